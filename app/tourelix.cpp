@@ -1,0 +1,353 @@
+#include "tourelix.h"
+
+#include "catalogue/readcastles.h"
+#include "lcl/controls.h"
+#include "lcl/dialogs.h"
+#include "lcl/error.h"
+#include "lcl/imageview.h"
+#include "quiz/random.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyledItemDelegate>
+#include <QTimer>
+
+namespace {
+
+constexpr int FontHeight = 17;
+constexpr int ClientWidth = 760;
+constexpr int ClientHeight = 482;
+constexpr int ComboItemHeight = 23;
+constexpr int AnswerMinWidth = 108;
+constexpr int AnswerHeight = 27;
+
+// Gives the drop-down list its fixed item height.
+class FixedHeightDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), ComboItemHeight};
+    }
+};
+
+QFont fontOfHeight(const QFont &base, bool bold = false)
+{
+    QFont font = base;
+    font.setPixelSize(FontHeight);
+    font.setBold(bold);
+    return font;
+}
+
+template<typename T> T *place(QWidget *parent, const char *name, int left, int top, int width, int height)
+{
+    auto *control = new T(parent);
+    control->setObjectName(QLatin1String(name));
+    control->setGeometry(left, top, width, height);
+    return control;
+}
+
+} // namespace
+
+void setAnswerCaption(QRadioButton *button, QByteArrayView caption)
+{
+    // Answer buttons grow with their caption, never below the size of " Réponse 1".
+    Lcl::setCaption(button, caption);
+    button->resize(qMax(AnswerMinWidth, button->sizeHint().width()), AnswerHeight);
+}
+
+TfTourelix::TfTourelix(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("fTourelix"));
+    setWindowTitle(QStringLiteral("Quiz de châteaux et de forteresses"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setFont(fontOfHeight(font()));
+    createControls();
+    createMenu();
+    move(121, 107);
+    resize(ClientWidth, ClientHeight + mMenu->sizeHint().height());
+}
+
+TfTourelix::~TfTourelix() = default;
+
+void TfTourelix::createControls()
+{
+    auto *client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    client->setMinimumSize(ClientWidth, ClientHeight);
+    setCentralWidget(client);
+
+    imCastle = place<ImageView>(client, "imCastle", 10, 10, 400, 300);
+
+    const auto edit = [client](const char *name, int left, int top, int width) {
+        auto *control = place<QLineEdit>(client, name, left, top, width, 31);
+        control->setFont(fontOfHeight(control->font()));
+        control->setFocusPolicy(Qt::ClickFocus);
+        return control;
+    };
+    const auto scoreEdit = [&edit](const char *name, int top) {
+        auto *control = edit(name, 664, top, 88);
+        control->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        control->setReadOnly(true);
+        return control;
+    };
+    edName1 = edit("edName1", 424, 56, 228);
+    edName1->setText(QStringLiteral("Joueur 1"));
+    Lcl::setColor(edName1, Lcl::clAqua);
+    edScore1 = scoreEdit("edScore1", 56);
+    edName2 = edit("edName2", 424, 96, 228);
+    edName2->setText(QStringLiteral("Joueur 2"));
+    edName2->setEnabled(false);
+    edScore2 = scoreEdit("edScore2", 96);
+    edScore2->setEnabled(false);
+
+    cobAnswers = place<QComboBox>(client, "cobAnswers", 10, 328, 334, 31);
+    cobAnswers->setFont(fontOfHeight(cobAnswers->font()));
+    cobAnswers->setEditable(false);
+    cobAnswers->setItemDelegate(new FixedHeightDelegate(cobAnswers));
+
+    btStart = place<QPushButton>(client, "btStart", 658, 448, 94, 31);
+    btStart->setText(QStringLiteral("Départ"));
+    btStart->setAutoDefault(false);
+
+    edAnswer = edit("edAnswer", 424, 152, 328);
+    edAnswer->setReadOnly(true);
+    edAnswer2 = edit("edAnswer2", 424, 192, 328);
+    edAnswer2->setReadOnly(true);
+
+    const auto staticText = [client](const char *name, int top, const QString &caption) {
+        auto *control = place<QLabel>(client, name, 424, top, 328, 21);
+        control->setFont(fontOfHeight(control->font(), true));
+        control->setTextFormat(Qt::PlainText);
+        control->setText(caption);
+        return control;
+    };
+    stQuiz = staticText("stQuiz", 10, QStringLiteral("QUIZ"));
+    stSlide = staticText("stSlide", 247, QStringLiteral("Diaporama"));
+    edSlide = edit("edSlide", 424, 279, 328);
+    edSlide->setReadOnly(true);
+
+    btPause = place<QPushButton>(client, "btPause", 552, 448, 94, 31);
+    btPause->setText(QStringLiteral("Pause"));
+    btPause->setAutoDefault(false);
+    btPause->setFocusPolicy(Qt::ClickFocus);
+    btPause->hide();
+
+    const auto radio = [client](const char *name, int left, int top, int number) {
+        auto *control = place<QRadioButton>(client, name, left, top, AnswerMinWidth, AnswerHeight);
+        setAnswerCaption(control, " Réponse " + QByteArray::number(number));
+        return control;
+    };
+    rbAnswer1 = radio("rbAnswer1", 10, 328, 1);
+    rbAnswer4 = radio("rbAnswer4", 378, 328, 4);
+    rbAnswer2 = radio("rbAnswer2", 10, 368, 2);
+    rbAnswer5 = radio("rbAnswer5", 378, 368, 5);
+    rbAnswer3 = radio("rbAnswer3", 10, 408, 3);
+    rbAnswer6 = radio("rbAnswer6", 378, 408, 6);
+
+    rbAnswers = {rbAnswer1, rbAnswer2, rbAnswer3, rbAnswer4, rbAnswer5, rbAnswer6};
+
+    tiRQ = new QTimer(this);
+    tiRQ->setObjectName(QStringLiteral("tiRQ"));
+    tiRQ->setTimerType(Qt::PreciseTimer);
+    tiRQ->setInterval(1500);
+
+    setTabOrder(btStart, cobAnswers);
+    setTabOrder(cobAnswers, rbAnswer1);
+    setTabOrder(rbAnswer1, rbAnswer4);
+    setTabOrder(rbAnswer4, rbAnswer2);
+    setTabOrder(rbAnswer2, rbAnswer5);
+    setTabOrder(rbAnswer5, rbAnswer3);
+    setTabOrder(rbAnswer3, rbAnswer6);
+    btStart->setFocus();
+
+    connect(btStart, &QPushButton::clicked, this, [this] { Lcl::runGuarded([this] { btStartClick(); }); });
+    connect(btPause, &QPushButton::clicked, this, [this] { Lcl::runGuarded([this] { btPauseClick(); }); });
+    connect(tiRQ, &QTimer::timeout, this, [this] { Lcl::runGuarded([this] { tiVQTimer(); }); });
+}
+
+QAction *TfTourelix::addItem(QMenu *menu, const char *name, const QString &caption, void (TfTourelix::*handler)())
+{
+    QAction *item = menu->addAction(caption);
+    item->setObjectName(QLatin1String(name));
+    Lcl::onClick(item, [this, handler] { (this->*handler)(); });
+    return item;
+}
+
+void TfTourelix::createMenu()
+{
+    mMenu = menuBar();
+    mMenu->setObjectName(QStringLiteral("mMenu"));
+    const auto submenu = [this](QWidget *parent, const char *name, const QString &caption) {
+        auto *menu = new QMenu(caption, parent);
+        menu->setObjectName(QLatin1String(name));
+        menu->menuAction()->setObjectName(QLatin1String(name));
+        if (auto *bar = qobject_cast<QMenuBar *>(parent))
+            bar->addMenu(menu);
+        else
+            static_cast<QMenu *>(parent)->addMenu(menu);
+        return menu;
+    };
+    const auto checkable = [](QAction *item, bool checked) {
+        item->setCheckable(true);
+        item->setChecked(checked);
+        return item;
+    };
+
+    mFile = submenu(mMenu, "mFile", QStringLiteral("Fichier"));
+    mFileNew = addItem(mFile, "mFileNew", QStringLiteral("Nouveau quiz"), &TfTourelix::mFileNewClick);
+    mFileSlideshow = addItem(mFile, "mFileSlideshow", QStringLiteral("Diaporama"), &TfTourelix::mFileSlideshowClick);
+    mFileExit = addItem(mFile, "mFileExit", QStringLiteral("Quitter"), &TfTourelix::mFileExitClick);
+
+    mSettings = submenu(mMenu, "mSettings", QStringLiteral("Options"));
+    mSettingsPlayers = submenu(mSettings, "mSettingsPlayers", QStringLiteral("Nombre de joueurs"));
+    mSettingsPlayers1 = checkable(
+        addItem(mSettingsPlayers, "mSettingsPlayers1", QStringLiteral("1 joueur"), &TfTourelix::mSettingsPlayers1Click),
+        true);
+    mSettingsPlayers2 = checkable(addItem(mSettingsPlayers, "mSettingsPlayers2", QStringLiteral("2 joueurs"),
+                                          &TfTourelix::mSettingsPlayers2Click),
+                                  false);
+
+    mSettingsRegion = submenu(mSettings, "mSettingsRegion", QStringLiteral("Pays/Région"));
+    mSettingsRegionLU = checkable(addItem(mSettingsRegion, "mSettingsRegionLU", QStringLiteral("Luxemburg (40 photos)"),
+                                          &TfTourelix::mSettingsRegionLUClick),
+                                  true);
+    mSettingsRegionBNL = checkable(addItem(mSettingsRegion, "mSettingsRegionBNL", QStringLiteral("Benelux (50 photos)"),
+                                           &TfTourelix::mSettingsRegionBNLClick),
+                                   false);
+    mSettingsRegionF1 = checkable(addItem(mSettingsRegion, "mSettingsRegionF1", QStringLiteral("France I (50 photos)"),
+                                          &TfTourelix::mSettingsRegionF1Click),
+                                  false);
+    mSettingsRegionF2 =
+        checkable(addItem(mSettingsRegion, "mSettingsRegionF2", QStringLiteral("France II (106 photos)"),
+                          &TfTourelix::mSettingsRegionF2Click),
+                  false);
+    mSettingsRegionAll =
+        checkable(addItem(mSettingsRegion, "mSettingsRegionAll", QStringLiteral("Liste complète (163 photos)"),
+                          &TfTourelix::mSettingsRegionAllClick),
+                  false);
+
+    mSettingsAnswers = submenu(mSettings, "mSettingsAnswers", QStringLiteral("Réponses proposées"));
+    mSettingsAnswers5 = checkable(addItem(mSettingsAnswers, "mSettingsAnswers5", QStringLiteral("  5 réponses"),
+                                          &TfTourelix::mSettingsAnswers5Click),
+                                  true);
+    mSettingsAnswers10 = checkable(addItem(mSettingsAnswers, "mSettingsAnswers10", QStringLiteral("10 réponses"),
+                                           &TfTourelix::mSettingsAnswers10Click),
+                                   false);
+    mSettingsAnswers20 = checkable(addItem(mSettingsAnswers, "mSettingsAnswers20", QStringLiteral("20 réponses"),
+                                           &TfTourelix::mSettingsAnswers20Click),
+                                   false);
+
+    mOptionsNoAnswer =
+        checkable(addItem(mSettings, "mOptionsNoAnswer", QStringLiteral("Activer \"0 réponse correcte\""),
+                          &TfTourelix::mOptionsNoAnswerClick),
+                  true);
+    MenuItem1 = mSettings->addSeparator();
+    MenuItem1->setObjectName(QStringLiteral("MenuItem1"));
+
+    mSettingsSlideshow = submenu(mSettings, "mSettingsSlideshow", QStringLiteral("Interval diaporama"));
+    mSettingsSlideshow1 = checkable(addItem(mSettingsSlideshow, "mSettingsSlideshow1", QStringLiteral("1,0 sec"),
+                                            &TfTourelix::mSettingsSlideshow1Click),
+                                    false);
+    mSettingsSlideshow2 = checkable(addItem(mSettingsSlideshow, "mSettingsSlideshow2", QStringLiteral("1,5 sec"),
+                                            &TfTourelix::mSettingsSlideshow2Click),
+                                    true);
+    mSettingsSlideshow3 = checkable(addItem(mSettingsSlideshow, "mSettingsSlideshow3", QStringLiteral("2,0 sec"),
+                                            &TfTourelix::mSettingsSlideshow3Click),
+                                    false);
+    mSettingsSlideshow4 = checkable(addItem(mSettingsSlideshow, "mSettingsSlideshow4", QStringLiteral("3,0 sec"),
+                                            &TfTourelix::mSettingsSlideshow4Click),
+                                    false);
+
+    mHelp = submenu(mMenu, "mHelp", QStringLiteral("Aide"));
+    mHelpHelp = addItem(mHelp, "mHelpHelp", QStringLiteral("Aide programme"), &TfTourelix::mHelpHelpClick);
+    mHelpAbout = addItem(mHelp, "mHelpAbout", QStringLiteral("Info programme"), &TfTourelix::mHelpAboutClick);
+    mHelpPhotos = addItem(mHelp, "mHelpPhotos", QStringLiteral("Info données/photos"), &TfTourelix::mHelpPhotosClick);
+}
+
+void TfTourelix::check(QAction *item, std::initializer_list<QAction *> group)
+{
+    for (QAction *sibling : group)
+        sibling->setChecked(sibling == item);
+}
+
+void TfTourelix::FormCreate()
+{
+    try {
+        ReadCastles(aCastlesLU, aCastlesBNL, aCastlesF1, aCastlesF2, aCastlesAll);
+    } catch (const Error &e) {
+        m_catalogueError = e.message();
+        throw;
+    }
+    iPlayers = 1;
+    sNewRegion = Region::Luxembourg;
+    iNewAnswers = 5;
+    bNewNoAnswer = true;
+    Random::global().seed(static_cast<quint32>(QDateTime::currentMSecsSinceEpoch()));
+    mFileNew->trigger();
+}
+
+void TfTourelix::mFileNewClick()
+{
+    tiRQ->stop();
+    sRegion = sNewRegion;
+    iAnswers = iNewAnswers;
+    bNoAnswer = bNewNoAnswer;
+
+    struct RegionView
+    {
+        const char *key;
+        TCastles *list;
+        const char *suffix;
+    };
+    const RegionView regions[] = {
+        {Region::Luxembourg, &aCastlesLU, " à Luxembourg."},   {Region::Benelux, &aCastlesBNL, " au Benelux."},
+        {Region::France1, &aCastlesF1, " en France (I)."},     {Region::France2, &aCastlesF2, " en France (II)."},
+        {Region::All, &aCastlesAll, " en Europe de l'ouest."},
+    };
+    QString quizCaption = QStringLiteral("QUIZ: Châteaux");
+    for (const RegionView &region : regions) {
+        if (sRegion == region.key) {
+            quizCaption += QString::fromUtf8(region.suffix);
+            aCastles = *region.list;
+        }
+    }
+    stQuiz->setText(quizCaption);
+
+    if (iAnswers == 5) {
+        for (int i = 0; i <= 5; ++i) {
+            if (i < 5 || bNoAnswer) {
+                rbAnswers[i]->setVisible(true);
+                Lcl::setChecked(rbAnswers[i], false);
+                setAnswerCaption(rbAnswers[i], " Réponse " + QByteArray::number(i + 1));
+            }
+        }
+        cobAnswers->hide();
+    } else {
+        for (QRadioButton *button : rbAnswers)
+            button->hide();
+        cobAnswers->show();
+        cobAnswers->clear();
+    }
+
+    edScore1->clear();
+    edScore2->clear();
+    edAnswer->clear();
+    edAnswer2->clear();
+    stSlide->setText(QStringLiteral("Quiz"));
+    edSlide->clear();
+    imCastle->clear();
+
+    btStart->setText(QStringLiteral("Départ"));
+    btStart->setEnabled(true);
+    btPause->setText(QStringLiteral("Pause"));
+    btPause->hide();
+}

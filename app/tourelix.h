@@ -1,0 +1,129 @@
+#pragma once
+
+#include "catalogue/castle.h"
+
+#include <QMainWindow>
+
+#include <array>
+
+class ImageView;
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QRadioButton;
+class QTimer;
+
+using TBooleans = QList<bool>;
+
+// The main window. It holds the whole quiz state: its settings and counters as fields, and part of
+// it in its controls (the start button's caption, the first name field's colour, the sixth answer
+// button's visibility), which the handlers read back.
+class TfTourelix : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit TfTourelix(QWidget *parent = nullptr);
+    ~TfTourelix() override;
+
+    // Loads the catalogue, sets the defaults and starts a new quiz; may throw (see Lcl::runGuarded).
+    void FormCreate();
+
+    // Handlers, as the menu, the buttons and the timer call them.
+    void mFileNewClick();
+    void mFileSlideshowClick();
+    void mFileExitClick();
+    void mSettingsPlayers1Click();
+    void mSettingsPlayers2Click();
+    void mSettingsRegionLUClick();
+    void mSettingsRegionBNLClick();
+    void mSettingsRegionF1Click();
+    void mSettingsRegionF2Click();
+    void mSettingsRegionAllClick();
+    void mSettingsAnswers5Click();
+    void mSettingsAnswers10Click();
+    void mSettingsAnswers20Click();
+    void mOptionsNoAnswerClick();
+    void mSettingsSlideshow1Click();
+    void mSettingsSlideshow2Click();
+    void mSettingsSlideshow3Click();
+    void mSettingsSlideshow4Click();
+    void mHelpHelpClick();
+    void mHelpAboutClick();
+    void mHelpPhotosClick();
+    void btStartClick();
+    void btPauseClick();
+    void tiVQTimer();
+
+    // Controls (owned by the window).
+    ImageView *imCastle;
+    QLineEdit *edName1, *edScore1, *edName2, *edScore2;
+    QComboBox *cobAnswers;
+    QPushButton *btStart;
+    QLineEdit *edAnswer, *edAnswer2;
+    QLabel *stQuiz, *stSlide;
+    QLineEdit *edSlide;
+    QPushButton *btPause;
+    QRadioButton *rbAnswer1, *rbAnswer4, *rbAnswer2, *rbAnswer5, *rbAnswer3, *rbAnswer6;
+    QTimer *tiRQ;
+
+    QMenuBar *mMenu;
+    QMenu *mFile, *mSettings, *mSettingsPlayers, *mSettingsRegion, *mSettingsAnswers, *mSettingsSlideshow, *mHelp;
+    QAction *mFileNew, *mFileSlideshow, *mFileExit;
+    QAction *mSettingsPlayers1, *mSettingsPlayers2;
+    QAction *mSettingsRegionLU, *mSettingsRegionBNL, *mSettingsRegionF1, *mSettingsRegionF2, *mSettingsRegionAll;
+    QAction *mSettingsAnswers5, *mSettingsAnswers10, *mSettingsAnswers20;
+    QAction *mOptionsNoAnswer, *MenuItem1;
+    QAction *mSettingsSlideshow1, *mSettingsSlideshow2, *mSettingsSlideshow3, *mSettingsSlideshow4;
+    QAction *mHelpHelp, *mHelpAbout, *mHelpPhotos;
+
+    // State.
+    qint32 iPlayers = 0;
+    qint32 iAnswers = 0, iNewAnswers = 0;
+    QByteArray sRegion, sNewRegion;
+    bool bNoAnswer = false, bNewNoAnswer = false;
+    qint32 iTotal = 0;
+    qint32 iQuestions1 = 0, iQuestions2 = 0;
+    qint32 iCorrect1 = 0, iCorrect2 = 0;
+    qint32 iCastle = 0;
+    QByteArray sAnswer;
+    TCastles aCastlesLU, aCastlesBNL, aCastlesF1, aCastlesF2, aCastlesAll;
+    TCastles aCastles;
+    TBooleans aAsked;
+    std::array<QRadioButton *, 6> rbAnswers{};
+
+private:
+    void createControls();
+    void createMenu();
+    QAction *addItem(QMenu *menu, const char *name, const QString &caption, void (TfTourelix::*handler)());
+    void check(QAction *item, std::initializer_list<QAction *> group);
+    void chooseRegion(QAction *item, const char *key);
+    void chooseAnswers(QAction *item, qint32 count);
+    void chooseInterval(QAction *item, int msec);
+
+    // Quiz steps behind the start button.
+    void putQuestion(bool start);
+    void judgeAnswer();
+    void endQuiz();
+    bool canStartQuiz();
+
+    // Slideshow steps.
+    void stopSlideshow();
+    void showSlide(qint32 number);
+
+    QString m_catalogueError; // why no quiz can start, when the catalogue could not be read
+};
+
+// Writes an answer button's caption and fits the button to it.
+void setAnswerCaption(QRadioButton *button, QByteArrayView caption);
+
+// Builds the proposals for the form's answer controls and shows them; Answer receives the expected
+// answer.
+void ShowAnswers(TfTourelix &form, qint32 N, const QByteArray &Correct, bool NoAnswer, const TCastles &Castles,
+                 QByteArray &Answer);
+// The text of the proposal the player chose, or empty.
+void GetAnswer(const TfTourelix &form, QByteArray &Chosen, qint32 N);

@@ -1,0 +1,14 @@
+#include "photopath.h"
+
+#include <QDir>
+#include <QFile>
+
+QString photoPath(QByteArrayView name)
+{
+    // decodeName keeps the name's exact bytes as the file system sees them.
+    QString path = QStringLiteral("./pics/") + QFile::decodeName(name.toByteArray()) + QStringLiteral(".jpg");
+    const QChar separator = QDir::separator();
+    path.replace(u'/', separator);
+    path.replace(u'\\', separator);
+    return path;
+}

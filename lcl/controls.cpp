@@ -1,0 +1,109 @@
+#include "controls.h"
+
+#include "dialogs.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QRadioButton>
+#include <QTimer>
+
+namespace Lcl {
+
+namespace {
+constexpr char ColorProperty[] = "tourelixColor";
+constexpr char CaptionProperty[] = "tourelixCaption";
+} // namespace
+
+void setColor(QWidget *control, const QColor &color)
+{
+    QPalette palette = control->palette();
+    palette.setColor(QPalette::Base, color.isValid() ? color : QPalette().color(QPalette::Base));
+    control->setPalette(palette);
+    control->setProperty(ColorProperty, color);
+}
+
+QColor color(const QWidget *control)
+{
+    return control->property(ColorProperty).value<QColor>();
+}
+
+void setFontColor(QWidget *control, const QColor &color)
+{
+    QPalette palette = control->palette();
+    palette.setColor(QPalette::Text, color.isValid() ? color : QPalette().color(QPalette::Text));
+    control->setPalette(palette);
+}
+
+void setChecked(QRadioButton *button, bool checked)
+{
+    if (checked || !button->isChecked()) {
+        button->setChecked(checked);
+        return;
+    }
+    const bool exclusive = button->autoExclusive();
+    button->setAutoExclusive(false);
+    button->setChecked(false);
+    button->setAutoExclusive(exclusive);
+}
+
+void setCaption(QAbstractButton *button, QByteArrayView caption)
+{
+    const QByteArray bytes = caption.toByteArray();
+    button->setProperty(CaptionProperty, bytes);
+    button->setText(QString::fromUtf8(bytes).replace(u'&', QLatin1String("&&")));
+}
+
+QByteArray caption(const QAbstractButton *button)
+{
+    const QVariant stored = button->property(CaptionProperty);
+    if (stored.isValid())
+        return stored.toByteArray();
+    return button->text().replace(QLatin1String("&&"), QLatin1String("&")).toUtf8();
+}
+
+void appendLines(QComboBox *combo, QByteArrayView text)
+{
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = start;
+        while (end < text.size() && text[end] != '\n' && text[end] != '\r')
+            ++end;
+        const QByteArray line = text.sliced(start, end - start).toByteArray();
+        combo->addItem(QString::fromUtf8(line), line);
+        if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n')
+            ++end;
+        start = end + 1;
+    }
+}
+
+QByteArray comboText(const QComboBox *combo)
+{
+    const int index = combo->currentIndex();
+    if (index < 0)
+        return {};
+    const QVariant bytes = combo->itemData(index, Qt::UserRole);
+    return bytes.isValid() ? bytes.toByteArray() : combo->itemText(index).toUtf8();
+}
+
+void setItemIndex(QComboBox *combo, int index)
+{
+    combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
+}
+
+void onClick(QAction *item, const std::function<void()> &handler)
+{
+    QObject::connect(item, &QAction::triggered, item, [item, handler](bool checked) {
+        if (item->isCheckable())
+            item->setChecked(!checked);
+        runGuarded(handler);
+    });
+}
+
+void setInterval(QTimer *timer, int msec)
+{
+    if (timer->interval() != msec)
+        timer->setInterval(msec);
+}
+
+} // namespace Lcl

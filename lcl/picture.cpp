@@ -1,0 +1,101 @@
+#include "picture.h"
+
+#include "error.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+#include <QTransform>
+
+namespace {
+
+QString loadError(const QString &path, const QString &reason)
+{
+    return fileErrorMessage(QStringLiteral("Impossible de charger la photo"), path, reason);
+}
+
+// Maps a rectangle of the upright picture back to the stored (encoded) orientation.
+QRect toStored(const QRect &upright, QSize stored, QImageIOHandler::Transformations transformation)
+{
+    QTransform t; // stored -> upright, as QImageReader applies it
+    QSize size = stored;
+    if (transformation & QImageIOHandler::TransformationMirror)
+        t = t * QTransform(-1, 0, 0, 1, size.width(), 0);
+    if (transformation & QImageIOHandler::TransformationFlip)
+        t = t * QTransform(1, 0, 0, -1, 0, size.height());
+    if (transformation & QImageIOHandler::TransformationRotate90) {
+        t = t * QTransform(0, 1, -1, 0, size.height(), 0);
+        size.transpose();
+    }
+    return t.inverted().mapRect(QRectF(upright)).toAlignedRect();
+}
+
+} // namespace
+
+Placement centredPlacement(QSize full, QSize viewport)
+{
+    // Truncating division, so an odd excess splits the same way for larger and smaller pictures.
+    const QPoint offset((viewport.width() - full.width()) / 2, (viewport.height() - full.height()) / 2);
+    const QRect visible = QRect(-offset, viewport).intersected(QRect(QPoint(0, 0), full));
+    return {visible, visible.topLeft() + offset};
+}
+
+QByteArray formatForFileName(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == u"jpg" || suffix == u"jpeg" || suffix == u"jpe" || suffix == u"jfif")
+        return "jpeg";
+    if (suffix == u"tif")
+        return "tiff";
+    static const QList<QByteArray> supported = QImageReader::supportedImageFormats();
+    const QByteArray format = suffix.toLatin1();
+    return supported.contains(format) ? format : QByteArray();
+}
+
+Picture loadPicture(const QString &path, QSize viewport)
+{
+    const QFileInfo info(path);
+    if (!info.exists() || info.isDir())
+        throw Error(loadError(path, QStringLiteral("fichier introuvable")));
+    const QByteArray format = formatForFileName(path);
+    if (format.isEmpty())
+        throw Error(loadError(path, QStringLiteral("extension d'image inconnue")));
+
+    QImageReader reader(path, format);
+    reader.setAutoDetectImageFormat(false);
+    reader.setAutoTransform(true);
+    if (!reader.canRead()) {
+        const QString reason =
+            reader.error() == QImageReader::FileNotFoundError
+                ? reader.errorString()
+                : QStringLiteral("ce n'est pas une image %1 valide").arg(QString::fromLatin1(format).toUpper());
+        throw Error(loadError(path, reason));
+    }
+
+    const QSize stored = reader.size();
+    const QImageIOHandler::Transformations transformation = reader.transformation();
+    QSize upright = stored;
+    if (transformation & QImageIOHandler::TransformationRotate90)
+        upright.transpose();
+
+    Picture picture;
+    picture.fullSize = upright;
+    QImage image;
+    if (stored.isValid() && reader.supportsOption(QImageIOHandler::ClipRect)) {
+        const Placement place = centredPlacement(upright, viewport);
+        if (place.source.isEmpty())
+            return picture;
+        reader.setClipRect(toStored(place.source, stored, transformation));
+        if (!reader.read(&image))
+            throw Error(loadError(path, reader.errorString()));
+        picture.image = image;
+        picture.topLeft = place.target;
+    } else {
+        if (!reader.read(&image))
+            throw Error(loadError(path, reader.errorString()));
+        picture.fullSize = image.size();
+        const Placement place = centredPlacement(image.size(), viewport);
+        picture.image = image.copy(place.source);
+        picture.topLeft = place.target;
+    }
+    return picture;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QSize>
+#include <QString>
+
+// The part of a picture that a control of a given size can show when the picture is drawn at its
+// natural size and centred: only that part is decoded.
+struct Picture
+{
+    QImage image;   // the visible part, already turned upright
+    QPoint topLeft; // where it goes in the control
+    QSize fullSize; // the whole picture's size, upright
+};
+
+// Where a picture of `full` size lands when centred in `viewport`: the visible rectangle in the
+// picture's coordinates and its top-left corner in the viewport's.
+struct Placement
+{
+    QRect source;
+    QPoint target;
+};
+Placement centredPlacement(QSize full, QSize viewport);
+
+// The image format for a file name, chosen by its extension only (".jpg" is JPEG), or empty.
+QByteArray formatForFileName(const QString &path);
+
+// Loads the picture at `path` for a control of `viewport` size. Throws Error naming the file when it
+// is missing, unreadable or not a valid picture of the format its extension names.
+Picture loadPicture(const QString &path, QSize viewport);

@@ -1,0 +1,116 @@
+// The start button: each click does the step its caption names.
+#include "app/tourelix.h"
+#include "catalogue/photopath.h"
+#include "lcl/controls.h"
+#include "lcl/dialogs.h"
+#include "lcl/imageview.h"
+#include "quizlogic.h"
+#include "random.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+void TfTourelix::btStartClick()
+{
+    const QString caption = btStart->text();
+    if (caption == u"Départ")
+        putQuestion(true);
+    else if (caption == u"Question")
+        putQuestion(false);
+    else if (caption == u"Réponse")
+        judgeAnswer();
+    else if (caption == u"Stop")
+        stopSlideshow();
+}
+
+bool TfTourelix::canStartQuiz()
+{
+    QString why;
+    if (!m_catalogueError.isEmpty())
+        why = QStringLiteral("Le catalogue n'a pas pu être lu, aucun quiz n'est possible.\n\n") + m_catalogueError;
+    else if (aCastles.isEmpty())
+        why = QStringLiteral("La liste de cette région est vide : aucun quiz n'est possible.");
+    else if (iPlayers == 2 && aCastles.size() < 2)
+        why =
+            QStringLiteral("La liste de cette région n'a qu'un château : il en faut au moins deux pour deux joueurs.");
+    if (why.isEmpty())
+        return true;
+    Lcl::MessageDlg(QStringLiteral("Quiz impossible"), why);
+    return false;
+}
+
+void TfTourelix::putQuestion(bool start)
+{
+    if (start) {
+        if (!canStartQuiz())
+            return;
+        aAsked = TBooleans(aCastles.size(), false);
+        iTotal = static_cast<qint32>(aCastles.size());
+        iQuestions1 = iQuestions2 = iCorrect1 = iCorrect2 = 0;
+        edScore1->clear();
+        if (iPlayers == 2) {
+            edScore2->clear();
+            if (iTotal % 2 != 0)
+                --iTotal;
+        }
+        Lcl::setColor(edName1, Lcl::clAqua);
+        Lcl::setColor(edName2, Lcl::clDefault);
+    }
+
+    const qint32 castle = drawUnasked(aAsked, iTotal, Random::global());
+    if (castle < 0) { // only after failed photo loads: nothing left to ask
+        endQuiz();
+        return;
+    }
+    if (iPlayers == 1 || Lcl::color(edName1) == Lcl::clAqua)
+        ++iQuestions1;
+    else
+        ++iQuestions2;
+    iCastle = castle;
+    aAsked[iCastle] = true;
+
+    imCastle->loadFromFile(photoPath(aCastles[iCastle].Name));
+    stSlide->setText(positionCaption(iQuestions1 + iQuestions2, iTotal));
+    ShowAnswers(*this, iAnswers, aCastles[iCastle].Name, bNoAnswer, aCastles, sAnswer);
+    edAnswer->clear();
+    edAnswer2->clear();
+    btStart->setText(QStringLiteral("Réponse"));
+}
+
+void TfTourelix::judgeAnswer()
+{
+    QByteArray chosen;
+    GetAnswer(*this, chosen, iAnswers);
+    const bool firstPlayersTurn = Lcl::color(edName1) == Lcl::clAqua;
+    if (chosen == sAnswer) {
+        ++(firstPlayersTurn ? iCorrect1 : iCorrect2);
+        edAnswer->setText(QStringLiteral("Cette réponse est correcte!"));
+        Lcl::setFontColor(edAnswer, Lcl::clLime);
+    } else {
+        edAnswer->setText(QStringLiteral("Cette réponse est fausse!"));
+        Lcl::setFontColor(edAnswer, Lcl::clRed);
+        edAnswer2->setText(QStringLiteral("Correct: ") + QString::fromUtf8(sAnswer));
+    }
+
+    edScore1->setText(scoreText(iCorrect1, iQuestions1));
+    if (iPlayers == 2) {
+        if (iQuestions2 != 0)
+            edScore2->setText(scoreText(iCorrect2, iQuestions2));
+        Lcl::setColor(edName1, firstPlayersTurn ? Lcl::clDefault : Lcl::clAqua);
+        Lcl::setColor(edName2, firstPlayersTurn ? Lcl::clAqua : Lcl::clDefault);
+    }
+
+    if (iQuestions1 + iQuestions2 < iTotal)
+        btStart->setText(QStringLiteral("Question"));
+    else
+        endQuiz();
+}
+
+void TfTourelix::endQuiz()
+{
+    Lcl::MessageDlg(QStringLiteral("Fin du quiz"),
+                    QStringLiteral("Tous les châteaux et forteresses ont été demandés. Quiz terminé."));
+    btStart->setText(QStringLiteral("Départ"));
+    btStart->setEnabled(false);
+}

@@ -1,0 +1,89 @@
+// The slideshow: the "Diaporama" command, the timer's ticks, pause and stop.
+#include "app/tourelix.h"
+#include "catalogue/photopath.h"
+#include "lcl/dialogs.h"
+#include "lcl/error.h"
+#include "lcl/imageview.h"
+#include "quiz/quizlogic.h"
+#include "slides.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+void TfTourelix::mFileSlideshowClick()
+{
+    mFileNew->trigger();
+    iTotal = static_cast<qint32>(aCastles.size());
+    iQuestions1 = 0;
+    stSlide->setText(QStringLiteral("Diaporama"));
+    edSlide->clear();
+    for (QRadioButton *button : rbAnswers)
+        button->hide();
+    cobAnswers->hide();
+    edSlide->show();
+    btStart->setText(QStringLiteral("Stop"));
+    btStart->setEnabled(true);
+    btStart->setFocus();
+    btPause->setText(QStringLiteral("Pause"));
+    btPause->show();
+    tiRQ->start();
+}
+
+void TfTourelix::tiVQTimer()
+{
+    ++iQuestions1;
+    if (iQuestions1 <= iTotal) {
+        showSlide(iQuestions1);
+        return;
+    }
+    tiRQ->stop();
+    Lcl::MessageDlg(QStringLiteral("Fin du diaporama"),
+                    QStringLiteral("Tous les châteaux et forteresses ont été montrés. Diaporama terminé."));
+    btStart->setEnabled(false);
+    btPause->hide();
+}
+
+void TfTourelix::showSlide(qint32 number)
+{
+    const TCastle castle = aCastles.value(number - 1);
+    stSlide->setText(positionCaption(number, iTotal));
+    edSlide->setText(QString::fromUtf8(slideText(castle, sRegion)));
+    const QString path = photoPath(castle.Name);
+    const bool found = photoExists(path);
+    if (!found)
+        Lcl::MessageDlg(QStringLiteral("Datei error"),
+                        QStringLiteral("Foto nicht gefunden für ") + QString::fromUtf8(castle.Name));
+    // The show goes on whatever happens to one photo. A missing one has had its box; a broken one
+    // is named over the picture until the next slide.
+    try {
+        imCastle->loadFromFile(path);
+    } catch (const Error &e) {
+        if (found)
+            imCastle->setNotice(e.message());
+    }
+}
+
+void TfTourelix::btPauseClick()
+{
+    if (btPause->text() == u"Pause") {
+        tiRQ->stop();
+        btPause->setText(QStringLiteral("Reprise"));
+    } else {
+        btPause->setText(QStringLiteral("Pause"));
+        tiRQ->start();
+    }
+}
+
+void TfTourelix::stopSlideshow()
+{
+    tiRQ->stop();
+    Lcl::MessageDlg(QStringLiteral("Fin du diaporama"),
+                    QStringLiteral("Le diaporama a été terminé par l'utilisatueur"));
+    btStart->setEnabled(false);
+    btPause->hide();
+}

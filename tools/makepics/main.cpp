@@ -1,0 +1,45 @@
+// Paints a demo photo for every castle of a catalogue: tourelix-makepics <folder holding castles.txt>
+#include "catalogue/photopath.h"
+#include "catalogue/readcastles.h"
+#include "lcl/error.h"
+#include "scene.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    const QCoreApplication app(argc, argv); // image writers are plugins
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: tourelix-makepics <folder holding castles.txt>\n");
+        return 2;
+    }
+    if (!QDir::setCurrent(QString::fromLocal8Bit(argv[1]))) {
+        std::fprintf(stderr, "tourelix-makepics: no folder %s\n", argv[1]);
+        return 1;
+    }
+    TCastles lu, bnl, f1, f2, all;
+    try {
+        ReadCastles(lu, bnl, f1, f2, all);
+    } catch (const Error &e) {
+        std::fprintf(stderr, "tourelix-makepics: %s\n", e.what());
+        return 1;
+    }
+    int painted = 0;
+    for (const TCastle &castle : all) {
+        if (castle.Name.isEmpty())
+            continue;
+        const QString path = photoPath(castle.Name);
+        QDir().mkpath(QFileInfo(path).path());
+        if (!paintCastleScene(castle.Name, QSize(400, 300)).save(path, "jpeg", 88)) {
+            std::fprintf(stderr, "tourelix-makepics: cannot write %s\n", qPrintable(path));
+            return 1;
+        }
+        ++painted;
+    }
+    std::printf("tourelix-makepics: %d photos in %s/pics\n", painted, argv[1]);
+    return 0;
+}
