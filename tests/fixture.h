@@ -1,0 +1,58 @@
+#pragma once
+
+#include "lcl/dialogs.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class TfTourelix;
+
+// A fresh working directory for one test, made current for its lifetime.
+class WorkDir
+{
+public:
+    WorkDir();
+    ~WorkDir();
+
+    QString path() const { return m_dir.path(); }
+    // Writes castles.txt (raw bytes, nothing added).
+    void writeCatalogue(const QByteArray &bytes) const;
+    // Writes a castles.txt with one line per name: "LUX B <name>" and the like from `lines` as given.
+    void writeLines(const QList<QByteArray> &lines) const;
+    // Writes ./pics/<name>.jpg, a JPEG of the given size filled with `color`.
+    void writePhoto(const QByteArray &name, QSize size = {40, 30}, QColor color = Qt::darkGreen) const;
+    // Writes every entry's photo of the catalogue lines given (names from the 7th character).
+    void writePhotos(const QList<QByteArray> &lines) const;
+    void writeFile(const QString &relativePath, const QByteArray &bytes) const;
+
+private:
+    QTemporaryDir m_dir;
+    QString m_previous;
+};
+
+// Records every box instead of showing it, and answers it with `answer` (OK unless changed).
+class BoxRecorder
+{
+public:
+    BoxRecorder();
+    ~BoxRecorder();
+
+    QList<Lcl::Box> boxes;
+    QMessageBox::StandardButton answer = QMessageBox::Ok;
+    // Called while a box is "open", for tests that act during it.
+    std::function<void(const Lcl::Box &)> whileOpen;
+
+    QStringList titles() const;
+    void clear() { boxes.clear(); }
+};
+
+// A main window created in the current directory, FormCreate run through the guarded entry, as at start-up.
+std::unique_ptr<TfTourelix> createForm();
+
+// Catalogue lines "<code> <flag> <name>" for n castles called "<prefix> 1" ... "<prefix> n".
+QList<QByteArray> numberedLines(const QByteArray &code, char flag, const QByteArray &prefix, int n);
