@@ -45,13 +45,12 @@ void CatalogueParser::feed(QByteArrayView chunk)
         } else if (c == CtrlZ) {
             finish();
         } else {
-            // Take the run up to the next special byte at once; once the full list is full the
-            // text of further lines is not needed, only that they are non-empty.
+            // Take the run up to the next special byte at once. Lines past a full list are still
+            // needed: the other lists may have room.
             qsizetype end = pos;
             while (end < chunk.size() && chunk[end] != '\n' && chunk[end] != '\r' && chunk[end] != CtrlZ)
                 ++end;
-            if (m_entries < m_all.size())
-                m_line.append(chunk.sliced(pos, end - pos));
+            m_line.append(chunk.sliced(pos, end - pos));
             m_lineHasBytes = true;
             pos = end;
         }
@@ -77,9 +76,6 @@ void CatalogueParser::endLine()
 void CatalogueParser::addEntry(QByteArrayView line)
 {
     const qsizetype index = m_entries++;
-    if (index >= m_all.size())
-        return;
-
     TCastle entry;
     entry.Name = Utf8::trimmed(Utf8::mid(line, NameStart));
     const QByteArrayView code = line.first(qMin<qsizetype>(3, line.size()));
@@ -98,7 +94,8 @@ void CatalogueParser::addEntry(QByteArrayView line)
         if (flag == '1')
             append(m_f1, m_fillF1, entry);
     }
-    m_all[index] = entry;
+    if (index < m_all.size())
+        m_all[index] = entry;
 }
 
 void resetRegionLists(TCastles &lu, TCastles &bnl, TCastles &f1, TCastles &f2, TCastles &all)
