@@ -1,6 +1,7 @@
 #include "picture.h"
 
 #include "error.h"
+#include "jpeg.h"
 
 #include <QFileInfo>
 #include <QImageReader>
@@ -27,6 +28,22 @@ QRect toStored(const QRect &upright, QSize stored, QImageIOHandler::Transformati
         size.transpose();
     }
     return t.inverted().mapRect(QRectF(upright)).toAlignedRect();
+}
+
+QImage turnUpright(QImage image, QImageIOHandler::Transformations transformation)
+{
+    const bool mirror = transformation & QImageIOHandler::TransformationMirror;
+    const bool flip = transformation & QImageIOHandler::TransformationFlip;
+    if (mirror || flip)
+        image = image.mirrored(mirror, flip);
+    if (transformation & QImageIOHandler::TransformationRotate90)
+        image = image.transformed(QTransform().rotate(90));
+    return image;
+}
+
+QSize uprightSize(QSize stored, QImageIOHandler::Transformations transformation)
+{
+    return transformation & QImageIOHandler::TransformationRotate90 ? stored.transposed() : stored;
 }
 
 } // namespace
@@ -60,6 +77,21 @@ Picture loadPicture(const QString &path, QSize viewport)
     if (format.isEmpty())
         throw Error(loadError(path, QStringLiteral("extension d'image inconnue")));
 
+    if (format == "jpeg") {
+        const Jpeg::Header header = Jpeg::readHeader(path);
+        if (header.supported) {
+            Picture picture;
+            picture.fullSize = uprightSize(header.size, header.transformation);
+            const Placement place = centredPlacement(picture.fullSize, viewport);
+            if (!place.source.isEmpty()) {
+                const QRect stored = toStored(place.source, header.size, header.transformation);
+                picture.image = turnUpright(Jpeg::decodeRegion(path, stored), header.transformation);
+                picture.topLeft = place.target;
+            }
+            return picture;
+        }
+    }
+
     QImageReader reader(path, format);
     reader.setAutoDetectImageFormat(false);
     reader.setAutoTransform(true);
@@ -73,9 +105,7 @@ Picture loadPicture(const QString &path, QSize viewport)
 
     const QSize stored = reader.size();
     const QImageIOHandler::Transformations transformation = reader.transformation();
-    QSize upright = stored;
-    if (transformation & QImageIOHandler::TransformationRotate90)
-        upright.transpose();
+    const QSize upright = uprightSize(stored, transformation);
 
     Picture picture;
     picture.fullSize = upright;

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QImageIOHandler>
+#include <QRect>
+#include <QString>
+
+// JPEG decoding of just a region, straight on libjpeg-turbo: a 24-megapixel photo shown in a
+// 400 x 300 control needs neither its whole decode nor its whole image in memory.
+namespace Jpeg {
+
+// Beyond this many pixels a photo is refused before anything is decoded.
+inline constexpr qint64 MaxPixels = 160'000'000;
+
+struct Header
+{
+    QSize size; // as stored, before the EXIF orientation is applied
+    QImageIOHandler::Transformations transformation = QImageIOHandler::TransformationNone;
+    bool supported = true; // false for colour spaces left to Qt's reader (CMYK)
+};
+
+// Throws Error naming the file when it is not a JPEG, or declares dimensions beyond MaxPixels.
+Header readHeader(const QString &path);
+
+// Decodes `region` (stored coordinates) as Format_RGB32, not yet turned upright. Throws Error naming
+// the file when the data is corrupt or cut short.
+QImage decodeRegion(const QString &path, const QRect &region);
+
+// Maps an EXIF orientation value (1..8) to the transformation that turns the picture upright.
+QImageIOHandler::Transformations transformationForOrientation(int orientation);
+// The orientation value of an APP1 "Exif" payload, or 1 when there is none or it cannot be read.
+int exifOrientation(QByteArrayView app1);
+
+} // namespace Jpeg
