@@ -16,10 +16,12 @@ void ShowAnswers(TfTourelix &form, qint32 N, const QByteArray &Correct, bool NoA
     if (N == 5) {
         for (int i = 0; i < 5; ++i) {
             QRadioButton *button = form.rbAnswers[i];
-            if (i < proposals.texts.size())
+            // A list too short to fill every button leaves some hidden, but only for this question:
+            // the number of proposals varies from one question to the next.
+            const bool used = i < proposals.texts.size();
+            if (used)
                 setAnswerCaption(button, " " + proposals.texts[i]);
-            else
-                button->hide(); // a list too short to fill every button
+            button->setVisible(used);
             Lcl::setChecked(button, false);
         }
         if (NoAnswer) {

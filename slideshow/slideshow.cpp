@@ -59,7 +59,8 @@ void TfTourelix::showSlide(qint32 number)
         Lcl::MessageDlg(QStringLiteral("Datei error"),
                         QStringLiteral("Foto nicht gefunden für ") + QString::fromUtf8(castle.Name));
     // The show goes on whatever happens to one photo. A missing one has had its box; a broken one
-    // is named over the picture until the next slide.
+    // is named over the picture until the next slide, even one whose photo is missing.
+    imCastle->setNotice({});
     try {
         imCastle->loadFromFile(path);
     } catch (const Error &e) {

@@ -1,0 +1,451 @@
+// The slideshow: "Diaporama", the timer's ticks, pause and stop, played on the real window.
+#include "app/tourelix.h"
+#include "fixture.h"
+#include "lcl/imageview.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRandomGenerator>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+constexpr int Never = 3600 * 1000; // an interval no test outlives: ticks come from the test alone
+constexpr int Quick = 20;
+
+const QString EndTitle = QStringLiteral("Fin du diaporama");
+
+template<typename T> T *find(const QObject &form, const QByteArray &name)
+{
+    T *child = form.findChild<T *>(QString::fromLatin1(name));
+    if (!child)
+        qFatal("no control %s", name.constData());
+    return child;
+}
+
+void trigger(const TfTourelix &form, const QByteArray &item)
+{
+    find<QAction>(form, item)->trigger();
+}
+
+void click(const TfTourelix &form, const QByteArray &button)
+{
+    QTest::mouseClick(find<QPushButton>(form, button), Qt::LeftButton);
+}
+
+QString slideNumber(const TfTourelix &form)
+{
+    return find<QLabel>(form, "stSlide")->text();
+}
+
+QString slideName(const TfTourelix &form)
+{
+    return find<QLineEdit>(form, "edSlide")->text();
+}
+
+QString position(int number, int total)
+{
+    return QStringLiteral("Château/Forteresse %1/%2").arg(number).arg(total);
+}
+
+bool anyQuizControlShown(const TfTourelix &form)
+{
+    bool shown = find<QComboBox>(form, "cobAnswers")->isVisible();
+    for (int i = 1; i <= 6; ++i)
+        shown |= find<QRadioButton>(form, "rbAnswer" + QByteArray::number(i))->isVisible();
+    return shown;
+}
+
+// A window over a catalogue in its own working directory, every box recorded. Each photo has its
+// own width, so the picture shown tells which photo was loaded.
+class Rig
+{
+public:
+    explicit Rig(const QList<QByteArray> &lines)
+    {
+        dir.writeLines(lines);
+        for (const QByteArray &line : lines)
+            addPhoto(line.mid(6));
+        addPhoto({}); // padding entries have no name: "./pics/.jpg"
+        form = createForm();
+        form->show();
+    }
+
+    void addPhoto(const QByteArray &name)
+    {
+        if (widths.contains(name))
+            return;
+        const int width = 40 + int(widths.size());
+        widths.insert(name, width);
+        dir.writePhoto(name, {width, 30});
+    }
+    QString photo(const QString &name) const { return dir.path() + QStringLiteral("/pics/") + name + ".jpg"; }
+    int shownWidth() const { return form->imCastle->picture().fullSize.width(); }
+    QStringList boxTexts(const QString &title) const
+    {
+        QStringList texts;
+        for (const Lcl::Box &box : recorder.boxes)
+            if (box.title == title)
+                texts.append(box.text);
+        return texts;
+    }
+
+    WorkDir dir;
+    BoxRecorder recorder;
+    std::unique_ptr<TfTourelix> form;
+    QHash<QByteArray, int> widths;
+};
+
+QStringList burgNames(int count, const QString &suffix = {})
+{
+    QStringList names;
+    for (int i = 1; i <= count; ++i)
+        names.append(QStringLiteral("Burg %1").arg(i) + suffix);
+    return names;
+}
+
+} // namespace
+
+class TestSlideshow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void wholeShow_data()
+    {
+        QTest::addColumn<QByteArray>("regionItem");
+        QTest::addColumn<int>("players");
+        QTest::addColumn<bool>("timer");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("Luxembourg, ticks") << QByteArray("mSettingsRegionLU") << 1 << false << burgNames(40);
+        QTest::newRow("Luxembourg, timer") << QByteArray("mSettingsRegionLU") << 1 << true << burgNames(40);
+        QStringList all = burgNames(40, QStringLiteral(" (L)"));
+        while (all.size() < 163)
+            all.append(QStringLiteral(" ()"));
+        QTest::newRow("full list of 163, two players: no trimming")
+            << QByteArray("mSettingsRegionAll") << 2 << false << all;
+    }
+    void wholeShow()
+    {
+        QFETCH(QByteArray, regionItem);
+        QFETCH(int, players);
+        QFETCH(bool, timer);
+        QFETCH(QStringList, expected);
+        Rig rig(numberedLines("LUX", 'B', "Burg", 40));
+        TfTourelix &form = *rig.form;
+        if (players == 2)
+            trigger(form, "mSettingsPlayers2");
+        trigger(form, regionItem);
+        form.tiRQ->setInterval(timer ? Quick : Never);
+        QStringList seen;
+        connect(form.edSlide, &QLineEdit::textChanged, this, [&seen](const QString &text) {
+            if (!text.isEmpty())
+                seen.append(text);
+        });
+
+        form.edName1->setFocus();
+        trigger(form, "mFileSlideshow");
+        QCOMPARE(slideNumber(form), QStringLiteral("Diaporama"));
+        QCOMPARE(slideName(form), QString());
+        QVERIFY(!anyQuizControlShown(form));
+        QVERIFY(form.edSlide->isVisible());
+        QCOMPARE(form.btStart->text(), QStringLiteral("Stop"));
+        QVERIFY(form.btStart->isEnabled());
+        QCOMPARE(form.focusWidget(), static_cast<QWidget *>(form.btStart));
+        QCOMPARE(form.btPause->text(), QStringLiteral("Pause"));
+        QVERIFY(form.btPause->isVisible());
+        QVERIFY(form.tiRQ->isActive());
+        QVERIFY(form.imCastle->isEmpty());
+
+        const int total = int(expected.size());
+        if (timer) {
+            QTRY_VERIFY_WITH_TIMEOUT(!rig.recorder.boxes.isEmpty(), 120000);
+            QCOMPARE(seen, expected);
+        } else {
+            for (int number = 1; number <= total; ++number) {
+                form.tiVQTimer();
+                QCOMPARE(slideNumber(form), position(number, total));
+                QCOMPARE(slideName(form), expected[number - 1]);
+                const QByteArray name = form.aCastles.value(number - 1).Name;
+                QCOMPARE(rig.shownWidth(), rig.widths.value(name));
+                QVERIFY(rig.recorder.boxes.isEmpty());
+            }
+            form.tiVQTimer();
+        }
+        QCOMPARE(rig.recorder.titles(), QStringList{EndTitle});
+        QCOMPARE(rig.recorder.boxes.first().text,
+                 QStringLiteral("Tous les châteaux et forteresses ont été montrés. Diaporama terminé."));
+        QVERIFY(!form.tiRQ->isActive());
+        QCOMPARE(slideNumber(form), position(total, total));
+        QVERIFY(!form.btStart->isEnabled());
+        QVERIFY(!form.btPause->isVisible());
+        QVERIFY(!anyQuizControlShown(form));
+
+        trigger(form, "mFileNew");
+        QVERIFY(anyQuizControlShown(form));
+        QCOMPARE(form.btStart->text(), QStringLiteral("Départ"));
+        QVERIFY(form.btStart->isEnabled());
+    }
+
+    void slideCaptions_data()
+    {
+        QTest::addColumn<QByteArray>("regionItem");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<QStringList>("expected"); // the first slides
+        QTest::newRow("Luxembourg: names only")
+            << QByteArray("mSettingsRegionLU") << 40 << QStringList{"Vianden", "Beaufort"};
+        QTest::newRow("Benelux: with countries")
+            << QByteArray("mSettingsRegionBNL") << 50
+            << QStringList{"Vianden (L)", "Gravensteen (B)", "Muiderslot (NL)", " ()"};
+        QTest::newRow("France I: names only") << QByteArray("mSettingsRegionF1") << 50 << QStringList{"Chambord", ""};
+        QTest::newRow("France II: names only")
+            << QByteArray("mSettingsRegionF2") << 106 << QStringList{"Chambord", "Pierrefonds"};
+        QTest::newRow("full list: with countries, none for an unknown code")
+            << QByteArray("mSettingsRegionAll") << 163
+            << QStringList{"Vianden (L)",  "Beaufort (L)",    "Gravensteen (B)", "Muiderslot (NL)",
+                           "Chambord (F)", "Pierrefonds (F)", "Heidelberg ()",   " ()"};
+    }
+    void slideCaptions()
+    {
+        QFETCH(QByteArray, regionItem);
+        QFETCH(int, total);
+        QFETCH(QStringList, expected);
+        Rig rig({"LUX B Vianden", "LUX L Beaufort", "BEL X Gravensteen", "NLD X Muiderslot", "FRA 1 Chambord",
+                 "FRA 2 Pierrefonds", "DEU X Heidelberg"});
+        TfTourelix &form = *rig.form;
+        form.tiRQ->setInterval(Never);
+        trigger(form, regionItem);
+        trigger(form, "mFileSlideshow");
+        for (int number = 1; number <= expected.size(); ++number) {
+            form.tiVQTimer();
+            QCOMPARE(slideNumber(form), position(number, total));
+            QCOMPARE(slideName(form), expected[number - 1]);
+        }
+        QVERIFY(rig.recorder.boxes.isEmpty());
+    }
+
+    void pauseAndResume()
+    {
+        Rig rig(numberedLines("LUX", 'B', "Burg", 40));
+        TfTourelix &form = *rig.form;
+        form.tiRQ->setInterval(Quick);
+        QStringList seen;
+        connect(form.edSlide, &QLineEdit::textChanged, this, [&seen](const QString &text) {
+            if (!text.isEmpty())
+                seen.append(text);
+        });
+        trigger(form, "mFileSlideshow");
+        QTRY_VERIFY_WITH_TIMEOUT(seen.size() >= 3, 60000);
+
+        click(form, "btPause");
+        QCOMPARE(form.btPause->text(), QStringLiteral("Reprise"));
+        QVERIFY(!form.tiRQ->isActive());
+        const QStringList paused = seen;
+        const QString number = slideNumber(form);
+        const int width = rig.shownWidth();
+        // A new interval waits for the resumption.
+        trigger(form, "mSettingsSlideshow4");
+        QCOMPARE(form.tiRQ->interval(), 3000);
+        QVERIFY(!form.tiRQ->isActive());
+        form.tiRQ->setInterval(Quick);
+        QVERIFY(!form.tiRQ->isActive());
+        QCoreApplication::processEvents();
+        QCOMPARE(seen, paused);
+        QCOMPARE(slideNumber(form), number);
+        QCOMPARE(rig.shownWidth(), width);
+        QVERIFY(rig.recorder.boxes.isEmpty());
+
+        click(form, "btPause");
+        QCOMPARE(form.btPause->text(), QStringLiteral("Pause"));
+        QVERIFY(form.tiRQ->isActive());
+        // A new interval applies to the running timer at once.
+        trigger(form, "mSettingsSlideshow1");
+        QCOMPARE(form.tiRQ->interval(), 1000);
+        QVERIFY(form.tiRQ->isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(seen.size() > paused.size(), 60000);
+        // Nothing skipped, nothing repeated across the pause.
+        QCOMPARE(seen, burgNames(40).first(seen.size()));
+    }
+
+    void stop_data()
+    {
+        QTest::addColumn<bool>("paused");
+        QTest::newRow("running") << false;
+        QTest::newRow("paused") << true;
+    }
+    void stop()
+    {
+        QFETCH(bool, paused);
+        Rig rig(numberedLines("LUX", 'B', "Burg", 40));
+        TfTourelix &form = *rig.form;
+        form.tiRQ->setInterval(Never);
+        trigger(form, "mFileSlideshow");
+        for (int i = 0; i < 3; ++i)
+            form.tiVQTimer();
+        if (paused)
+            click(form, "btPause");
+        click(form, "btStart");
+        QCOMPARE(rig.recorder.titles(), QStringList{EndTitle});
+        QCOMPARE(rig.recorder.boxes.first().text, QStringLiteral("Le diaporama a été terminé par l'utilisatueur"));
+        QVERIFY(!form.tiRQ->isActive());
+        QVERIFY(!form.btStart->isEnabled());
+        QCOMPARE(form.btStart->text(), QStringLiteral("Stop"));
+        QVERIFY(!form.btPause->isVisible());
+        QCOMPARE(slideNumber(form), position(3, 40));
+        QCOMPARE(slideName(form), QStringLiteral("Burg 3"));
+        QVERIFY(!anyQuizControlShown(form));
+    }
+
+    void brokenPhotos()
+    {
+        enum Fault { Missing, Folder, Corrupt, Empty };
+        // Slide 10 follows a corrupt photo with a missing one; 22 follows two undecodable ones.
+        const QHash<int, Fault> faults{{5, Missing}, {9, Corrupt},  {10, Missing}, {12, Folder},
+                                       {20, Empty},  {21, Corrupt}, {40, Missing}};
+        Rig rig(numberedLines("LUX", 'B', "Burg", 40));
+        TfTourelix &form = *rig.form;
+        QRandomGenerator noise(7);
+        for (auto fault = faults.cbegin(); fault != faults.cend(); ++fault) {
+            const QString path = rig.photo(QStringLiteral("Burg %1").arg(fault.key()));
+            QVERIFY(QFile::remove(path));
+            if (fault.value() == Folder) {
+                QVERIFY(QDir().mkpath(path));
+            } else if (fault.value() != Missing) {
+                QByteArray bytes(fault.value() == Corrupt ? 4096 : 0, Qt::Uninitialized);
+                for (char &byte : bytes)
+                    byte = char(noise.bounded(256));
+                if (!bytes.isEmpty())
+                    bytes[0] = 'x'; // never a JPEG's start of image
+                rig.dir.writeFile(QStringLiteral("pics/Burg %1.jpg").arg(fault.key()), bytes);
+            }
+        }
+        form.tiRQ->setInterval(Never);
+        trigger(form, "mFileSlideshow");
+
+        int width = -1; // the last photo shown
+        for (int number = 1; number <= 40; ++number) {
+            const QString name = QStringLiteral("Burg %1").arg(number);
+            const auto fault = faults.constFind(number);
+            const bool absent = fault != faults.cend() && (*fault == Missing || *fault == Folder);
+            const bool broken = fault != faults.cend() && !absent;
+            rig.recorder.clear();
+            form.tiVQTimer();
+            QCOMPARE(slideName(form), name);
+            if (absent) {
+                QCOMPARE(rig.recorder.titles(), QStringList{QStringLiteral("Datei error")});
+                QCOMPARE(rig.recorder.boxes.first().text, QStringLiteral("Foto nicht gefunden für ") + name);
+            } else {
+                QVERIFY(rig.recorder.boxes.isEmpty());
+            }
+            if (broken)
+                QVERIFY2(form.imCastle->notice().contains(name + ".jpg"), qPrintable(form.imCastle->notice()));
+            else
+                QCOMPARE(form.imCastle->notice(), QString());
+            if (fault == faults.cend())
+                width = rig.widths.value(name.toUtf8());
+            QCOMPARE(rig.shownWidth(), width);
+        }
+        rig.recorder.clear();
+        form.tiVQTimer();
+        QCOMPARE(rig.recorder.titles(), QStringList{EndTitle});
+    }
+
+    void tickDuringBox_data()
+    {
+        QTest::addColumn<QString>("title"); // the box during which a tick comes; empty: a help box, timer running
+        QTest::newRow("tick during a missing-photo box") << QStringLiteral("Datei error");
+        QTest::newRow("tick during the end box") << EndTitle;
+        QTest::newRow("timer running during a help box") << QString();
+    }
+    void tickDuringBox()
+    {
+        QFETCH(QString, title);
+        Rig rig(numberedLines("LUX", 'B', "Burg", 40));
+        TfTourelix &form = *rig.form;
+        QVERIFY(QFile::remove(rig.photo(QStringLiteral("Burg 5"))));
+        QVERIFY(QFile::remove(rig.photo(QStringLiteral("Burg 7"))));
+        const bool timer = title.isEmpty();
+        form.tiRQ->setInterval(timer ? Quick : Never);
+        bool acted = false, ticked = false;
+        rig.recorder.whileOpen = [&](const Lcl::Box &box) {
+            if (acted || (!timer && box.title != title))
+                return;
+            acted = true;
+            if (timer)
+                ticked = QTest::qWaitFor([&form] { return form.iQuestions1 >= 8; }, 60000);
+            else
+                form.tiVQTimer();
+        };
+        trigger(form, "mFileSlideshow");
+        if (timer) {
+            trigger(form, "mHelpAbout");
+            QTRY_VERIFY_WITH_TIMEOUT(!form.btStart->isEnabled(), 120000);
+        }
+        // Whatever came in between, the name shown and the picture shown belong together.
+        for (int tick = 0; tick < 100 && form.btStart->isEnabled(); ++tick) {
+            form.tiVQTimer();
+            const QByteArray shown = slideName(form).toUtf8();
+            if (shown != "Burg 5" && shown != "Burg 7")
+                QCOMPARE(rig.shownWidth(), rig.widths.value(shown));
+        }
+        QVERIFY(acted);
+        QCOMPARE(ticked, timer);
+        QVERIFY(!form.btStart->isEnabled());
+        QVERIFY(!form.btPause->isVisible());
+        QVERIFY(!form.tiRQ->isActive());
+        QVERIFY(rig.recorder.titles().contains(EndTitle));
+        QCOMPARE(rig.boxTexts(QStringLiteral("Datei error")),
+                 (QStringList{QStringLiteral("Foto nicht gefunden für Burg 5"),
+                              QStringLiteral("Foto nicht gefunden für Burg 7")}));
+    }
+
+    void newQuizEndsShow_data()
+    {
+        QTest::addColumn<QByteArray>("answersItem");
+        QTest::addColumn<bool>("option");
+        QTest::addColumn<int>("buttons"); // radio buttons back; 0: the list instead
+        QTest::newRow("5 answers") << QByteArray("mSettingsAnswers5") << true << 6;
+        QTest::newRow("5 answers, option off") << QByteArray("mSettingsAnswers5") << false << 5;
+        QTest::newRow("10 answers") << QByteArray("mSettingsAnswers10") << true << 0;
+    }
+    void newQuizEndsShow()
+    {
+        QFETCH(QByteArray, answersItem);
+        QFETCH(bool, option);
+        QFETCH(int, buttons);
+        Rig rig(numberedLines("LUX", 'B', "Burg", 40));
+        TfTourelix &form = *rig.form;
+        trigger(form, answersItem);
+        if (!option)
+            trigger(form, "mOptionsNoAnswer");
+        form.tiRQ->setInterval(Never);
+        trigger(form, "mFileSlideshow");
+        form.tiVQTimer();
+        form.tiVQTimer();
+
+        trigger(form, "mFileNew");
+        QVERIFY(!form.tiRQ->isActive());
+        QVERIFY(!form.btPause->isVisible());
+        QCOMPARE(form.btStart->text(), QStringLiteral("Départ"));
+        QVERIFY(form.btStart->isEnabled());
+        QCOMPARE(slideName(form), QString());
+        for (int i = 1; i <= 6; ++i)
+            QCOMPARE(find<QRadioButton>(form, "rbAnswer" + QByteArray::number(i))->isVisible(), i <= buttons);
+        QCOMPARE(form.cobAnswers->isVisible(), buttons == 0);
+
+        click(form, "btStart");
+        QCOMPARE(form.btStart->text(), QStringLiteral("Réponse"));
+        QVERIFY(rig.recorder.boxes.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestSlideshow)
+#include "tst_slideshow.moc"
