@@ -17,6 +17,12 @@
 
 void TfTourelix::mFileSlideshowClick()
 {
+    if (!m_catalogueError.isEmpty()) { // the lists hold nothing but empty entries
+        Lcl::MessageDlg(QStringLiteral("Diaporama impossible"),
+                        QStringLiteral("Le catalogue n'a pas pu être lu, aucun diaporama n'est possible.\n\n") +
+                            m_catalogueError);
+        return;
+    }
     mFileNew->trigger();
     iTotal = static_cast<qint32>(aCastles.size());
     iQuestions1 = 0;
