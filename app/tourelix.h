@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/castle.h"
+#include "slideshow/photocache.h"
 
 #include <QMainWindow>
 
@@ -114,8 +115,10 @@ private:
     // Slideshow steps.
     void stopSlideshow();
     void showSlide(qint32 number);
+    void prepareNextSlide();
 
     QString m_catalogueError; // why no quiz can start, when the catalogue could not be read
+    PhotoCache m_nextSlide;
 };
 
 // Writes an answer button's caption and fits the button to it.

@@ -38,6 +38,7 @@ void TfTourelix::mFileSlideshowClick()
     btPause->setText(QStringLiteral("Pause"));
     btPause->show();
     tiRQ->start();
+    prepareNextSlide();
 }
 
 void TfTourelix::tiVQTimer()
@@ -45,6 +46,9 @@ void TfTourelix::tiVQTimer()
     ++iQuestions1;
     if (iQuestions1 <= iTotal) {
         showSlide(iQuestions1);
+        // Decode the following photo between ticks, well after this slide is painted, so that the
+        // next tick only swaps pictures.
+        QTimer::singleShot(tiRQ->interval() / 2, this, [this] { Lcl::runGuarded([this] { prepareNextSlide(); }); });
         return;
     }
     tiRQ->stop();
@@ -68,11 +72,17 @@ void TfTourelix::showSlide(qint32 number)
     // is named over the picture until the next slide, even one whose photo is missing.
     imCastle->setNotice({});
     try {
-        imCastle->loadFromFile(path);
+        imCastle->setPicture(m_nextSlide.take(path, imCastle->size()));
     } catch (const Error &e) {
         if (found)
             imCastle->setNotice(e.message());
     }
+}
+
+void TfTourelix::prepareNextSlide()
+{
+    if (tiRQ->isActive() && iQuestions1 >= 0 && iQuestions1 < iTotal && iQuestions1 < aCastles.size())
+        m_nextSlide.prepare(photoPath(aCastles[iQuestions1].Name), imCastle->size());
 }
 
 void TfTourelix::btPauseClick()

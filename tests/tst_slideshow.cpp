@@ -1,7 +1,9 @@
 // The slideshow: "Diaporama", the timer's ticks, pause and stop, played on the real window.
 #include "app/tourelix.h"
 #include "fixture.h"
+#include "lcl/error.h"
 #include "lcl/imageview.h"
+#include "slideshow/photocache.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -444,6 +446,54 @@ private slots:
         click(form, "btStart");
         QCOMPARE(form.btStart->text(), QStringLiteral("Réponse"));
         QVERIFY(rig.recorder.boxes.isEmpty());
+    }
+
+    // The photo decoded ahead of a tick must never be a stale one.
+    void photoCache_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QColor>("expected");
+        QTest::newRow("untouched") << QString() << QColor(Qt::red);
+        QTest::newRow("rewritten") << QStringLiteral("rewrite") << QColor(Qt::blue);
+        QTest::newRow("other photo asked") << QStringLiteral("other") << QColor(Qt::green);
+        QTest::newRow("removed") << QStringLiteral("remove") << QColor();
+    }
+    void photoCache()
+    {
+        QFETCH(QString, change);
+        QFETCH(QColor, expected);
+        const WorkDir dir;
+        dir.writePhoto("A", {40, 30}, Qt::red);
+        dir.writePhoto("B", {40, 30}, Qt::green);
+        PhotoCache cache;
+        const QSize viewport(400, 300);
+        cache.prepare(QStringLiteral("./pics/A.jpg"), viewport);
+        QString asked = QStringLiteral("./pics/A.jpg");
+        if (change == u"rewrite")
+            dir.writePhoto("A", {200, 150}, Qt::blue); // another length, in case the clock did not move
+        else if (change == u"other")
+            asked = QStringLiteral("./pics/B.jpg");
+        else if (change == u"remove")
+            QVERIFY(QFile::remove(QStringLiteral("pics/A.jpg")));
+        try {
+            const Picture picture = cache.take(asked, viewport);
+            QVERIFY(expected.isValid());
+            const QColor centre = picture.image.pixelColor(picture.image.rect().center());
+            QVERIFY2(qAbs(centre.red() - expected.red()) < 40 && qAbs(centre.green() - expected.green()) < 40 &&
+                         qAbs(centre.blue() - expected.blue()) < 40,
+                     qPrintable(centre.name()));
+        } catch (const Error &e) {
+            QVERIFY2(!expected.isValid(), qPrintable(e.message()));
+        }
+    }
+
+    void photoCacheKeepsErrors()
+    {
+        const WorkDir dir;
+        dir.writeFile(QStringLiteral("pics/A.jpg"), "not a photo");
+        PhotoCache cache;
+        cache.prepare(QStringLiteral("./pics/A.jpg"), {400, 300});
+        QVERIFY_THROWS_EXCEPTION(Error, cache.take(QStringLiteral("./pics/A.jpg"), {400, 300}));
     }
 };
 
