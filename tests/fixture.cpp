@@ -1,6 +1,7 @@
 #include "fixture.h"
 
 #include "app/tourelix.h"
+#include "lcl/imageview.h"
 
 #include <QDir>
 #include <QFile>
@@ -92,4 +93,53 @@ QList<QByteArray> numberedLines(const QByteArray &code, char flag, const QByteAr
     for (int i = 1; i <= n; ++i)
         lines.append(code + ' ' + flag + ' ' + prefix + ' ' + QByteArray::number(i));
     return lines;
+}
+
+Rig::Rig(const QList<QByteArray> &lines)
+{
+    dir.writeLines(lines);
+    for (const QByteArray &line : lines)
+        addPhoto(line.mid(6));
+    addPhoto({}); // padding entries have no name: "./pics/.jpg"
+    open();
+}
+
+void Rig::open()
+{
+    form = createForm();
+    form->show();
+}
+
+void Rig::addPhoto(const QByteArray &name)
+{
+    if (widths.contains(name))
+        return;
+    const int width = 40 + int(widths.size());
+    widths.insert(name, width);
+    dir.writePhoto(name, {width, 30});
+}
+
+void Rig::hidePhotos(bool hidden) const
+{
+    QDir here(dir.path());
+    QVERIFY(hidden ? here.rename("pics", "pics.hidden") : here.rename("pics.hidden", "pics"));
+}
+
+QString Rig::photo(const QString &name) const
+{
+    return dir.path() + QStringLiteral("/pics/") + name + QStringLiteral(".jpg");
+}
+
+int Rig::shownWidth() const
+{
+    return form->imCastle->picture().fullSize.width();
+}
+
+QStringList Rig::boxTexts(const QString &title) const
+{
+    QStringList texts;
+    for (const Lcl::Box &box : recorder.boxes)
+        if (box.title == title)
+            texts.append(box.text);
+    return texts;
 }

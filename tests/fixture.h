@@ -2,7 +2,10 @@
 
 #include "lcl/dialogs.h"
 
+#include <QAction>
+#include <QAnyStringView>
 #include <QByteArray>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -56,3 +59,48 @@ std::unique_ptr<TfTourelix> createForm();
 
 // Catalogue lines "<code> <flag> <name>" for n castles called "<prefix> 1" ... "<prefix> n".
 QList<QByteArray> numberedLines(const QByteArray &code, char flag, const QByteArray &prefix, int n);
+
+// A control or menu item of the window by its name; a missing one ends the run, as no check could go on.
+template<typename T> T *find(const QObject &form, QAnyStringView name)
+{
+    T *object = form.findChild<T *>(name.toString());
+    if (!object)
+        qFatal("no %s called %s", T::staticMetaObject.className(), qPrintable(name.toString()));
+    return object;
+}
+template<typename T> T *find(const QObject *form, QAnyStringView name)
+{
+    return find<T>(*form, name);
+}
+
+// Clicks a menu item, as the user does.
+inline void trigger(const QObject &form, QAnyStringView item)
+{
+    find<QAction>(form, item)->trigger();
+}
+inline void trigger(const QObject *form, QAnyStringView item)
+{
+    trigger(*form, item);
+}
+
+// A shown window over a catalogue in its own working directory, every box recorded. Each photo has
+// its own width, so the picture shown tells which photo was loaded.
+class Rig
+{
+public:
+    explicit Rig(const QList<QByteArray> &lines);
+    Rig() = default;
+
+    void open();
+    void addPhoto(const QByteArray &name);
+    // Moves the whole pics/ folder away (or back), so that every photo is missing.
+    void hidePhotos(bool hidden) const;
+    QString photo(const QString &name) const;
+    int shownWidth() const;
+    QStringList boxTexts(const QString &title) const;
+
+    WorkDir dir;
+    BoxRecorder recorder;
+    std::unique_ptr<TfTourelix> form;
+    QHash<QByteArray, int> widths;
+};

@@ -27,20 +27,6 @@ const QString PressLines =
 const QStringList RadioNames{QStringLiteral("rbAnswer1"), QStringLiteral("rbAnswer2"), QStringLiteral("rbAnswer3"),
                              QStringLiteral("rbAnswer4"), QStringLiteral("rbAnswer5"), QStringLiteral("rbAnswer6")};
 
-// A control of the window by its name; a missing one ends the run, as no check could go on.
-template<typename T> T *find(const QObject *form, const QString &name)
-{
-    T *object = form->findChild<T *>(name);
-    if (!object)
-        qFatal("no %s called %s", T::staticMetaObject.className(), qPrintable(name));
-    return object;
-}
-
-void trigger(const QObject *form, const QString &item)
-{
-    find<QAction>(form, item)->trigger();
-}
-
 void click(const QObject *form, const char *button)
 {
     find<QPushButton>(form, QLatin1String(button))->click();

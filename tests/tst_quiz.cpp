@@ -28,19 +28,6 @@ enum class Choice { Right, Wrong, Nothing };
 const QString CorrectText = QStringLiteral("Cette réponse est correcte!");
 const QString WrongText = QStringLiteral("Cette réponse est fausse!");
 
-template<typename T> T *find(const QObject &form, const QByteArray &name)
-{
-    T *child = form.findChild<T *>(QString::fromLatin1(name));
-    if (!child)
-        qFatal("no control %s", name.constData());
-    return child;
-}
-
-void trigger(const TfTourelix &form, const QByteArray &item)
-{
-    find<QAction>(form, item)->trigger();
-}
-
 QPushButton *startButton(const TfTourelix &form)
 {
     return find<QPushButton>(form, "btStart");
@@ -65,47 +52,6 @@ QList<QByteArray> luxLines(const QList<QByteArray> &names)
         lines.append("LUX B " + name);
     return lines;
 }
-
-// A window over a catalogue in its own working directory, every box recorded. Each photo has its
-// own width, so the picture shown tells which photo was loaded.
-class Rig
-{
-public:
-    explicit Rig(const QList<QByteArray> &lines)
-    {
-        dir.writeLines(lines);
-        for (const QByteArray &line : lines)
-            addPhoto(line.mid(6));
-        addPhoto({}); // padding entries have no name: "./pics/.jpg"
-        open();
-    }
-    Rig() = default;
-
-    void open()
-    {
-        form = createForm();
-        form->show();
-    }
-    void addPhoto(const QByteArray &name)
-    {
-        if (widths.contains(name))
-            return;
-        const int width = 40 + int(widths.size());
-        widths.insert(name, width);
-        dir.writePhoto(name, {width, 30});
-    }
-    void hidePhotos(bool hidden) const
-    {
-        QDir here(dir.path());
-        QVERIFY(hidden ? here.rename("pics", "pics.hidden") : here.rename("pics.hidden", "pics"));
-    }
-    int shownWidth() const { return form->imCastle->picture().fullSize.width(); }
-
-    WorkDir dir;
-    BoxRecorder recorder;
-    std::unique_ptr<TfTourelix> form;
-    QHash<QByteArray, int> widths;
-};
 
 // The answers on offer as the player reads them: names, whether "no correct answer" is one, and
 // what is selected (a button number, or a list index).

@@ -25,19 +25,6 @@ constexpr int Quick = 20;
 
 const QString EndTitle = QStringLiteral("Fin du diaporama");
 
-template<typename T> T *find(const QObject &form, const QByteArray &name)
-{
-    T *child = form.findChild<T *>(QString::fromLatin1(name));
-    if (!child)
-        qFatal("no control %s", name.constData());
-    return child;
-}
-
-void trigger(const TfTourelix &form, const QByteArray &item)
-{
-    find<QAction>(form, item)->trigger();
-}
-
 void click(const TfTourelix &form, const QByteArray &button)
 {
     QTest::mouseClick(find<QPushButton>(form, button), Qt::LeftButton);
@@ -65,46 +52,6 @@ bool anyQuizControlShown(const TfTourelix &form)
         shown |= find<QRadioButton>(form, "rbAnswer" + QByteArray::number(i))->isVisible();
     return shown;
 }
-
-// A window over a catalogue in its own working directory, every box recorded. Each photo has its
-// own width, so the picture shown tells which photo was loaded.
-class Rig
-{
-public:
-    explicit Rig(const QList<QByteArray> &lines)
-    {
-        dir.writeLines(lines);
-        for (const QByteArray &line : lines)
-            addPhoto(line.mid(6));
-        addPhoto({}); // padding entries have no name: "./pics/.jpg"
-        form = createForm();
-        form->show();
-    }
-
-    void addPhoto(const QByteArray &name)
-    {
-        if (widths.contains(name))
-            return;
-        const int width = 40 + int(widths.size());
-        widths.insert(name, width);
-        dir.writePhoto(name, {width, 30});
-    }
-    QString photo(const QString &name) const { return dir.path() + QStringLiteral("/pics/") + name + ".jpg"; }
-    int shownWidth() const { return form->imCastle->picture().fullSize.width(); }
-    QStringList boxTexts(const QString &title) const
-    {
-        QStringList texts;
-        for (const Lcl::Box &box : recorder.boxes)
-            if (box.title == title)
-                texts.append(box.text);
-        return texts;
-    }
-
-    WorkDir dir;
-    BoxRecorder recorder;
-    std::unique_ptr<TfTourelix> form;
-    QHash<QByteArray, int> widths;
-};
 
 QStringList burgNames(int count, const QString &suffix = {})
 {
