@@ -3,6 +3,7 @@
 #include "lcl/dialogs.h"
 
 #include <QApplication>
+#include <QIcon>
 
 #include <cstdio>
 
@@ -13,6 +14,9 @@ int main(int argc, char *argv[])
         return 1;
     }
     QApplication app(argc, argv);
+    // Lets the desktop match the window with its launcher and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(TOURELIX_APP_ID));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(TOURELIX_APP_ID)));
     TfTourelix fTourelix;
     Lcl::runGuarded([&fTourelix] { fTourelix.FormCreate(); });
     fTourelix.show();

@@ -1,6 +1,8 @@
 #include "tourelix.h"
 
+#include "accessibility.h"
 #include "catalogue/readcastles.h"
+#include "keyboard.h"
 #include "lcl/controls.h"
 #include "lcl/dialogs.h"
 #include "lcl/error.h"
@@ -8,8 +10,7 @@
 #include "quiz/random.h"
 
 #include <QComboBox>
-#include <QDateTime>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -72,6 +73,8 @@ TfTourelix::TfTourelix(QWidget *parent) : QMainWindow(parent)
     setFont(fontOfHeight(font()));
     createControls();
     createMenu();
+    installKeyboardPlay(*this);
+    nameControlsForAccessibility(*this);
     move(121, 107);
     resize(ClientWidth, ClientHeight + mMenu->sizeHint().height());
 }
@@ -291,7 +294,8 @@ void TfTourelix::FormCreate()
     sNewRegion = Region::Luxembourg;
     iNewAnswers = 5;
     bNewNoAnswer = true;
-    Random::global().seed(static_cast<quint32>(QDateTime::currentMSecsSinceEpoch()));
+    // The millisecond tick count of the monotonic clock, as the system's tick counter gives it.
+    Random::global().seed(static_cast<quint32>(QDeadlineTimer::current().deadline()));
     mFileNew->trigger();
 }
 

@@ -1,8 +1,24 @@
 #include "imageview.h"
 
+#include <QAccessibleWidget>
 #include <QPainter>
 
-ImageView::ImageView(QWidget *parent) : QWidget(parent) {}
+namespace {
+
+// Assistive tools see the control as a picture rather than as an empty container.
+QAccessibleInterface *accessibleImageView(const QString &className, QObject *object)
+{
+    if (className != QLatin1String("ImageView") || !object || !object->isWidgetType())
+        return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Graphic); // Qt's cache owns it
+}
+
+} // namespace
+
+ImageView::ImageView(QWidget *parent) : QWidget(parent)
+{
+    QAccessible::installFactory(accessibleImageView); // once: Qt ignores a factory it already has
+}
 
 void ImageView::loadFromFile(const QString &path)
 {

@@ -1,0 +1,118 @@
+// One filter on the application sees each key before the focused control does, so that a key does
+// the same thing wherever the focus is in the window, and the open list of answers too.
+#include "keyboard.h"
+
+#include "tourelix.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+class KeyboardPlay : public QObject
+{
+public:
+    explicit KeyboardPlay(TfTourelix &form) : QObject(&form), m_form(form) { qApp->installEventFilter(this); }
+    ~KeyboardPlay() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (!act(static_cast<QWidget *>(watched), *key))
+            return false;
+        key->accept();
+        return true;
+    }
+
+private:
+    bool act(const QWidget *receiver, const QKeyEvent &key);
+    bool chooseButton(int number);
+    bool moveInList(int step);
+
+    TfTourelix &m_form;
+};
+
+bool KeyboardPlay::act(const QWidget *receiver, const QKeyEvent &key)
+{
+    const bool inWindow = receiver->window() == &m_form;
+    const bool inOpenList = !inWindow && m_form.cobAnswers->view()->isVisible() &&
+                            receiver->window() == m_form.cobAnswers->view()->window();
+    if (!inWindow && !inOpenList)
+        return false;
+    // Names are typed in their fields, and the menu bar walks its menus with these keys.
+    for (const QWidget *control : {receiver, static_cast<const QWidget *>(m_form.focusWidget())})
+        if (control &&
+            (control == m_form.edName1 || control == m_form.edName2 || qobject_cast<const QMenuBar *>(control)))
+            return false;
+    if (!m_form.btStart->isEnabled())
+        return false;
+
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    // French keyboards give the digits with Shift.
+    if (key.key() >= Qt::Key_1 && key.key() <= Qt::Key_6 && (modifiers & ~Qt::ShiftModifier) == Qt::NoModifier)
+        return chooseButton(key.key() - Qt::Key_0);
+    if (modifiers != Qt::NoModifier)
+        return false;
+    switch (key.key()) {
+    case Qt::Key_Up:
+        return moveInList(-1);
+    case Qt::Key_Down:
+        return moveInList(+1);
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!inWindow) // the open list has already closed on its choice
+            return false;
+        // A held key must not race through the questions.
+        if (!key.isAutoRepeat())
+            m_form.btStart->click();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool KeyboardPlay::chooseButton(int number)
+{
+    QRadioButton *button = m_form.rbAnswers[number - 1];
+    if (!m_form.cobAnswers->isHidden() || button->isHidden() || !button->isEnabled())
+        return false;
+    button->setChecked(true);
+    // With the focus there a screen reader reads the chosen answer.
+    button->setFocus(Qt::ShortcutFocusReason);
+    return true;
+}
+
+bool KeyboardPlay::moveInList(int step)
+{
+    QComboBox *list = m_form.cobAnswers;
+    if (list->isHidden() || !list->isEnabled() || list->count() == 0)
+        return false;
+    const int index = qBound(0, list->currentIndex() + step, list->count() - 1);
+    list->setCurrentIndex(index);
+    QAbstractItemView *view = list->view();
+    if (view->isVisible()) // the open list's highlight is what Return will choose
+        view->setCurrentIndex(list->model()->index(index, list->modelColumn(), list->rootModelIndex()));
+    else
+        list->setFocus(Qt::ShortcutFocusReason);
+    return true;
+}
+
+} // namespace
+
+void installKeyboardPlay(TfTourelix &form)
+{
+    for (int number = 1; number <= int(form.rbAnswers.size()); ++number)
+        form.rbAnswers[number - 1]->setToolTip(QStringLiteral("Touche %1").arg(number));
+    form.cobAnswers->setToolTip(QStringLiteral("Flèches haut et bas pour choisir"));
+    form.btStart->setToolTip(QStringLiteral("Entrée"));
+    new KeyboardPlay(form); // owned by the form
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+class TfTourelix;
+
+// Lets the quiz be played from the keyboard alone: keys 1 to 6 choose an answer button, the Up and
+// Down arrows move through the list of answers, Return and Enter click the start button. The
+// answer controls' tooltips tell these keys (their captions are the answers and stay as they are).
+void installKeyboardPlay(TfTourelix &form);

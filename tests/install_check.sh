@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs the build into scratch prefixes and checks that the program, its data folder and the
+# launcher files land where the desktop looks for them, with Path= naming the installed data folder.
+# Usage: install_check.sh <cmake> <build folder> <app id>
+set -euo pipefail
+cmake=$1 build=$2 id=$3
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+fail() {
+    echo "install_check: $*" >&2
+    exit 1
+}
+
+# Checks the tree under $1 installed for the prefix $2.
+check() {
+    local root=$1 prefix=$2
+    local data=$root$prefix/share/tourelix desktop=$root$prefix/share/applications/$id.desktop
+    [[ -x $root$prefix/bin/tourelix ]] || fail "no program in $prefix/bin"
+    cmp -s "$data/castles.txt" "$build/demo/castles.txt" || fail "no demo catalogue in $data"
+    local photos
+    photos=$(find "$data/pics" -maxdepth 1 -name '*.jpg' | wc -l)
+    ((photos == 163)) || fail "$photos demo photos in $data/pics, not 163"
+    [[ -f $desktop ]] || fail "no launcher $desktop"
+    grep -qx "Path=$prefix/share/tourelix" "$desktop" || fail "$desktop: $(grep '^Path=' "$desktop")"
+    grep -qx 'Exec=tourelix' "$desktop" || fail "$desktop: $(grep '^Exec=' "$desktop")"
+    [[ -f $root$prefix/share/icons/hicolor/scalable/apps/$id.svg ]] || fail "no icon in $prefix"
+    [[ -f $root$prefix/share/metainfo/$id.metainfo.xml ]] || fail "no metainfo in $prefix"
+}
+
+"$cmake" --install "$build" --prefix "$scratch/prefix with space" >/dev/null
+check "" "$scratch/prefix with space"
+
+# Staged as a package would be: files under DESTDIR, Path= naming the final place.
+DESTDIR=$scratch/stage "$cmake" --install "$build" --prefix /opt/tourelix >/dev/null
+check "$scratch/stage" /opt/tourelix
+echo "install_check: both installs complete"

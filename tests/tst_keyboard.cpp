@@ -1,0 +1,381 @@
+// Playing with the keyboard alone: keys 1 to 6 choose an answer button, the arrows move through the
+// list of answers, Return and Enter click the start button; none of them while a name is typed or
+// once the start button is disabled.
+#include "app/tourelix.h"
+#include "fixture.h"
+#include "lcl/controls.h"
+#include "quiz/proposals.h"
+#include "quiz/quizlogic.h"
+#include "quiz/random.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+namespace {
+
+const QString CorrectText = QStringLiteral("Cette réponse est correcte!");
+
+// A shown window over `count` Luxembourg castles with their photos, in its own working directory.
+struct Window
+{
+    explicit Window(int count) : count(count)
+    {
+        const QList<QByteArray> lines = numberedLines("LUX", 'B', "Burg", count);
+        dir.writeLines(lines);
+        dir.writePhotos(lines);
+        form = createForm();
+        form->show();
+        exposed = QTest::qWaitForWindowExposed(form.get());
+        newQuiz(false);
+    }
+
+    void trigger(const char *item) const { form->findChild<QAction *>(QLatin1String(item))->trigger(); }
+    // "Nouveau quiz", answers in the drop-down list or on the buttons, on the castles written only:
+    // the region's list is padded with nameless entries up to its size.
+    void newQuiz(bool list) const
+    {
+        trigger(list ? "mSettingsAnswers10" : "mSettingsAnswers5");
+        trigger("mFileNew");
+        form->aCastles = form->aCastles.first(count);
+    }
+    // Where the keyboard's keys go: the focused control, as on a real keyboard.
+    QWidget *focused() const
+    {
+        if (QWidget *popup = QApplication::activePopupWidget())
+            return popup->focusWidget() ? popup->focusWidget() : popup;
+        return form->focusWidget() ? form->focusWidget() : form.get();
+    }
+    void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const
+    {
+        QTest::keyClick(focused(), Qt::Key(key), modifiers);
+    }
+
+    int count;
+    WorkDir dir;
+    BoxRecorder boxes;
+    std::unique_ptr<TfTourelix> form;
+    bool exposed = false;
+};
+
+// What the keys may change, to tell that a key did nothing.
+QStringList playState(const TfTourelix &form)
+{
+    QStringList state{
+        form.btStart->text(),  QString::number(form.btStart->isEnabled()),       form.edAnswer->text(),
+        form.edScore1->text(), QString::number(form.cobAnswers->currentIndex()), QString::number(form.iCastle)};
+    for (const QRadioButton *button : form.rbAnswers)
+        state << QString::fromUtf8(Lcl::caption(button)) + QLatin1String(button->isHidden() ? " hidden" : " shown") +
+                     QLatin1String(button->isChecked() ? " checked" : "");
+    return state;
+}
+
+QList<bool> checkedButtons(const TfTourelix &form)
+{
+    QList<bool> checked;
+    for (const QRadioButton *button : form.rbAnswers)
+        checked.append(button->isChecked());
+    return checked;
+}
+
+} // namespace
+
+class TestKeyboard : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+
+    void answerKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<bool>("toWindow"); // sent to the window rather than to the focused control
+        QTest::addColumn<int>("button");
+        for (int number = 1; number <= 6; ++number)
+            QTest::addRow("key %d", number) << Qt::Key_0 + number << Qt::KeyboardModifiers() << false << number;
+        QTest::newRow("keypad 3") << int(Qt::Key_3) << Qt::KeyboardModifiers(Qt::KeypadModifier) << false << 3;
+        QTest::newRow("shifted 4, as on a French keyboard")
+            << int(Qt::Key_4) << Qt::KeyboardModifiers(Qt::ShiftModifier) << false << 4;
+        QTest::newRow("2 sent to the window") << int(Qt::Key_2) << Qt::KeyboardModifiers() << true << 2;
+    }
+    void answerKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(bool, toWindow);
+        QFETCH(int, button);
+        Window window(40);
+        QVERIFY(window.exposed);
+        TfTourelix &form = *window.form;
+        form.btStart->click();
+        QCOMPARE(form.btStart->text(), QStringLiteral("Réponse"));
+        form.rbAnswers[button % 6]->click(); // another answer first: the key must move the choice
+        QList<QByteArray> captions;
+        for (const QRadioButton *radio : form.rbAnswers)
+            captions.append(Lcl::caption(radio));
+
+        if (toWindow)
+            QTest::keyClick(&form, Qt::Key(key), modifiers);
+        else
+            window.press(key, modifiers);
+
+        QList<bool> expected(6, false);
+        expected[button - 1] = true;
+        QCOMPARE(checkedButtons(form), expected);
+        for (int i = 0; i < 6; ++i)
+            QCOMPARE(Lcl::caption(form.rbAnswers[i]), captions[i]);
+        QCOMPARE(form.btStart->text(), QStringLiteral("Réponse")); // choosing is not answering
+    }
+
+    void hiddenButtonKeepsItsKey_data()
+    {
+        QTest::addColumn<int>("castles");
+        QTest::addColumn<bool>("noAnswerOption");
+        QTest::addColumn<int>("button");
+        QTest::newRow("sixth, option off") << 40 << false << 6;
+        QTest::newRow("fourth, list of three") << 3 << true << 4;
+        QTest::newRow("fifth, list of three") << 3 << true << 5;
+    }
+    void hiddenButtonKeepsItsKey()
+    {
+        QFETCH(int, castles);
+        QFETCH(bool, noAnswerOption);
+        QFETCH(int, button);
+        Window window(castles);
+        QVERIFY(window.exposed);
+        TfTourelix &form = *window.form;
+        if (!noAnswerOption) {
+            window.trigger("mOptionsNoAnswer");
+            window.newQuiz(false);
+        }
+        form.btStart->click();
+        QRadioButton *hidden = form.rbAnswers[button - 1];
+        QVERIFY(hidden->isHidden());
+        const QStringList before = playState(form);
+        window.press(Qt::Key_0 + button);
+        QCOMPARE(playState(form), before);
+        QCOMPARE(checkedButtons(form), QList<bool>(6, false));
+    }
+
+    void arrows_data()
+    {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QString>("focus"); // a control of the window, or "popup" for the open list
+        QTest::addColumn<int>("expected");  // -1: the last item
+        const int up = Qt::Key_Up, down = Qt::Key_Down;
+        QTest::newRow("down") << QList<int>{down} << QStringLiteral("btStart") << 1;
+        QTest::newRow("down, down, up") << QList<int>{down, down, up} << QStringLiteral("cobAnswers") << 1;
+        QTest::newRow("up at the top stays") << QList<int>{up} << QStringLiteral("btStart") << 0;
+        QTest::newRow("down past the end stays at the end")
+            << QList<int>(15, down) << QStringLiteral("cobAnswers") << -1;
+        QTest::newRow("from a read-only field") << QList<int>{down, down} << QStringLiteral("edAnswer") << 2;
+        QTest::newRow("open list") << QList<int>{down, down} << QStringLiteral("popup") << 2;
+        QTest::newRow("open list, up past the top") << QList<int>{down, up, up} << QStringLiteral("popup") << 0;
+        QTest::newRow("open list, down past the end") << QList<int>(15, down) << QStringLiteral("popup") << -1;
+    }
+    void arrows()
+    {
+        QFETCH(QList<int>, keys);
+        QFETCH(QString, focus);
+        QFETCH(int, expected);
+        Window window(40);
+        QVERIFY(window.exposed);
+        TfTourelix &form = *window.form;
+        window.newQuiz(true);
+        form.btStart->click();
+        QComboBox *list = form.cobAnswers;
+        QCOMPARE(list->currentIndex(), 0);
+        QCOMPARE(list->count(), 11); // "no correct answer" and 10 names
+        if (expected < 0)
+            expected = list->count() - 1;
+        const bool open = focus == u"popup";
+        if (open)
+            list->showPopup();
+        else
+            form.findChild<QWidget *>(focus)->setFocus();
+
+        for (const int key : std::as_const(keys))
+            window.press(key);
+        QCOMPARE(list->currentIndex(), expected);
+        QCOMPARE(list->view()->isVisible(), open);
+        if (open) {
+            QCOMPARE(list->view()->currentIndex().row(), expected);
+            window.press(Qt::Key_Return); // closes the list on its choice, answers nothing yet
+            QVERIFY(!list->view()->isVisible());
+            QCOMPARE(list->currentIndex(), expected);
+            QCOMPARE(form.btStart->text(), QStringLiteral("Réponse"));
+        }
+
+        // The answer judged is the one the arrows chose.
+        const QByteArray chosen = stripDashes(Lcl::comboText(list));
+        window.press(Qt::Key_Return);
+        QCOMPARE(form.btStart->text(), QStringLiteral("Question"));
+        QCOMPARE(form.edAnswer->text() == CorrectText, chosen == form.sAnswer);
+    }
+
+    void startKeysClickOnce_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::newRow("Return") << int(Qt::Key_Return) << Qt::KeyboardModifiers();
+        QTest::newRow("Enter") << int(Qt::Key_Enter) << Qt::KeyboardModifiers();
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier);
+    }
+    void startKeysClickOnce()
+    {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        Window window(40);
+        QVERIFY(window.exposed);
+        TfTourelix &form = *window.form;
+        // The same quiz twice from the same seed, once clicked and once keyed: Départ, an answer,
+        // Réponse, Question, Réponse.
+        const auto play = [&](const std::function<void()> &step) {
+            window.newQuiz(false);
+            Random::global().seed(7);
+            QList<QStringList> states;
+            for (int i = 0; i < 5; ++i) {
+                if (i == 1 || i == 3)
+                    form.rbAnswer2->click();
+                step();
+                states.append(playState(form));
+            }
+            return states;
+        };
+        const QList<QStringList> clicked = play([&form] { form.btStart->click(); });
+        form.btStart->setFocus();
+        const QList<QStringList> keyed = play([&] { window.press(key, modifiers); });
+        QCOMPARE(keyed, clicked);
+        QStringList captions;
+        for (const QStringList &state : keyed)
+            captions.append(state.first());
+        QCOMPARE(captions,
+                 QStringList({QStringLiteral("Réponse"), QStringLiteral("Question"), QStringLiteral("Réponse"),
+                              QStringLiteral("Question"), QStringLiteral("Réponse")}));
+    }
+
+    void wholeQuizByKeyboard_data()
+    {
+        QTest::addColumn<bool>("list");
+        QTest::newRow("answer buttons") << false;
+        QTest::newRow("drop-down list") << true;
+    }
+    void wholeQuizByKeyboard()
+    {
+        QFETCH(bool, list);
+        constexpr int Castles = 4;
+        Window window(Castles);
+        QVERIFY(window.exposed);
+        TfTourelix &form = *window.form;
+        window.newQuiz(list);
+        for (int question = 1; question <= Castles; ++question) {
+            window.press(Qt::Key_Return);
+            QCOMPARE(form.btStart->text(), QStringLiteral("Réponse"));
+            if (list) {
+                const QByteArray item = form.sAnswer == NoCorrectAnswer ? QByteArray(NoCorrectItem) : form.sAnswer;
+                const int target = form.cobAnswers->findText(QString::fromUtf8(item));
+                QVERIFY(target >= 0);
+                for (int i = 0; i < target; ++i)
+                    window.press(Qt::Key_Down);
+            } else {
+                int number = 1;
+                while (number <= 6 && (form.rbAnswers[number - 1]->isHidden() ||
+                                       Lcl::caption(form.rbAnswers[number - 1]) != " " + form.sAnswer))
+                    ++number;
+                QVERIFY(number <= 6);
+                window.press(Qt::Key_0 + number);
+            }
+            window.press(Qt::Key_Enter);
+            QCOMPARE(form.edAnswer->text(), CorrectText);
+        }
+        QCOMPARE(window.boxes.titles(), QStringList{QStringLiteral("Fin du quiz")});
+        QCOMPARE(form.edScore1->text(), scoreText(Castles, Castles));
+        QVERIFY(!form.btStart->isEnabled());
+    }
+
+    void keysIgnored_data()
+    {
+        QTest::addColumn<QString>("when"); // "question", "ended" (start button disabled) or "slideshow"
+        QTest::addColumn<bool>("list");
+        QTest::addColumn<QString>("focus"); // the control with the focus, if not the start button
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("typed"); // what the focused field gains
+        QTest::addColumn<bool>("held");     // a repeat of a key held down
+        const QString question = QStringLiteral("question"), ended = QStringLiteral("ended");
+        const QString name1 = QStringLiteral("edName1"), name2 = QStringLiteral("edName2");
+        // A read-only field, where the keys act when the start button is enabled.
+        const QString verdict = QStringLiteral("edAnswer");
+        QTest::newRow("1 in the first name")
+            << question << false << name1 << int(Qt::Key_1) << QStringLiteral("1") << false;
+        QTest::newRow("6 in the second name")
+            << question << false << name2 << int(Qt::Key_6) << QStringLiteral("6") << false;
+        QTest::newRow("Return in the first name")
+            << question << false << name1 << int(Qt::Key_Return) << QString() << false;
+        QTest::newRow("Enter in the second name")
+            << question << false << name2 << int(Qt::Key_Enter) << QString() << false;
+        QTest::newRow("down in the first name") << question << true << name1 << int(Qt::Key_Down) << QString() << false;
+        QTest::newRow("1 after the end") << ended << false << verdict << int(Qt::Key_1) << QString() << false;
+        QTest::newRow("Return after the end") << ended << false << verdict << int(Qt::Key_Return) << QString() << false;
+        QTest::newRow("down after the end") << ended << true << verdict << int(Qt::Key_Down) << QString() << false;
+        QTest::newRow("1 during the slideshow")
+            << QStringLiteral("slideshow") << false << QString() << int(Qt::Key_1) << QString() << false;
+        QTest::newRow("Return held down") << question << false << QString() << int(Qt::Key_Return) << QString() << true;
+    }
+    void keysIgnored()
+    {
+        QFETCH(QString, when);
+        QFETCH(bool, list);
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        QFETCH(QString, typed);
+        QFETCH(bool, held);
+        Window window(2);
+        QVERIFY(window.exposed);
+        TfTourelix &form = *window.form;
+        window.trigger("mSettingsPlayers2"); // both name fields take input
+        window.newQuiz(list);
+        if (when == u"slideshow") {
+            window.trigger("mFileSlideshow");
+        } else {
+            form.btStart->click();
+            if (when == u"ended") {
+                for (int clicks = 0; clicks < 3; ++clicks)
+                    form.btStart->click();
+                QCOMPARE(window.boxes.titles(), QStringList{QStringLiteral("Fin du quiz")});
+                QVERIFY(!form.btStart->isEnabled());
+            }
+        }
+        auto *field = focus.isEmpty() ? nullptr : form.findChild<QLineEdit *>(focus);
+        if (field) {
+            field->setFocus();
+            QCOMPARE(window.focused(), field);
+        }
+        const QString textBefore = field ? field->text() : QString();
+        const QStringList before = playState(form);
+        const qsizetype boxes = window.boxes.boxes.size();
+
+        if (held) {
+            QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
+            QApplication::sendEvent(window.focused(), &repeat);
+        } else {
+            window.press(key);
+        }
+
+        QCOMPARE(playState(form), before);
+        QCOMPARE(window.boxes.boxes.size(), boxes);
+        if (field)
+            QCOMPARE(field->text(), textBefore + typed);
+    }
+};
+
+QTEST_MAIN(TestKeyboard)
+#include "tst_keyboard.moc"
