@@ -1,0 +1,195 @@
+// libFuzzer target for the JPEG header reader and the region decoder, which read files: each input is
+// written to one temporary file. Run with TOURELIX_JPEG_SEEDS=<folder> it writes a few tiny JPEGs
+// there instead, as seeds.
+#include "lcl/error.h"
+#include "lcl/jpeg.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include <jpeglib.h>
+#include <unistd.h>
+
+namespace {
+
+// Larger pictures are only decoded in part: a whole decode of them would slow the fuzzer down.
+constexpr qint64 WholeDecodeLimit = 256 * 256;
+constexpr int RegionSide = 48;
+
+QString inputPath;
+
+[[noreturn]] void fail(const char *what, const QSize size)
+{
+    std::fprintf(stderr, "jpeg_fuzz: %s (picture of %d x %d)\n", what, size.width(), size.height());
+    std::abort();
+}
+
+struct Seed
+{
+    const char *name;
+    int width, height;
+    int components;
+    int hSampling, vSampling; // of the first component
+    bool progressive;
+    int restartRows;
+    QByteArray exif; // APP1 payload, or empty
+};
+
+QByteArray exifWithOrientation(bool bigEndian, int orientation)
+{
+    QByteArray tiff = bigEndian ? QByteArray("MM\0\x2A\0\0\0\x08", 8) : QByteArray("II\x2A\0\x08\0\0\0", 8);
+    const auto put16 = [&](int v) {
+        const char high = char(v >> 8), low = char(v & 0xFF);
+        tiff.append(bigEndian ? high : low).append(bigEndian ? low : high);
+    };
+    put16(1);      // one directory entry
+    put16(0x0112); // orientation
+    put16(3);      // SHORT
+    tiff += bigEndian ? QByteArray("\0\0\0\x01", 4) : QByteArray("\x01\0\0\0", 4);
+    put16(orientation);
+    put16(0);
+    tiff += QByteArray(4, '\0'); // no next directory
+    return QByteArray("Exif\0\0", 6) + tiff;
+}
+
+QByteArray encode(const Seed &seed)
+{
+    jpeg_compress_struct info;
+    jpeg_error_mgr error;
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    unsigned char *buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = JDIMENSION(seed.width);
+    info.image_height = JDIMENSION(seed.height);
+    info.input_components = seed.components;
+    info.in_color_space = seed.components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 75, TRUE);
+    info.comp_info[0].h_samp_factor = seed.hSampling;
+    info.comp_info[0].v_samp_factor = seed.vSampling;
+    info.restart_in_rows = seed.restartRows;
+    if (seed.progressive)
+        jpeg_simple_progression(&info);
+    jpeg_start_compress(&info, TRUE);
+    if (!seed.exif.isEmpty())
+        jpeg_write_marker(&info, JPEG_APP0 + 1, reinterpret_cast<const JOCTET *>(seed.exif.constData()),
+                          unsigned(seed.exif.size()));
+    QByteArray row(seed.width * seed.components, Qt::Uninitialized);
+    while (info.next_scanline < info.image_height) {
+        const int y = int(info.next_scanline);
+        for (int i = 0; i < row.size(); ++i)
+            row[i] = char((i * 37 + y * 11) ^ (y * i));
+        auto *rowPointer = reinterpret_cast<JSAMPROW>(row.data());
+        jpeg_write_scanlines(&info, &rowPointer, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    const QByteArray bytes(reinterpret_cast<const char *>(buffer), qsizetype(size));
+    std::free(buffer);
+    return bytes;
+}
+
+void writeSeeds(const QString &folder)
+{
+    const Seed seeds[] = {
+        {"colour-420.jpg", 16, 16, 3, 2, 2, false, 0, {}},
+        {"colour-444-odd.jpg", 35, 21, 3, 1, 1, false, 0, {}},
+        {"grey.jpg", 24, 17, 1, 1, 1, false, 0, {}},
+        {"progressive-restarts-exif-6.jpg", 40, 24, 3, 2, 2, true, 1, exifWithOrientation(true, 6)},
+        {"colour-422-exif-3.jpg", 19, 33, 3, 2, 1, false, 2, exifWithOrientation(false, 3)},
+        {"wide-420.jpg", 150, 9, 3, 2, 2, false, 0, {}},
+    };
+    QDir().mkpath(folder);
+    for (const Seed &seed : seeds) {
+        QFile file(folder + u'/' + QLatin1String(seed.name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(encode(seed)) < 0) {
+            std::fprintf(stderr, "jpeg_fuzz: cannot write %s\n", qPrintable(file.fileName()));
+            std::exit(1);
+        }
+    }
+}
+
+void removeInput()
+{
+    QFile::remove(inputPath);
+}
+
+// The stored rectangle of the centre, as a control of RegionSide pixels shows it.
+QRect centreRegion(const QSize size)
+{
+    const int width = qMin(size.width(), RegionSide);
+    const int height = qMin(size.height(), RegionSide);
+    return QRect((size.width() - width) / 2, (size.height() - height) / 2, width, height);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    if (const QByteArray seeds = qgetenv("TOURELIX_JPEG_SEEDS"); !seeds.isEmpty()) {
+        writeSeeds(QFile::decodeName(seeds));
+        std::exit(0);
+    }
+    inputPath = QDir::tempPath() + QStringLiteral("/tourelix-jpeg-fuzz-%1.jpg").arg(getpid());
+    std::atexit(removeInput);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const QByteArrayView input(data, static_cast<qsizetype>(size));
+    const int orientation = Jpeg::exifOrientation(input);
+    if (orientation < 1 || orientation > 8)
+        fail("EXIF orientation out of range", {});
+
+    QFile file(inputPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(input.data(), input.size()) != input.size())
+        std::abort();
+    file.close();
+
+    Jpeg::Header header;
+    try {
+        header = Jpeg::readHeader(inputPath);
+    } catch (const Error &) {
+        return 0;
+    }
+    const QSize full = header.size;
+    if (full.isEmpty() || qint64(full.width()) * full.height() > Jpeg::MaxPixels)
+        fail("readHeader accepted a size it should refuse", full);
+    if (!header.supported)
+        return 0;
+
+    const QRect region = centreRegion(full);
+    QImage part;
+    try {
+        part = Jpeg::decodeRegion(inputPath, region);
+    } catch (const Error &) {
+        return 0;
+    }
+    if (part.size() != region.size() || part.format() != QImage::Format_RGB32)
+        fail("decodeRegion returned an image of the wrong size or format", full);
+
+    // The region must hold the pixels of a whole decode.
+    if (qint64(full.width()) * full.height() <= WholeDecodeLimit) {
+        QImage whole;
+        try {
+            whole = Jpeg::decodeRegion(inputPath, QRect(QPoint(0, 0), full));
+        } catch (const Error &) {
+            return 0; // broken below the centre
+        }
+        if (whole.copy(region) != part)
+            fail("the centre differs from the same pixels of a whole decode", full);
+    }
+    return 0;
+}
