@@ -177,6 +177,15 @@ void TfTourelix::createControls()
     connect(tiRQ, &QTimer::timeout, this, [this] { Lcl::runGuarded([this] { tiVQTimer(); }); });
 }
 
+QAction *TfTourelix::addCheckItem(QMenu *menu, const char *name, const QString &caption, void (TfTourelix::*handler)(),
+                                  bool checked)
+{
+    QAction *item = addItem(menu, name, caption, handler);
+    item->setCheckable(true);
+    item->setChecked(checked);
+    return item;
+}
+
 QAction *TfTourelix::addItem(QMenu *menu, const char *name, const QString &caption, void (TfTourelix::*handler)())
 {
     QAction *item = menu->addAction(caption);
@@ -199,11 +208,6 @@ void TfTourelix::createMenu()
             static_cast<QMenu *>(parent)->addMenu(menu);
         return menu;
     };
-    const auto checkable = [](QAction *item, bool checked) {
-        item->setCheckable(true);
-        item->setChecked(checked);
-        return item;
-    };
 
     mFile = submenu(mMenu, "mFile", QStringLiteral("Fichier"));
     mFileNew = addItem(mFile, "mFileNew", QStringLiteral("Nouveau quiz"), &TfTourelix::mFileNewClick);
@@ -212,63 +216,46 @@ void TfTourelix::createMenu()
 
     mSettings = submenu(mMenu, "mSettings", QStringLiteral("Options"));
     mSettingsPlayers = submenu(mSettings, "mSettingsPlayers", QStringLiteral("Nombre de joueurs"));
-    mSettingsPlayers1 = checkable(
-        addItem(mSettingsPlayers, "mSettingsPlayers1", QStringLiteral("1 joueur"), &TfTourelix::mSettingsPlayers1Click),
-        true);
-    mSettingsPlayers2 = checkable(addItem(mSettingsPlayers, "mSettingsPlayers2", QStringLiteral("2 joueurs"),
-                                          &TfTourelix::mSettingsPlayers2Click),
-                                  false);
+    mSettingsPlayers1 = addCheckItem(mSettingsPlayers, "mSettingsPlayers1", QStringLiteral("1 joueur"),
+                                     &TfTourelix::mSettingsPlayers1Click, true);
+    mSettingsPlayers2 = addCheckItem(mSettingsPlayers, "mSettingsPlayers2", QStringLiteral("2 joueurs"),
+                                     &TfTourelix::mSettingsPlayers2Click, false);
 
     mSettingsRegion = submenu(mSettings, "mSettingsRegion", QStringLiteral("Pays/Région"));
-    mSettingsRegionLU = checkable(addItem(mSettingsRegion, "mSettingsRegionLU", QStringLiteral("Luxemburg (40 photos)"),
-                                          &TfTourelix::mSettingsRegionLUClick),
-                                  true);
-    mSettingsRegionBNL = checkable(addItem(mSettingsRegion, "mSettingsRegionBNL", QStringLiteral("Benelux (50 photos)"),
-                                           &TfTourelix::mSettingsRegionBNLClick),
-                                   false);
-    mSettingsRegionF1 = checkable(addItem(mSettingsRegion, "mSettingsRegionF1", QStringLiteral("France I (50 photos)"),
-                                          &TfTourelix::mSettingsRegionF1Click),
-                                  false);
-    mSettingsRegionF2 =
-        checkable(addItem(mSettingsRegion, "mSettingsRegionF2", QStringLiteral("France II (106 photos)"),
-                          &TfTourelix::mSettingsRegionF2Click),
-                  false);
+    mSettingsRegionLU = addCheckItem(mSettingsRegion, "mSettingsRegionLU", QStringLiteral("Luxemburg (40 photos)"),
+                                     &TfTourelix::mSettingsRegionLUClick, true);
+    mSettingsRegionBNL = addCheckItem(mSettingsRegion, "mSettingsRegionBNL", QStringLiteral("Benelux (50 photos)"),
+                                      &TfTourelix::mSettingsRegionBNLClick, false);
+    mSettingsRegionF1 = addCheckItem(mSettingsRegion, "mSettingsRegionF1", QStringLiteral("France I (50 photos)"),
+                                     &TfTourelix::mSettingsRegionF1Click, false);
+    mSettingsRegionF2 = addCheckItem(mSettingsRegion, "mSettingsRegionF2", QStringLiteral("France II (106 photos)"),
+                                     &TfTourelix::mSettingsRegionF2Click, false);
     mSettingsRegionAll =
-        checkable(addItem(mSettingsRegion, "mSettingsRegionAll", QStringLiteral("Liste complète (163 photos)"),
-                          &TfTourelix::mSettingsRegionAllClick),
-                  false);
+        addCheckItem(mSettingsRegion, "mSettingsRegionAll", QStringLiteral("Liste complète (163 photos)"),
+                     &TfTourelix::mSettingsRegionAllClick, false);
 
     mSettingsAnswers = submenu(mSettings, "mSettingsAnswers", QStringLiteral("Réponses proposées"));
-    mSettingsAnswers5 = checkable(addItem(mSettingsAnswers, "mSettingsAnswers5", QStringLiteral("  5 réponses"),
-                                          &TfTourelix::mSettingsAnswers5Click),
-                                  true);
-    mSettingsAnswers10 = checkable(addItem(mSettingsAnswers, "mSettingsAnswers10", QStringLiteral("10 réponses"),
-                                           &TfTourelix::mSettingsAnswers10Click),
-                                   false);
-    mSettingsAnswers20 = checkable(addItem(mSettingsAnswers, "mSettingsAnswers20", QStringLiteral("20 réponses"),
-                                           &TfTourelix::mSettingsAnswers20Click),
-                                   false);
+    mSettingsAnswers5 = addCheckItem(mSettingsAnswers, "mSettingsAnswers5", QStringLiteral("  5 réponses"),
+                                     &TfTourelix::mSettingsAnswers5Click, true);
+    mSettingsAnswers10 = addCheckItem(mSettingsAnswers, "mSettingsAnswers10", QStringLiteral("10 réponses"),
+                                      &TfTourelix::mSettingsAnswers10Click, false);
+    mSettingsAnswers20 = addCheckItem(mSettingsAnswers, "mSettingsAnswers20", QStringLiteral("20 réponses"),
+                                      &TfTourelix::mSettingsAnswers20Click, false);
 
-    mOptionsNoAnswer =
-        checkable(addItem(mSettings, "mOptionsNoAnswer", QStringLiteral("Activer \"0 réponse correcte\""),
-                          &TfTourelix::mOptionsNoAnswerClick),
-                  true);
+    mOptionsNoAnswer = addCheckItem(mSettings, "mOptionsNoAnswer", QStringLiteral("Activer \"0 réponse correcte\""),
+                                    &TfTourelix::mOptionsNoAnswerClick, true);
     MenuItem1 = mSettings->addSeparator();
     MenuItem1->setObjectName(QStringLiteral("MenuItem1"));
 
     mSettingsSlideshow = submenu(mSettings, "mSettingsSlideshow", QStringLiteral("Interval diaporama"));
-    mSettingsSlideshow1 = checkable(addItem(mSettingsSlideshow, "mSettingsSlideshow1", QStringLiteral("1,0 sec"),
-                                            &TfTourelix::mSettingsSlideshow1Click),
-                                    false);
-    mSettingsSlideshow2 = checkable(addItem(mSettingsSlideshow, "mSettingsSlideshow2", QStringLiteral("1,5 sec"),
-                                            &TfTourelix::mSettingsSlideshow2Click),
-                                    true);
-    mSettingsSlideshow3 = checkable(addItem(mSettingsSlideshow, "mSettingsSlideshow3", QStringLiteral("2,0 sec"),
-                                            &TfTourelix::mSettingsSlideshow3Click),
-                                    false);
-    mSettingsSlideshow4 = checkable(addItem(mSettingsSlideshow, "mSettingsSlideshow4", QStringLiteral("3,0 sec"),
-                                            &TfTourelix::mSettingsSlideshow4Click),
-                                    false);
+    mSettingsSlideshow1 = addCheckItem(mSettingsSlideshow, "mSettingsSlideshow1", QStringLiteral("1,0 sec"),
+                                       &TfTourelix::mSettingsSlideshow1Click, false);
+    mSettingsSlideshow2 = addCheckItem(mSettingsSlideshow, "mSettingsSlideshow2", QStringLiteral("1,5 sec"),
+                                       &TfTourelix::mSettingsSlideshow2Click, true);
+    mSettingsSlideshow3 = addCheckItem(mSettingsSlideshow, "mSettingsSlideshow3", QStringLiteral("2,0 sec"),
+                                       &TfTourelix::mSettingsSlideshow3Click, false);
+    mSettingsSlideshow4 = addCheckItem(mSettingsSlideshow, "mSettingsSlideshow4", QStringLiteral("3,0 sec"),
+                                       &TfTourelix::mSettingsSlideshow4Click, false);
 
     mHelp = submenu(mMenu, "mHelp", QStringLiteral("Aide"));
     mHelpHelp = addItem(mHelp, "mHelpHelp", QStringLiteral("Aide programme"), &TfTourelix::mHelpHelpClick);

@@ -101,6 +101,9 @@ private:
     void createControls();
     void createMenu();
     QAction *addItem(QMenu *menu, const char *name, const QString &caption, void (TfTourelix::*handler)());
+    // A settings item, which shows a check mark.
+    QAction *addCheckItem(QMenu *menu, const char *name, const QString &caption, void (TfTourelix::*handler)(),
+                          bool checked);
     void check(QAction *item, std::initializer_list<QAction *> group);
     void chooseRegion(QAction *item, const char *key);
     void chooseAnswers(QAction *item, qint32 count);
