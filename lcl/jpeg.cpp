@@ -224,62 +224,89 @@ int exifOrientation(QByteArrayView app1)
     return 1;
 }
 
-Header readHeader(const QString &path)
+namespace {
+
+// Owns an open decoding session, so that every way out of decode() closes it.
+class OpenSession
 {
-    Session session;
-    if (!open(session, path))
-        throw Error(failure(path, QString::fromLocal8Bit(std::strerror(errno))));
-    long scanStart = 0;
-    if (!readHeaderC(session, &scanStart)) {
-        const QString message = corrupt(path, session);
-        close(session);
-        throw Error(message);
+public:
+    explicit OpenSession(const QString &path)
+    {
+        if (!open(m_session, path))
+            throw Error(failure(path, QString::fromLocal8Bit(std::strerror(errno))));
     }
+    ~OpenSession() { close(m_session); }
+    OpenSession(const OpenSession &) = delete;
+    OpenSession &operator=(const OpenSession &) = delete;
+
+    Session &operator*() { return m_session; }
+
+private:
+    Session m_session;
+};
+
+Header headerOf(const jpeg_decompress_struct &info)
+{
     Header header;
-    header.size = QSize(int(session.info.image_width), int(session.info.image_height));
-    const J_COLOR_SPACE space = session.info.jpeg_color_space;
-    header.supported = space != JCS_CMYK && space != JCS_YCCK;
-    for (jpeg_saved_marker_ptr marker = session.info.marker_list; marker; marker = marker->next) {
-        if (marker->marker == JPEG_APP0 + 1) {
-            const QByteArrayView payload(reinterpret_cast<const char *>(marker->data), marker->data_length);
-            if (payload.startsWith(QByteArrayView("Exif\0\0", 6))) {
-                header.transformation = transformationForOrientation(exifOrientation(payload));
-                break;
-            }
+    header.size = QSize(int(info.image_width), int(info.image_height));
+    header.supported = info.jpeg_color_space != JCS_CMYK && info.jpeg_color_space != JCS_YCCK;
+    for (jpeg_saved_marker_ptr marker = info.marker_list; marker; marker = marker->next) {
+        const QByteArrayView payload(reinterpret_cast<const char *>(marker->data), marker->data_length);
+        if (marker->marker == JPEG_APP0 + 1 && payload.startsWith(QByteArrayView("Exif\0\0", 6))) {
+            header.transformation = transformationForOrientation(exifOrientation(payload));
+            break;
         }
     }
-    close(session);
+    return header;
+}
 
+} // namespace
+
+QImage decode(const QString &path, const std::function<QRect(const Header &)> &chooseRegion, Header *headerOut)
+{
+    OpenSession session(path);
+    long scanStart = 0;
+    if (!readHeaderC(*session, &scanStart))
+        throw Error(corrupt(path, *session));
+    const Header header = headerOf((*session).info);
+    if (headerOut)
+        *headerOut = header;
     if (qint64(header.size.width()) * header.size.height() > MaxPixels)
         throw Error(failure(path, QStringLiteral("dimensions déraisonnables (%1 × %2 pixels)")
                                       .arg(header.size.width())
                                       .arg(header.size.height())));
     if (!hasEndMarker(path, scanStart))
         throw Error(failure(path, QStringLiteral("le fichier JPEG est tronqué (pas de marque de fin)")));
-    return header;
-}
 
-QImage decodeRegion(const QString &path, const QRect &region)
-{
+    const QRect region = header.supported ? chooseRegion(header) : QRect();
+    if (region.isEmpty())
+        return {};
     QImage image(region.size(), QImage::Format_RGB32);
     if (image.isNull())
         throw Error(failure(path, QStringLiteral("mémoire insuffisante")));
-    Session session;
-    if (!open(session, path))
-        throw Error(failure(path, QString::fromLocal8Bit(std::strerror(errno))));
-    long scanStart = 0;
     const RegionJob job{JDIMENSION(region.left()),
                         JDIMENSION(region.top()),
                         JDIMENSION(region.width()),
                         JDIMENSION(region.height()),
                         image.bits(),
                         image.bytesPerLine()};
-    const bool ok = readHeaderC(session, &scanStart) && decodeC(session, job);
-    const QString message = ok ? QString() : corrupt(path, session);
-    close(session);
-    if (!ok)
-        throw Error(message);
+    if (!decodeC(*session, job))
+        throw Error(corrupt(path, *session));
     return image;
+}
+
+Header readHeader(const QString &path)
+{
+    Header header;
+    decode(
+        path, [](const Header &) { return QRect(); }, &header);
+    return header;
+}
+
+QImage decodeRegion(const QString &path, const QRect &region)
+{
+    return decode(
+        path, [&region](const Header &) { return region; }, nullptr);
 }
 
 } // namespace Jpeg

@@ -4,6 +4,8 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
+
 // JPEG decoding of just a region, straight on libjpeg-turbo: a 24-megapixel photo shown in a
 // 400 x 300 control needs neither its whole decode nor its whole image in memory.
 namespace Jpeg {
@@ -18,7 +20,13 @@ struct Header
     bool supported = true; // false for colour spaces left to Qt's reader (CMYK)
 };
 
-// Throws Error naming the file when it is not a JPEG, or declares dimensions beyond MaxPixels.
+// Reads the header, then decodes the region (stored coordinates) that chooseRegion picks from it, in
+// one pass over the file; an empty region, or a colour space left to Qt, decodes nothing. The image is
+// Format_RGB32, not yet turned upright. Throws Error naming the file when it is not a JPEG, declares
+// dimensions beyond MaxPixels, or is corrupt or cut short.
+QImage decode(const QString &path, const std::function<QRect(const Header &)> &chooseRegion, Header *header);
+
+// The header alone (same errors as decode, but for the pixels).
 Header readHeader(const QString &path);
 
 // Decodes `region` (stored coordinates) as Format_RGB32, not yet turned upright. Throws Error naming

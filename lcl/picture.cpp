@@ -78,14 +78,20 @@ Picture loadPicture(const QString &path, QSize viewport)
         throw Error(loadError(path, QStringLiteral("extension d'image inconnue")));
 
     if (format == "jpeg") {
-        const Jpeg::Header header = Jpeg::readHeader(path);
+        Jpeg::Header header;
+        Placement place;
+        const QImage visible = Jpeg::decode(
+            path,
+            [&place, viewport](const Jpeg::Header &found) {
+                place = centredPlacement(uprightSize(found.size, found.transformation), viewport);
+                return toStored(place.source, found.size, found.transformation);
+            },
+            &header);
         if (header.supported) {
             Picture picture;
             picture.fullSize = uprightSize(header.size, header.transformation);
-            const Placement place = centredPlacement(picture.fullSize, viewport);
-            if (!place.source.isEmpty()) {
-                const QRect stored = toStored(place.source, header.size, header.transformation);
-                picture.image = turnUpright(Jpeg::decodeRegion(path, stored), header.transformation);
+            if (!visible.isNull()) {
+                picture.image = turnUpright(visible, header.transformation);
                 picture.topLeft = place.target;
             }
             return picture;
