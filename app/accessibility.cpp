@@ -2,7 +2,7 @@
 
 #include "tourelix.h"
 
-#include "lcl/imageview.h"
+#include "picture/imageview.h"
 
 #include <QLineEdit>
 

@@ -4,15 +4,15 @@
 
 void TfTourelix::mHelpHelpClick()
 {
-    Lcl::MessageDlg(HelpTexts::boxTitle(true), HelpTexts::help());
+    Lcl::MessageDlg(HelpTexts::helpTitle(), HelpTexts::help());
 }
 
 void TfTourelix::mHelpAboutClick()
 {
-    Lcl::MessageDlg(HelpTexts::boxTitle(false), HelpTexts::about());
+    Lcl::MessageDlg(HelpTexts::infoTitle(), HelpTexts::about());
 }
 
 void TfTourelix::mHelpPhotosClick()
 {
-    Lcl::MessageDlg(HelpTexts::boxTitle(false), HelpTexts::dataOrigin());
+    Lcl::MessageDlg(HelpTexts::infoTitle(), HelpTexts::dataOrigin());
 }

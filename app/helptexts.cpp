@@ -6,9 +6,14 @@ namespace {
 const QString LineBreak = QStringLiteral("\r\n");
 }
 
-QString boxTitle(bool help)
+QString helpTitle()
 {
-    return help ? QStringLiteral("Aide \"Tourelix\"") : QStringLiteral("Info \"Tourelix\"");
+    return QStringLiteral("Aide \"Tourelix\"");
+}
+
+QString infoTitle()
+{
+    return QStringLiteral("Info \"Tourelix\"");
 }
 
 QString help()

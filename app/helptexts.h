@@ -4,7 +4,9 @@
 
 // The texts of the "Aide" boxes.
 namespace HelpTexts {
-QString boxTitle(bool help);
+// Titles of the help box and of the two information boxes.
+QString helpTitle();
+QString infoTitle();
 QString help();
 QString about();
 QString dataOrigin();

@@ -1,4 +1,4 @@
-#include "app/startup.h"
+#include "app/display.h"
 #include "app/tourelix.h"
 #include "lcl/dialogs.h"
 

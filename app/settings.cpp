@@ -26,31 +26,31 @@ void TfTourelix::mSettingsPlayers2Click()
     mFileNew->trigger();
 }
 
-void TfTourelix::chooseRegion(QAction *item, const char *key)
+void TfTourelix::chooseRegion(QAction *item, RegionId id)
 {
     check(item, {mSettingsRegionLU, mSettingsRegionBNL, mSettingsRegionF1, mSettingsRegionF2, mSettingsRegionAll});
-    sNewRegion = key;
+    sNewRegion = region(id).key;
 }
 
 void TfTourelix::mSettingsRegionLUClick()
 {
-    chooseRegion(mSettingsRegionLU, Region::Luxembourg);
+    chooseRegion(mSettingsRegionLU, RegionId::Luxembourg);
 }
 void TfTourelix::mSettingsRegionBNLClick()
 {
-    chooseRegion(mSettingsRegionBNL, Region::Benelux);
+    chooseRegion(mSettingsRegionBNL, RegionId::Benelux);
 }
 void TfTourelix::mSettingsRegionF1Click()
 {
-    chooseRegion(mSettingsRegionF1, Region::France1);
+    chooseRegion(mSettingsRegionF1, RegionId::France1);
 }
 void TfTourelix::mSettingsRegionF2Click()
 {
-    chooseRegion(mSettingsRegionF2, Region::France2);
+    chooseRegion(mSettingsRegionF2, RegionId::France2);
 }
 void TfTourelix::mSettingsRegionAllClick()
 {
-    chooseRegion(mSettingsRegionAll, Region::All);
+    chooseRegion(mSettingsRegionAll, RegionId::All);
 }
 
 void TfTourelix::chooseAnswers(QAction *item, qint32 count)

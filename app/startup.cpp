@@ -1,36 +1,90 @@
-#include "startup.h"
+// Start-up and "Nouveau quiz": the state every command starts from.
+#include "tourelix.h"
 
-#include <QFileInfo>
-#include <QRegularExpression>
+#include "catalogue/readcastles.h"
+#include "lcl/controls.h"
+#include "lcl/dialogs.h"
+#include "lcl/error.h"
+#include "picture/imageview.h"
+#include "quiz/random.h"
 
-namespace {
+#include <QAction>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
 
-// A local X display ":N" (or "unix:N") has its socket in /tmp/.X11-unix; a display on another host
-// cannot be checked without connecting, so it is left to Qt.
-bool localDisplayMissing(const QString &display)
+void TfTourelix::FormCreate()
 {
-    static const QRegularExpression local(QStringLiteral("^(?:unix)?:(\\d+)(?:\\.\\d+)?$"));
-    const QRegularExpressionMatch match = local.match(display);
-    return match.hasMatch() && !QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X") + match.captured(1));
+    try {
+        ReadCastles(aCastlesLU, aCastlesBNL, aCastlesF1, aCastlesF2, aCastlesAll);
+    } catch (const Error &e) {
+        m_catalogueError = e.message();
+        throw;
+    }
+    iPlayers = 1;
+    sNewRegion = region(RegionId::Luxembourg).key;
+    iNewAnswers = 5;
+    bNewNoAnswer = true;
+    // The millisecond tick count of the monotonic clock, as the system's tick counter gives it.
+    Random::global().seed(static_cast<quint32>(QDeadlineTimer::current().deadline()));
+    mFileNew->trigger();
 }
 
-} // namespace
-
-QString missingDisplay()
+bool TfTourelix::refuseForCatalogue(const QString &title, const QString &what)
 {
-#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        return {};
-    const QString display = qEnvironmentVariable("DISPLAY");
-    if (display.isEmpty())
-        return QStringLiteral("aucun affichage disponible (ni DISPLAY ni WAYLAND_DISPLAY n'est défini) ; "
-                              "lancez le programme dans une session graphique, ou sous xvfb-run.");
-    if (localDisplayMissing(display))
-        return QStringLiteral("l'affichage %1 n'existe pas (pas de serveur X à cette adresse) ; "
-                              "lancez le programme dans une session graphique, ou sous xvfb-run.")
-            .arg(display);
-    return {};
-#else
-    return {};
-#endif
+    if (m_catalogueError.isEmpty())
+        return false;
+    Lcl::MessageDlg(title, QStringLiteral("Le catalogue n'a pas pu être lu, aucun %1 n'est possible.\n\n").arg(what) +
+                               m_catalogueError);
+    return true;
+}
+
+void TfTourelix::mFileNewClick()
+{
+    tiRQ->stop();
+    sRegion = sNewRegion;
+    iAnswers = iNewAnswers;
+    bNoAnswer = bNewNoAnswer;
+
+    QString quizCaption = QStringLiteral("QUIZ: Châteaux");
+    for (std::size_t i = 0; i < Regions.size(); ++i) {
+        if (sRegion == Regions[i].key) {
+            quizCaption += QString::fromUtf8(Regions[i].quizSuffix);
+            aCastles = regionList(static_cast<RegionId>(i));
+        }
+    }
+    stQuiz->setText(quizCaption);
+
+    if (iAnswers == 5) {
+        for (int i = 0; i <= 5; ++i) {
+            if (i < 5 || bNoAnswer) {
+                rbAnswers[i]->setVisible(true);
+                Lcl::setChecked(rbAnswers[i], false);
+                setAnswerCaption(rbAnswers[i], answerButtonCaption(i + 1));
+            }
+        }
+        cobAnswers->hide();
+    } else {
+        for (QRadioButton *button : rbAnswers)
+            button->hide();
+        cobAnswers->show();
+        cobAnswers->clear();
+    }
+
+    edScore1->clear();
+    edScore2->clear();
+    edAnswer->clear();
+    edAnswer2->clear();
+    stSlide->setText(QStringLiteral("Quiz"));
+    edSlide->clear();
+    imCastle->clear();
+
+    btStart->setText(QStringLiteral("Départ"));
+    btStart->setEnabled(true);
+    btPause->setText(QStringLiteral("Pause"));
+    btPause->hide();
 }

@@ -1,16 +1,12 @@
 #include "tourelix.h"
 
 #include "accessibility.h"
-#include "catalogue/readcastles.h"
 #include "keyboard.h"
 #include "lcl/controls.h"
 #include "lcl/dialogs.h"
-#include "lcl/error.h"
-#include "lcl/imageview.h"
-#include "quiz/random.h"
+#include "picture/imageview.h"
 
 #include <QComboBox>
-#include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -25,8 +21,6 @@ constexpr int FontHeight = 17;
 constexpr int ClientWidth = 760;
 constexpr int ClientHeight = 482;
 constexpr int ComboItemHeight = 23;
-constexpr int AnswerMinWidth = 108;
-constexpr int AnswerHeight = 27;
 
 // Gives the drop-down list its fixed item height.
 class FixedHeightDelegate : public QStyledItemDelegate
@@ -56,13 +50,6 @@ template<typename T> T *place(QWidget *parent, const char *name, int left, int t
 }
 
 } // namespace
-
-void setAnswerCaption(QRadioButton *button, QByteArrayView caption)
-{
-    // Answer buttons grow with their caption, never below the size of " Réponse 1".
-    Lcl::setCaption(button, caption);
-    button->resize(qMax(AnswerMinWidth, button->sizeHint().width()), AnswerHeight);
-}
 
 TfTourelix::TfTourelix(QWidget *parent) : QMainWindow(parent)
 {
@@ -145,8 +132,8 @@ void TfTourelix::createControls()
     btPause->hide();
 
     const auto radio = [client](const char *name, int left, int top, int number) {
-        auto *control = place<QRadioButton>(client, name, left, top, AnswerMinWidth, AnswerHeight);
-        setAnswerCaption(control, " Réponse " + QByteArray::number(number));
+        auto *control = place<QRadioButton>(client, name, left, top, 108, 27);
+        setAnswerCaption(control, answerButtonCaption(number));
         return control;
     };
     rbAnswer1 = radio("rbAnswer1", 10, 328, 1);
@@ -222,17 +209,15 @@ void TfTourelix::createMenu()
                                      &TfTourelix::mSettingsPlayers2Click, false);
 
     mSettingsRegion = submenu(mSettings, "mSettingsRegion", QStringLiteral("Pays/Région"));
-    mSettingsRegionLU = addCheckItem(mSettingsRegion, "mSettingsRegionLU", QStringLiteral("Luxemburg (40 photos)"),
-                                     &TfTourelix::mSettingsRegionLUClick, true);
-    mSettingsRegionBNL = addCheckItem(mSettingsRegion, "mSettingsRegionBNL", QStringLiteral("Benelux (50 photos)"),
-                                      &TfTourelix::mSettingsRegionBNLClick, false);
-    mSettingsRegionF1 = addCheckItem(mSettingsRegion, "mSettingsRegionF1", QStringLiteral("France I (50 photos)"),
-                                     &TfTourelix::mSettingsRegionF1Click, false);
-    mSettingsRegionF2 = addCheckItem(mSettingsRegion, "mSettingsRegionF2", QStringLiteral("France II (106 photos)"),
-                                     &TfTourelix::mSettingsRegionF2Click, false);
-    mSettingsRegionAll =
-        addCheckItem(mSettingsRegion, "mSettingsRegionAll", QStringLiteral("Liste complète (163 photos)"),
-                     &TfTourelix::mSettingsRegionAllClick, false);
+    const auto regionItem = [this](const char *name, RegionId id, void (TfTourelix::*handler)()) {
+        return addCheckItem(mSettingsRegion, name, QString::fromUtf8(region(id).menuCaption), handler,
+                            id == RegionId::Luxembourg);
+    };
+    mSettingsRegionLU = regionItem("mSettingsRegionLU", RegionId::Luxembourg, &TfTourelix::mSettingsRegionLUClick);
+    mSettingsRegionBNL = regionItem("mSettingsRegionBNL", RegionId::Benelux, &TfTourelix::mSettingsRegionBNLClick);
+    mSettingsRegionF1 = regionItem("mSettingsRegionF1", RegionId::France1, &TfTourelix::mSettingsRegionF1Click);
+    mSettingsRegionF2 = regionItem("mSettingsRegionF2", RegionId::France2, &TfTourelix::mSettingsRegionF2Click);
+    mSettingsRegionAll = regionItem("mSettingsRegionAll", RegionId::All, &TfTourelix::mSettingsRegionAllClick);
 
     mSettingsAnswers = submenu(mSettings, "mSettingsAnswers", QStringLiteral("Réponses proposées"));
     mSettingsAnswers5 = addCheckItem(mSettingsAnswers, "mSettingsAnswers5", QStringLiteral("  5 réponses"),
@@ -269,76 +254,19 @@ void TfTourelix::check(QAction *item, std::initializer_list<QAction *> group)
         sibling->setChecked(sibling == item);
 }
 
-void TfTourelix::FormCreate()
+TCastles &TfTourelix::regionList(RegionId region)
 {
-    try {
-        ReadCastles(aCastlesLU, aCastlesBNL, aCastlesF1, aCastlesF2, aCastlesAll);
-    } catch (const Error &e) {
-        m_catalogueError = e.message();
-        throw;
+    switch (region) {
+    case RegionId::Luxembourg:
+        return aCastlesLU;
+    case RegionId::Benelux:
+        return aCastlesBNL;
+    case RegionId::France1:
+        return aCastlesF1;
+    case RegionId::France2:
+        return aCastlesF2;
+    case RegionId::All:
+        break;
     }
-    iPlayers = 1;
-    sNewRegion = Region::Luxembourg;
-    iNewAnswers = 5;
-    bNewNoAnswer = true;
-    // The millisecond tick count of the monotonic clock, as the system's tick counter gives it.
-    Random::global().seed(static_cast<quint32>(QDeadlineTimer::current().deadline()));
-    mFileNew->trigger();
-}
-
-void TfTourelix::mFileNewClick()
-{
-    tiRQ->stop();
-    sRegion = sNewRegion;
-    iAnswers = iNewAnswers;
-    bNoAnswer = bNewNoAnswer;
-
-    struct RegionView
-    {
-        const char *key;
-        TCastles *list;
-        const char *suffix;
-    };
-    const RegionView regions[] = {
-        {Region::Luxembourg, &aCastlesLU, " à Luxembourg."},   {Region::Benelux, &aCastlesBNL, " au Benelux."},
-        {Region::France1, &aCastlesF1, " en France (I)."},     {Region::France2, &aCastlesF2, " en France (II)."},
-        {Region::All, &aCastlesAll, " en Europe de l'ouest."},
-    };
-    QString quizCaption = QStringLiteral("QUIZ: Châteaux");
-    for (const RegionView &region : regions) {
-        if (sRegion == region.key) {
-            quizCaption += QString::fromUtf8(region.suffix);
-            aCastles = *region.list;
-        }
-    }
-    stQuiz->setText(quizCaption);
-
-    if (iAnswers == 5) {
-        for (int i = 0; i <= 5; ++i) {
-            if (i < 5 || bNoAnswer) {
-                rbAnswers[i]->setVisible(true);
-                Lcl::setChecked(rbAnswers[i], false);
-                setAnswerCaption(rbAnswers[i], " Réponse " + QByteArray::number(i + 1));
-            }
-        }
-        cobAnswers->hide();
-    } else {
-        for (QRadioButton *button : rbAnswers)
-            button->hide();
-        cobAnswers->show();
-        cobAnswers->clear();
-    }
-
-    edScore1->clear();
-    edScore2->clear();
-    edAnswer->clear();
-    edAnswer2->clear();
-    stSlide->setText(QStringLiteral("Quiz"));
-    edSlide->clear();
-    imCastle->clear();
-
-    btStart->setText(QStringLiteral("Départ"));
-    btStart->setEnabled(true);
-    btPause->setText(QStringLiteral("Pause"));
-    btPause->hide();
+    return aCastlesAll;
 }

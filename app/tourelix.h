@@ -1,6 +1,8 @@
 #pragma once
 
 #include "catalogue/castle.h"
+#include "catalogue/regions.h"
+#include "quiz/answers.h"
 #include "slideshow/photocache.h"
 
 #include <QMainWindow>
@@ -97,6 +99,8 @@ public:
     TBooleans aAsked;
     std::array<QRadioButton *, 6> rbAnswers{};
 
+    AnswerControls answerControls() const { return {rbAnswers, cobAnswers}; }
+
 private:
     void createControls();
     void createMenu();
@@ -105,9 +109,14 @@ private:
     QAction *addCheckItem(QMenu *menu, const char *name, const QString &caption, void (TfTourelix::*handler)(),
                           bool checked);
     void check(QAction *item, std::initializer_list<QAction *> group);
-    void chooseRegion(QAction *item, const char *key);
+    void chooseRegion(QAction *item, RegionId region);
     void chooseAnswers(QAction *item, qint32 count);
     void chooseInterval(QAction *item, int msec);
+
+    // The list of a region, one of the five fields above.
+    TCastles &regionList(RegionId region);
+    // Says in a box why `what` cannot start when the catalogue could not be read; false when it was.
+    bool refuseForCatalogue(const QString &title, const QString &what);
 
     // Quiz steps behind the start button.
     void putQuestion(bool start);
@@ -123,13 +132,3 @@ private:
     QString m_catalogueError; // why no quiz can start, when the catalogue could not be read
     PhotoCache m_nextSlide;
 };
-
-// Writes an answer button's caption and fits the button to it.
-void setAnswerCaption(QRadioButton *button, QByteArrayView caption);
-
-// Builds the proposals for the form's answer controls and shows them; Answer receives the expected
-// answer.
-void ShowAnswers(TfTourelix &form, qint32 N, const QByteArray &Correct, bool NoAnswer, const TCastles &Castles,
-                 QByteArray &Answer);
-// The text of the proposal the player chose, or empty.
-void GetAnswer(const TfTourelix &form, QByteArray &Chosen, qint32 N);

@@ -3,7 +3,7 @@
 #include "benchsupport.h"
 
 #include "app/tourelix.h"
-#include "lcl/imageview.h"
+#include "picture/imageview.h"
 
 #include <QAction>
 #include <QApplication>

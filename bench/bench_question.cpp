@@ -4,8 +4,8 @@
 
 #include "app/tourelix.h"
 #include "catalogue/photopath.h"
-#include "lcl/imageview.h"
-#include "lcl/picture.h"
+#include "picture/imageview.h"
+#include "picture/picture.h"
 #include "quiz/quizlogic.h"
 #include "quiz/random.h"
 
@@ -50,7 +50,8 @@ void referenceQuestion(TfTourelix &form)
     form.aAsked[castle] = true;
     form.imCastle->setPicture(fullDecode(photoPath(form.aCastles[castle].Name), form.imCastle->size()));
     form.stSlide->setText(positionCaption(form.iQuestions1 + form.iQuestions2, form.iTotal));
-    ShowAnswers(form, form.iAnswers, form.aCastles[castle].Name, form.bNoAnswer, form.aCastles, form.sAnswer);
+    ShowAnswers(form.answerControls(), form.iAnswers, form.aCastles[castle].Name, form.bNoAnswer, form.aCastles,
+                form.sAnswer);
     form.edAnswer->clear();
     form.edAnswer2->clear();
     form.btStart->setText(QStringLiteral("Réponse"));

@@ -2,7 +2,7 @@
 // as soon as the window has been painted once, printing how long after its spawn that was.
 //   bench_startup_probe tourelix|bare     (working directory: the demo data; BENCH_SPAWN_NS: the
 //                                          parent's steady clock at the spawn)
-#include "app/startup.h"
+#include "app/display.h"
 #include "app/tourelix.h"
 #include "lcl/dialogs.h"
 

@@ -1,6 +1,7 @@
 #include "readcastles.h"
 
 #include "lcl/error.h"
+#include "regions.h"
 #include "utf8.h"
 
 #include <QDir>
@@ -100,11 +101,11 @@ void CatalogueParser::addEntry(QByteArrayView line)
 
 void resetRegionLists(TCastles &lu, TCastles &bnl, TCastles &f1, TCastles &f2, TCastles &all)
 {
-    lu = TCastles(Region::LuxembourgLength);
-    bnl = TCastles(Region::BeneluxLength);
-    f1 = TCastles(Region::France1Length);
-    f2 = TCastles(Region::France2Length);
-    all = TCastles(Region::AllLength);
+    lu = TCastles(region(RegionId::Luxembourg).length);
+    bnl = TCastles(region(RegionId::Benelux).length);
+    f1 = TCastles(region(RegionId::France1).length);
+    f2 = TCastles(region(RegionId::France2).length);
+    all = TCastles(region(RegionId::All).length);
 }
 
 void readCastlesFile(const QString &path, TCastles &lu, TCastles &bnl, TCastles &f1, TCastles &f2, TCastles &all)

@@ -3,6 +3,7 @@
 // plain catalogue files.
 #include "catalogue/castle.h"
 #include "catalogue/readcastles.h"
+#include "catalogue/regions.h"
 #include "catalogue/utf8.h"
 
 #include <QByteArray>
@@ -90,8 +91,9 @@ void checkReader(QByteArrayView input)
     }
     check(whole.entries == lines.size(), "entry count differs from the non-empty lines", input);
     check(whole.ended == (ctrlZ >= 0), "Ctrl-Z and the end of reading disagree", input);
-    const std::array<qsizetype, ListCount> lengths{Region::LuxembourgLength, Region::BeneluxLength,
-                                                   Region::France1Length, Region::France2Length, Region::AllLength};
+    const std::array<qsizetype, ListCount> lengths{region(RegionId::Luxembourg).length,
+                                                   region(RegionId::Benelux).length, region(RegionId::France1).length,
+                                                   region(RegionId::France2).length, region(RegionId::All).length};
     for (int l = 0; l < ListCount; ++l)
         check(whole.lists[l].size() == lengths[l], "a list changed its length", input);
     const TCastles &all = whole.lists[ListCount - 1];

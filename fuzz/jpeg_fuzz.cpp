@@ -2,7 +2,7 @@
 // written to one temporary file. Run with TOURELIX_JPEG_SEEDS=<folder> it writes a few tiny JPEGs
 // there instead, as seeds.
 #include "lcl/error.h"
-#include "lcl/jpeg.h"
+#include "picture/jpeg.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -159,32 +159,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     file.close();
 
     Jpeg::Header header;
+    QRect region;
+    QImage part;
     try {
-        header = Jpeg::readHeader(inputPath);
+        part = Jpeg::decode(
+            inputPath,
+            [&region](const Jpeg::Header &found) {
+                if (found.size.isEmpty() || qint64(found.size.width()) * found.size.height() > Jpeg::MaxPixels)
+                    fail("the decoder accepted a size it should refuse", found.size);
+                region = centreRegion(found.size);
+                return region;
+            },
+            &header);
     } catch (const Error &) {
         return 0;
     }
     const QSize full = header.size;
-    if (full.isEmpty() || qint64(full.width()) * full.height() > Jpeg::MaxPixels)
-        fail("readHeader accepted a size it should refuse", full);
     if (!header.supported)
         return 0;
-
-    const QRect region = centreRegion(full);
-    QImage part;
-    try {
-        part = Jpeg::decodeRegion(inputPath, region);
-    } catch (const Error &) {
-        return 0;
-    }
     if (part.size() != region.size() || part.format() != QImage::Format_RGB32)
-        fail("decodeRegion returned an image of the wrong size or format", full);
+        fail("decode returned an image of the wrong size or format", full);
 
     // The region must hold the pixels of a whole decode.
     if (qint64(full.width()) * full.height() <= WholeDecodeLimit) {
         QImage whole;
         try {
-            whole = Jpeg::decodeRegion(inputPath, QRect(QPoint(0, 0), full));
+            whole = Jpeg::decode(
+                inputPath, [full](const Jpeg::Header &) { return QRect(QPoint(0, 0), full); }, nullptr);
         } catch (const Error &) {
             return 0; // broken below the centre
         }

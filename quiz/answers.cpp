@@ -1,5 +1,6 @@
 // Showing the proposals in the answer controls and reading back the player's choice.
-#include "app/tourelix.h"
+#include "answers.h"
+
 #include "lcl/controls.h"
 #include "proposals.h"
 #include "random.h"
@@ -7,15 +8,32 @@
 #include <QComboBox>
 #include <QRadioButton>
 
-void ShowAnswers(TfTourelix &form, qint32 N, const QByteArray &Correct, bool NoAnswer, const TCastles &Castles,
-                 QByteArray &Answer)
+namespace {
+constexpr int AnswerMinWidth = 108;
+constexpr int AnswerHeight = 27;
+} // namespace
+
+QByteArray answerButtonCaption(int number)
+{
+    return " Réponse " + QByteArray::number(number);
+}
+
+void setAnswerCaption(QRadioButton *button, QByteArrayView caption)
+{
+    // Answer buttons grow with their caption, never below the size of " Réponse 1".
+    Lcl::setCaption(button, caption);
+    button->resize(qMax(AnswerMinWidth, button->sizeHint().width()), AnswerHeight);
+}
+
+void ShowAnswers(const AnswerControls &controls, qint32 N, const QByteArray &Correct, bool NoAnswer,
+                 const TCastles &Castles, QByteArray &Answer)
 {
     const Proposals proposals = buildProposals(N, Correct, NoAnswer, Castles, Random::global());
     Answer = proposals.answer;
 
     if (N == 5) {
         for (int i = 0; i < 5; ++i) {
-            QRadioButton *button = form.rbAnswers[i];
+            QRadioButton *button = controls.buttons[i];
             // A list too short to fill every button leaves some hidden, but only for this question:
             // the number of proposals varies from one question to the next.
             const bool used = i < proposals.texts.size();
@@ -25,28 +43,28 @@ void ShowAnswers(TfTourelix &form, qint32 N, const QByteArray &Correct, bool NoA
             Lcl::setChecked(button, false);
         }
         if (NoAnswer) {
-            setAnswerCaption(form.rbAnswer6, NoCorrectCaption);
-            Lcl::setChecked(form.rbAnswer6, false);
+            setAnswerCaption(controls.buttons[5], NoCorrectCaption);
+            Lcl::setChecked(controls.buttons[5], false);
         }
     } else {
-        form.cobAnswers->clear();
+        controls.list->clear();
         if (NoAnswer)
-            Lcl::appendLines(form.cobAnswers, NoCorrectItem);
+            Lcl::appendLines(controls.list, NoCorrectItem);
         for (const QByteArray &text : proposals.texts)
-            Lcl::appendLines(form.cobAnswers, text);
-        Lcl::setItemIndex(form.cobAnswers, 0);
+            Lcl::appendLines(controls.list, text);
+        Lcl::setItemIndex(controls.list, 0);
     }
 }
 
-void GetAnswer(const TfTourelix &form, QByteArray &Chosen, qint32 N)
+void GetAnswer(const AnswerControls &controls, QByteArray &Chosen, qint32 N)
 {
     Chosen.clear();
     if (N == 5) {
-        const int last = form.rbAnswer6->isHidden() ? 4 : 5;
+        const int last = controls.buttons[5]->isHidden() ? 4 : 5;
         for (int i = 0; i <= last; ++i)
-            if (form.rbAnswers[i]->isChecked())
-                Chosen = Lcl::caption(form.rbAnswers[i]).mid(1);
+            if (controls.buttons[i]->isChecked())
+                Chosen = Lcl::caption(controls.buttons[i]).mid(1);
     } else {
-        Chosen = stripDashes(Lcl::comboText(form.cobAnswers));
+        Chosen = stripDashes(Lcl::comboText(controls.list));
     }
 }

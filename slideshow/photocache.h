@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lcl/picture.h"
+#include "picture/picture.h"
 
 #include <QDateTime>
 
@@ -14,7 +14,6 @@ public:
     // The prepared photo when it is this one and its file has not changed since, else a fresh load.
     // Throws Error as loadPicture does.
     Picture take(const QString &path, QSize viewport);
-    void clear() { m_path.clear(); }
 
 private:
     QString m_path;

@@ -1,15 +1,11 @@
 #include "slides.h"
 
-#include <QFileInfo>
+#include "catalogue/regions.h"
 
 QByteArray slideText(const TCastle &castle, QByteArrayView region)
 {
-    if (region == Region::Benelux || region == Region::All)
+    const RegionInfo *info = findRegion(region);
+    if (info && info->showsCountry)
         return castle.Name + " (" + castle.Country + ")";
     return castle.Name;
-}
-
-bool photoExists(const QString &path)
-{
-    return QFileInfo(path).isFile();
 }

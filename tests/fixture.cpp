@@ -1,7 +1,7 @@
 #include "fixture.h"
 
 #include "app/tourelix.h"
-#include "lcl/imageview.h"
+#include "picture/imageview.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "app/tourelix.h"
 #include "fixture.h"
 #include "lcl/controls.h"
-#include "lcl/imageview.h"
+#include "picture/imageview.h"
 
 #include <QAction>
 #include <QApplication>

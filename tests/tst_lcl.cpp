@@ -4,7 +4,7 @@
 #include "lcl/controls.h"
 #include "lcl/dialogs.h"
 #include "lcl/error.h"
-#include "lcl/picture.h"
+#include "picture/picture.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,8 +2,8 @@
 // broken photo must fail with a clear error instead of showing garbage.
 #include "fixture.h"
 #include "lcl/error.h"
-#include "lcl/jpeg.h"
-#include "lcl/picture.h"
+#include "picture/jpeg.h"
+#include "picture/picture.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -2,7 +2,7 @@
 #include "app/tourelix.h"
 #include "fixture.h"
 #include "lcl/controls.h"
-#include "lcl/imageview.h"
+#include "picture/imageview.h"
 #include "quiz/proposals.h"
 #include "quiz/quizlogic.h"
 #include "quiz/random.h"

@@ -2,7 +2,7 @@
 #include "app/tourelix.h"
 #include "fixture.h"
 #include "lcl/error.h"
-#include "lcl/imageview.h"
+#include "picture/imageview.h"
 #include "slideshow/photocache.h"
 
 #include <QAction>

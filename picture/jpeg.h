@@ -26,13 +26,6 @@ struct Header
 // dimensions beyond MaxPixels, or is corrupt or cut short.
 QImage decode(const QString &path, const std::function<QRect(const Header &)> &chooseRegion, Header *header);
 
-// The header alone (same errors as decode, but for the pixels).
-Header readHeader(const QString &path);
-
-// Decodes `region` (stored coordinates) as Format_RGB32, not yet turned upright. Throws Error naming
-// the file when the data is corrupt or cut short.
-QImage decodeRegion(const QString &path, const QRect &region);
-
 // Maps an EXIF orientation value (1..8) to the transformation that turns the picture upright.
 QImageIOHandler::Transformations transformationForOrientation(int orientation);
 // The orientation value of an APP1 "Exif" payload, or 1 when there is none or it cannot be read.

@@ -1,11 +1,13 @@
 // The slideshow: the "Diaporama" command, the timer's ticks, pause and stop.
-#include "app/tourelix.h"
+#include "tourelix.h"
+
 #include "catalogue/photopath.h"
 #include "lcl/dialogs.h"
 #include "lcl/error.h"
-#include "lcl/imageview.h"
+#include "lcl/files.h"
+#include "picture/imageview.h"
 #include "quiz/quizlogic.h"
-#include "slides.h"
+#include "slideshow/slides.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -17,12 +19,9 @@
 
 void TfTourelix::mFileSlideshowClick()
 {
-    if (!m_catalogueError.isEmpty()) { // the lists hold nothing but empty entries
-        Lcl::MessageDlg(QStringLiteral("Diaporama impossible"),
-                        QStringLiteral("Le catalogue n'a pas pu être lu, aucun diaporama n'est possible.\n\n") +
-                            m_catalogueError);
+    // The lists hold nothing but empty entries.
+    if (refuseForCatalogue(QStringLiteral("Diaporama impossible"), QStringLiteral("diaporama")))
         return;
-    }
     mFileNew->trigger();
     iTotal = static_cast<qint32>(aCastles.size());
     iQuestions1 = 0;
@@ -64,7 +63,7 @@ void TfTourelix::showSlide(qint32 number)
     stSlide->setText(positionCaption(number, iTotal));
     edSlide->setText(QString::fromUtf8(slideText(castle, sRegion)));
     const QString path = photoPath(castle.Name);
-    const bool found = photoExists(path);
+    const bool found = Lcl::fileExists(path);
     if (!found)
         Lcl::MessageDlg(QStringLiteral("Datei error"),
                         QStringLiteral("Foto nicht gefunden für ") + QString::fromUtf8(castle.Name));

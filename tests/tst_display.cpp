@@ -1,9 +1,9 @@
 // Without a display the program must say so in one line rather than let Qt abort.
-#include "app/startup.h"
+#include "app/display.h"
 
 #include <QTest>
 
-class TestStartup : public QObject
+class TestDisplay : public QObject
 {
     Q_OBJECT
 
@@ -50,5 +50,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStartup)
-#include "tst_startup.moc"
+QTEST_GUILESS_MAIN(TestDisplay)
+#include "tst_display.moc"

@@ -1,18 +1,15 @@
 #include "picture.h"
 
-#include "error.h"
 #include "jpeg.h"
+#include "lcl/error.h"
+#include "lcl/files.h"
+#include "photoerror.h"
 
 #include <QFileInfo>
 #include <QImageReader>
 #include <QTransform>
 
 namespace {
-
-QString loadError(const QString &path, const QString &reason)
-{
-    return fileErrorMessage(QStringLiteral("Impossible de charger la photo"), path, reason);
-}
 
 // Maps a rectangle of the upright picture back to the stored (encoded) orientation.
 QRect toStored(const QRect &upright, QSize stored, QImageIOHandler::Transformations transformation)
@@ -70,12 +67,11 @@ QByteArray formatForFileName(const QString &path)
 
 Picture loadPicture(const QString &path, QSize viewport)
 {
-    const QFileInfo info(path);
-    if (!info.exists() || info.isDir())
-        throw Error(loadError(path, QStringLiteral("fichier introuvable")));
+    if (!Lcl::fileExists(path))
+        throw Error(photoLoadError(path, QStringLiteral("fichier introuvable")));
     const QByteArray format = formatForFileName(path);
     if (format.isEmpty())
-        throw Error(loadError(path, QStringLiteral("extension d'image inconnue")));
+        throw Error(photoLoadError(path, QStringLiteral("extension d'image inconnue")));
 
     if (format == "jpeg") {
         Jpeg::Header header;
@@ -106,7 +102,7 @@ Picture loadPicture(const QString &path, QSize viewport)
             reader.error() == QImageReader::FileNotFoundError
                 ? reader.errorString()
                 : QStringLiteral("ce n'est pas une image %1 valide").arg(QString::fromLatin1(format).toUpper());
-        throw Error(loadError(path, reason));
+        throw Error(photoLoadError(path, reason));
     }
 
     const QSize stored = reader.size();
@@ -122,12 +118,12 @@ Picture loadPicture(const QString &path, QSize viewport)
             return picture;
         reader.setClipRect(toStored(place.source, stored, transformation));
         if (!reader.read(&image))
-            throw Error(loadError(path, reader.errorString()));
+            throw Error(photoLoadError(path, reader.errorString()));
         picture.image = image;
         picture.topLeft = place.target;
     } else {
         if (!reader.read(&image))
-            throw Error(loadError(path, reader.errorString()));
+            throw Error(photoLoadError(path, reader.errorString()));
         picture.fullSize = image.size();
         const Placement place = centredPlacement(image.size(), viewport);
         picture.image = image.copy(place.source);

@@ -1,11 +1,12 @@
 // The start button: each click does the step its caption names.
-#include "app/tourelix.h"
+#include "tourelix.h"
+
 #include "catalogue/photopath.h"
 #include "lcl/controls.h"
 #include "lcl/dialogs.h"
-#include "lcl/imageview.h"
-#include "quizlogic.h"
-#include "random.h"
+#include "picture/imageview.h"
+#include "quiz/quizlogic.h"
+#include "quiz/random.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -26,10 +27,10 @@ void TfTourelix::btStartClick()
 
 bool TfTourelix::canStartQuiz()
 {
+    if (refuseForCatalogue(QStringLiteral("Quiz impossible"), QStringLiteral("quiz")))
+        return false;
     QString why;
-    if (!m_catalogueError.isEmpty())
-        why = QStringLiteral("Le catalogue n'a pas pu être lu, aucun quiz n'est possible.\n\n") + m_catalogueError;
-    else if (aCastles.isEmpty())
+    if (aCastles.isEmpty())
         why = QStringLiteral("La liste de cette région est vide : aucun quiz n'est possible.");
     else if (iPlayers == 2 && aCastles.size() < 2)
         why =
@@ -72,7 +73,7 @@ void TfTourelix::putQuestion(bool start)
 
     imCastle->loadFromFile(photoPath(aCastles[iCastle].Name));
     stSlide->setText(positionCaption(iQuestions1 + iQuestions2, iTotal));
-    ShowAnswers(*this, iAnswers, aCastles[iCastle].Name, bNoAnswer, aCastles, sAnswer);
+    ShowAnswers(answerControls(), iAnswers, aCastles[iCastle].Name, bNoAnswer, aCastles, sAnswer);
     edAnswer->clear();
     edAnswer2->clear();
     btStart->setText(QStringLiteral("Réponse"));
@@ -81,7 +82,7 @@ void TfTourelix::putQuestion(bool start)
 void TfTourelix::judgeAnswer()
 {
     QByteArray chosen;
-    GetAnswer(*this, chosen, iAnswers);
+    GetAnswer(answerControls(), chosen, iAnswers);
     const bool firstPlayersTurn = Lcl::color(edName1) == Lcl::clAqua;
     if (chosen == sAnswer) {
         ++(firstPlayersTurn ? iCorrect1 : iCorrect2);

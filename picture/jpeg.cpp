@@ -1,6 +1,7 @@
 #include "jpeg.h"
 
-#include "error.h"
+#include "lcl/error.h"
+#include "photoerror.h"
 
 #include <QFile>
 #include <QImage>
@@ -51,17 +52,12 @@ struct Session
     std::FILE *file;
 };
 
-QString failure(const QString &path, const QString &reason)
-{
-    return fileErrorMessage(QStringLiteral("Impossible de charger la photo"), path, reason);
-}
-
 QString corrupt(const QString &path, const Session &session)
 {
     const QString detail = QString::fromLocal8Bit(session.error.message);
     if (session.error.truncated)
-        return failure(path, QStringLiteral("le fichier JPEG est tronqué (%1)").arg(detail));
-    return failure(path, QStringLiteral("ce n'est pas une image JPEG valide (%1)").arg(detail));
+        return photoLoadError(path, QStringLiteral("le fichier JPEG est tronqué (%1)").arg(detail));
+    return photoLoadError(path, QStringLiteral("ce n'est pas une image JPEG valide (%1)").arg(detail));
 }
 
 bool open(Session &session, const QString &path)
@@ -233,7 +229,7 @@ public:
     explicit OpenSession(const QString &path)
     {
         if (!open(m_session, path))
-            throw Error(failure(path, QString::fromLocal8Bit(std::strerror(errno))));
+            throw Error(photoLoadError(path, QString::fromLocal8Bit(std::strerror(errno))));
     }
     ~OpenSession() { close(m_session); }
     OpenSession(const OpenSession &) = delete;
@@ -272,18 +268,18 @@ QImage decode(const QString &path, const std::function<QRect(const Header &)> &c
     if (headerOut)
         *headerOut = header;
     if (qint64(header.size.width()) * header.size.height() > MaxPixels)
-        throw Error(failure(path, QStringLiteral("dimensions déraisonnables (%1 × %2 pixels)")
-                                      .arg(header.size.width())
-                                      .arg(header.size.height())));
+        throw Error(photoLoadError(path, QStringLiteral("dimensions déraisonnables (%1 × %2 pixels)")
+                                             .arg(header.size.width())
+                                             .arg(header.size.height())));
     if (!hasEndMarker(path, scanStart))
-        throw Error(failure(path, QStringLiteral("le fichier JPEG est tronqué (pas de marque de fin)")));
+        throw Error(photoLoadError(path, QStringLiteral("le fichier JPEG est tronqué (pas de marque de fin)")));
 
     const QRect region = header.supported ? chooseRegion(header) : QRect();
     if (region.isEmpty())
         return {};
     QImage image(region.size(), QImage::Format_RGB32);
     if (image.isNull())
-        throw Error(failure(path, QStringLiteral("mémoire insuffisante")));
+        throw Error(photoLoadError(path, QStringLiteral("mémoire insuffisante")));
     const RegionJob job{JDIMENSION(region.left()),
                         JDIMENSION(region.top()),
                         JDIMENSION(region.width()),
@@ -293,20 +289,6 @@ QImage decode(const QString &path, const std::function<QRect(const Header &)> &c
     if (!decodeC(*session, job))
         throw Error(corrupt(path, *session));
     return image;
-}
-
-Header readHeader(const QString &path)
-{
-    Header header;
-    decode(
-        path, [](const Header &) { return QRect(); }, &header);
-    return header;
-}
-
-QImage decodeRegion(const QString &path, const QRect &region)
-{
-    return decode(
-        path, [&region](const Header &) { return region; }, nullptr);
 }
 
 } // namespace Jpeg

@@ -1,0 +1,9 @@
+#include "regions.h"
+
+const RegionInfo *findRegion(QByteArrayView key)
+{
+    for (const RegionInfo &info : Regions)
+        if (key == QByteArrayView(info.key))
+            return &info;
+    return nullptr;
+}
