@@ -1,0 +1,22 @@
+#include "lcl/translations.h"
+#include "photos/command.h"
+#include "photos/console.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <cstdio>
+
+#include <unistd.h>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tourelix-photos"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TOURELIX_VERSION));
+    Lcl::installFrenchTranslations(app);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    Console console(out, err, isatty(STDOUT_FILENO) == 1);
+    return runPhotosCommand(QCoreApplication::arguments(), console);
+}
