@@ -4,6 +4,7 @@
 #include "keyboard.h"
 #include "lcl/controls.h"
 #include "lcl/dialogs.h"
+#include "picture/fit.h"
 #include "picture/imageview.h"
 
 #include <QComboBox>
@@ -75,7 +76,7 @@ void TfTourelix::createControls()
     client->setMinimumSize(ClientWidth, ClientHeight);
     setCentralWidget(client);
 
-    imCastle = place<ImageView>(client, "imCastle", 10, 10, 400, 300);
+    imCastle = place<ImageView>(client, "imCastle", 10, 10, PhotoFrame.width(), PhotoFrame.height());
 
     const auto edit = [client](const char *name, int left, int top, int width) {
         auto *control = place<QLineEdit>(client, name, left, top, width, 31);
