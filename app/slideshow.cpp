@@ -65,8 +65,8 @@ void TfTourelix::showSlide(qint32 number)
     const QString path = photoPath(castle.Name);
     const bool found = Lcl::fileExists(path);
     if (!found)
-        Lcl::MessageDlg(QStringLiteral("Datei error"),
-                        QStringLiteral("Foto nicht gefunden für ") + QString::fromUtf8(castle.Name));
+        Lcl::MessageDlgLater(this, QStringLiteral("Datei error"),
+                             QStringLiteral("Foto nicht gefunden für ") + QString::fromUtf8(castle.Name));
     // The show goes on whatever happens to one photo. A missing one has had its box; a broken one
     // is named over the picture until the next slide, even one whose photo is missing.
     imCastle->setNotice({});

@@ -34,11 +34,16 @@ public:
     }
 };
 
+// One family everywhere, so that texts measure the same on every desktop; the bold captions are
+// semi-condensed, or the longest region caption would not fit its label.
 QFont fontOfHeight(const QFont &base, bool bold = false)
 {
     QFont font = base;
+    font.setFamilies({QStringLiteral("DejaVu Sans")});
     font.setPixelSize(FontHeight);
     font.setBold(bold);
+    if (bold)
+        font.setStretch(QFont::SemiCondensed);
     return font;
 }
 
@@ -73,7 +78,6 @@ void TfTourelix::createControls()
 {
     auto *client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
-    client->setMinimumSize(ClientWidth, ClientHeight);
     setCentralWidget(client);
 
     imCastle = place<ImageView>(client, "imCastle", 10, 10, PhotoFrame.width(), PhotoFrame.height());

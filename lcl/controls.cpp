@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QRadioButton>
 #include <QTimer>
@@ -13,13 +14,24 @@ namespace Lcl {
 namespace {
 constexpr char ColorProperty[] = "tourelixColor";
 constexpr char CaptionProperty[] = "tourelixCaption";
+
+// Gives the control `color` for `role` while it is enabled, or its normal colour for an invalid one;
+// a disabled control keeps its disabled look whatever colour it was given.
+void setEnabledColor(QWidget *control, QPalette::ColorRole role, const QColor &color)
+{
+    const QPalette normal = QApplication::palette(control);
+    QPalette palette = control->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        palette.setColor(group, role, color.isValid() ? color : normal.color(group, role));
+    palette.setColor(QPalette::Disabled, role, normal.color(QPalette::Disabled, role));
+    control->setPalette(palette);
+}
+
 } // namespace
 
 void setColor(QWidget *control, const QColor &color)
 {
-    QPalette palette = control->palette();
-    palette.setColor(QPalette::Base, color.isValid() ? color : QPalette().color(QPalette::Base));
-    control->setPalette(palette);
+    setEnabledColor(control, QPalette::Base, color);
     control->setProperty(ColorProperty, color);
 }
 
@@ -30,9 +42,7 @@ QColor color(const QWidget *control)
 
 void setFontColor(QWidget *control, const QColor &color)
 {
-    QPalette palette = control->palette();
-    palette.setColor(QPalette::Text, color.isValid() ? color : QPalette().color(QPalette::Text));
-    control->setPalette(palette);
+    setEnabledColor(control, QPalette::Text, color);
 }
 
 void setChecked(QRadioButton *button, bool checked)

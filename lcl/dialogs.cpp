@@ -55,6 +55,12 @@ void MessageDlg(const QString &title, const QString &text)
     show({QMessageBox::Information, title, text, QMessageBox::Ok});
 }
 
+void MessageDlgLater(QObject *context, const QString &title, const QString &text)
+{
+    QMetaObject::invokeMethod(
+        context, [title, text] { MessageDlg(title, text); }, Qt::QueuedConnection);
+}
+
 QString errorBoxText(const QString &message)
 {
     QString text = message;

@@ -25,6 +25,9 @@ void setBoxHandler(BoxHandler handler);
 
 // Modal information box with one OK button.
 void MessageDlg(const QString &title, const QString &text);
+// The same box, opened from the event loop once the caller has returned: a timer's handler that
+// announces something this way is not held while the box is open, so the timer keeps its rhythm.
+void MessageDlgLater(QObject *context, const QString &title, const QString &text);
 
 // The top-level error report: error icon, the program's name as title, the message ended by a full
 // stop, then the choice to go on (OK) or to end the program at once (Abort).

@@ -162,6 +162,74 @@ private slots:
                  qPrintable(QStringLiteral("%1x%2").arg(actual.width()).arg(actual.height())));
     }
 
+    // A disabled name field looks like the other disabled fields, whatever colour it was given.
+    void disabledNameLooksDisabled_data()
+    {
+        QTest::addColumn<bool>("turnOnSecond");
+        QTest::newRow("one player, after Départ") << false;
+        QTest::newRow("back to one player on the second player's turn") << true;
+    }
+    void disabledNameLooksDisabled()
+    {
+        QFETCH(bool, turnOnSecond);
+        Session session;
+        TfTourelix *form = session.form.get();
+        form->show();
+        if (turnOnSecond) {
+            trigger(form, "mSettingsPlayers2");
+            click(form, "btStart");
+            click(form, "btStart");
+            QCOMPARE(Lcl::color(form->edName2), Lcl::clAqua);
+            trigger(form, "mSettingsPlayers1");
+        } else {
+            click(form, "btStart");
+        }
+        QVERIFY(!form->edName2->isEnabled());
+        // The right end of both fields holds no text: only their background shows there.
+        const auto background = [](QWidget *field) {
+            return field->grab().toImage().pixelColor(field->width() - 8, field->height() / 2);
+        };
+        QCOMPARE(background(form->edName2), background(form->edScore2));
+    }
+
+    // Every region's caption shows whole in its label, in the font the label really uses.
+    void regionCaptionsFit_data()
+    {
+        QTest::addColumn<QString>("item");
+        for (const char *item : {"mSettingsRegionLU", "mSettingsRegionBNL", "mSettingsRegionF1", "mSettingsRegionF2",
+                                 "mSettingsRegionAll"})
+            QTest::newRow(item) << QString::fromLatin1(item);
+    }
+    void regionCaptionsFit()
+    {
+        QFETCH(QString, item);
+        Session session;
+        TfTourelix *form = session.form.get();
+        trigger(form, item);
+        trigger(form, "mFileNew");
+        const QLabel *caption = form->stQuiz;
+        QVERIFY(caption->text().startsWith(u"QUIZ: Châteaux "));
+        const int needed = QFontMetrics(caption->font()).horizontalAdvance(caption->text());
+        QVERIFY2(needed <= caption->contentsRect().width(), qPrintable(QStringLiteral("%1 needs %2 px in %3: %4")
+                                                                           .arg(caption->text())
+                                                                           .arg(needed)
+                                                                           .arg(QFontInfo(caption->font()).family())
+                                                                           .arg(caption->contentsRect().width())));
+    }
+
+    // The frame can be dragged smaller: the controls stay where they are and less of them shows.
+    void shrinks()
+    {
+        Session session;
+        TfTourelix *form = session.form.get();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        const QRect start = form->btStart->geometry();
+        form->resize(300, 200);
+        QTRY_COMPARE(form->size(), QSize(300, 200));
+        QCOMPARE(form->btStart->geometry(), start);
+    }
+
     void menuItems_data()
     {
         QTest::addColumn<QString>("name");

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QLabel>
@@ -24,6 +25,13 @@ constexpr int Never = 3600 * 1000; // an interval no test outlives: ticks come f
 constexpr int Quick = 20;
 
 const QString EndTitle = QStringLiteral("Fin du diaporama");
+
+// One tick, and the boxes it announced: they open from the event loop once the tick is over.
+void tick(TfTourelix &form)
+{
+    form.tiVQTimer();
+    QCoreApplication::sendPostedEvents();
+}
 
 void click(const TfTourelix &form, const QByteArray &button)
 {
@@ -120,14 +128,14 @@ private slots:
             QCOMPARE(seen, expected);
         } else {
             for (int number = 1; number <= total; ++number) {
-                form.tiVQTimer();
+                tick(form);
                 QCOMPARE(slideNumber(form), position(number, total));
                 QCOMPARE(slideName(form), expected[number - 1]);
                 const QByteArray name = form.aCastles.value(number - 1).Name;
                 QCOMPARE(rig.shownWidth(), rig.widths.value(name));
                 QVERIFY(rig.recorder.boxes.isEmpty());
             }
-            form.tiVQTimer();
+            tick(form);
         }
         QCOMPARE(rig.recorder.titles(), QStringList{EndTitle});
         QCOMPARE(rig.recorder.boxes.first().text,
@@ -174,7 +182,7 @@ private slots:
         trigger(form, regionItem);
         trigger(form, "mFileSlideshow");
         for (int number = 1; number <= expected.size(); ++number) {
-            form.tiVQTimer();
+            tick(form);
             QCOMPARE(slideNumber(form), position(number, total));
             QCOMPARE(slideName(form), expected[number - 1]);
         }
@@ -238,7 +246,7 @@ private slots:
         form.tiRQ->setInterval(Never);
         trigger(form, "mFileSlideshow");
         for (int i = 0; i < 3; ++i)
-            form.tiVQTimer();
+            tick(form);
         if (paused)
             click(form, "btPause");
         click(form, "btStart");
@@ -286,7 +294,7 @@ private slots:
             const bool absent = fault != faults.cend() && (*fault == Missing || *fault == Folder);
             const bool broken = fault != faults.cend() && !absent;
             rig.recorder.clear();
-            form.tiVQTimer();
+            tick(form);
             QCOMPARE(slideName(form), name);
             if (absent) {
                 QCOMPARE(rig.recorder.titles(), QStringList{QStringLiteral("Datei error")});
@@ -303,8 +311,40 @@ private slots:
             QCOMPARE(rig.shownWidth(), width);
         }
         rig.recorder.clear();
-        form.tiVQTimer();
+        tick(form);
         QCOMPARE(rig.recorder.titles(), QStringList{EndTitle});
+    }
+
+    // A missing photo's box does not hold the show: at 1,0 sec the next slide, and its own box, come
+    // while the first box is still open.
+    void showGoesOnBehindItsBox()
+    {
+        Rig rig(numberedLines("LUX", 'B', "Burg", 40));
+        TfTourelix &form = *rig.form;
+        QVERIFY(QFile::remove(rig.photo(QStringLiteral("Burg 1"))));
+        QVERIFY(QFile::remove(rig.photo(QStringLiteral("Burg 2"))));
+        trigger(form, "mSettingsSlideshow1");
+        QElapsedTimer clock;
+        QStringList openedMeanwhile;
+        QString captionMeanwhile;
+        bool first = true;
+        rig.recorder.whileOpen = [&](const Lcl::Box &) {
+            if (!first)
+                return;
+            first = false;
+            QTest::qWait(int(2500 - clock.elapsed()));
+            openedMeanwhile = rig.recorder.titles();
+            captionMeanwhile = slideNumber(form);
+        };
+        clock.start();
+        trigger(form, "mFileSlideshow");
+        QTRY_VERIFY_WITH_TIMEOUT(!first, 10000);
+        QCOMPARE(openedMeanwhile, QStringList(2, QStringLiteral("Datei error")));
+        QCOMPARE(rig.boxTexts(QStringLiteral("Datei error")),
+                 (QStringList{QStringLiteral("Foto nicht gefunden für Burg 1"),
+                              QStringLiteral("Foto nicht gefunden für Burg 2")}));
+        QVERIFY2(captionMeanwhile != position(1, 40), qPrintable(captionMeanwhile));
+        click(form, "btStart");
     }
 
     void tickDuringBox_data()
@@ -331,7 +371,7 @@ private slots:
             if (timer)
                 ticked = QTest::qWaitFor([&form] { return form.iQuestions1 >= 8; }, 60000);
             else
-                form.tiVQTimer();
+                tick(form);
         };
         trigger(form, "mFileSlideshow");
         if (timer) {
@@ -339,8 +379,8 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(!form.btStart->isEnabled(), 120000);
         }
         // Whatever came in between, the name shown and the picture shown belong together.
-        for (int tick = 0; tick < 100 && form.btStart->isEnabled(); ++tick) {
-            form.tiVQTimer();
+        for (int step = 0; step < 100 && form.btStart->isEnabled(); ++step) {
+            tick(form);
             const QByteArray shown = slideName(form).toUtf8();
             if (shown != "Burg 5" && shown != "Burg 7")
                 QCOMPARE(rig.shownWidth(), rig.widths.value(shown));
@@ -377,8 +417,8 @@ private slots:
             trigger(form, "mOptionsNoAnswer");
         form.tiRQ->setInterval(Never);
         trigger(form, "mFileSlideshow");
-        form.tiVQTimer();
-        form.tiVQTimer();
+        tick(form);
+        tick(form);
 
         trigger(form, "mFileNew");
         QVERIFY(!form.tiRQ->isActive());

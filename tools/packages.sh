@@ -22,4 +22,5 @@ installPackages() {
 }
 
 # What building and testing the program needs.
-buildPackages=(cmake ninja-build g++ qt6-base-dev qt6-translations-l10n libjpeg62-turbo-dev desktop-file-utils appstream)
+buildPackages=(cmake ninja-build g++ qt6-base-dev qt6-translations-l10n libjpeg62-turbo-dev fonts-dejavu-core fonts-dejavu-extra
+    desktop-file-utils appstream)
