@@ -7,7 +7,7 @@
 #include <QSet>
 #include <QTest>
 
-class TestRandom : public QObject
+class TestQuizLogic : public QObject
 {
     Q_OBJECT
 
@@ -189,5 +189,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRandom)
-#include "tst_random.moc"
+QTEST_GUILESS_MAIN(TestQuizLogic)
+#include "tst_quizlogic.moc"
