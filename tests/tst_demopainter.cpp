@@ -63,13 +63,13 @@ void TestDemoPainter::sameSceneEveryRun_data()
     QTest::addColumn<QByteArray>("sceneChecksum");
     // One of each kind of building and setting. A checksum changes with any change of the scenes' choices:
     // look at the new pictures, then write the new checksum here.
-    QTest::newRow("fortress on a hill by day") << QByteArray("Château de Vianden") << QByteArray("6197ee22911077ec");
+    QTest::newRow("fortress on a hill by day") << QByteArray("Château de Vianden") << QByteArray("047ae45bf0240884");
     QTest::newRow("castle on a cliff over a lake at dusk")
-        << QByteArray("Château d'Esch-sur-Sûre") << QByteArray("9e488fcdc38753c8");
+        << QByteArray("Château d'Esch-sur-Sûre") << QByteArray("13ff65ced5b82709");
     QTest::newRow("chateau on a snowy hill at the golden hour")
-        << QByteArray("Château de Berg") << QByteArray("d3d3383ca30c42e3");
+        << QByteArray("Château de Berg") << QByteArray("e4900107252308b9");
     QTest::newRow("fortress in a moat at night")
-        << QByteArray("Nouveau château d'Ansembourg") << QByteArray("11310dfb1949f87f");
+        << QByteArray("Nouveau château d'Ansembourg") << QByteArray("08e29a9826a5e66b");
 }
 
 // The pixels may differ between machines with the rounding of Qt's drawing; the description must not.

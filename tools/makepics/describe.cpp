@@ -353,7 +353,7 @@ void chooseSkirt(Rng &rng, QSizeF size, const Land &land, Ground &ground)
     ground.skirtTrees = rng.intRange(6, 16);
 }
 
-void chooseGround(Rng &rng, QSizeF size, const Building &building, Land &land)
+void chooseGround(Rng &rng, QSizeF size, const Building &building, double level, Land &land)
 {
     const double h = size.height();
     const double u = building.unit;
@@ -362,7 +362,7 @@ void chooseGround(Rng &rng, QSizeF size, const Building &building, Land &land)
     const double extra = building.kind == Build::Fortress ? u * 2.0 : 0.0;
     ground.left = building.centre - building.halfWidth * 1.08 - extra;
     ground.right = building.centre + building.halfWidth * 1.08 + extra;
-    ground.top = building.base + u * 0.2;
+    ground.top = level;
     switch (land.setting) {
     case Setting::Hill:
         ground.foot = std::min(h * 0.86, building.base + h * rng.range(0.18, 0.3));
@@ -455,8 +455,8 @@ Scene describeScene(QByteArrayView name, QSize size)
     const TowerStyle style = chooseBuilding(rng, area, scene.building);
     chooseMoonAndClouds(rng, area, scene.land.horizonY, scene.sky);
     chooseDistance(rng, area, mountains, scene.land);
-    chooseGround(rng, area, scene.building, scene.land);
-    planBuilding(rng, area, style, scene.land, scene.building);
+    const double level = planBuilding(rng, area, style, scene.land, scene.building);
+    chooseGround(rng, area, scene.building, level, scene.land);
     chooseForeground(rng, area, scene.land, scene.building, scene.foreground);
     return scene;
 }

@@ -239,7 +239,7 @@ void planChateau(Rng &rng, const Land &land, Building &b)
 }
 
 // Barracks and perhaps a spire and a keep behind a rampart, fronted by arrow-headed bastions.
-void planFortress(Rng &rng, const TowerStyle &style, const Land &land, Building &b)
+double planFortress(Rng &rng, const TowerStyle &style, const Land &land, Building &b)
 {
     std::vector<Part> &parts = b.parts;
     const double u = b.unit;
@@ -326,11 +326,13 @@ void planFortress(Rng &rng, const TowerStyle &style, const Land &land, Building 
             ditch << ditch[i] + QPointF(0, u * 0.7);
         parts.push_back(Ditch{ditch});
     }
+    // between the bastions the rampart stands further back, so its foot is seen higher
+    return foot - recess;
 }
 
 } // namespace
 
-void planBuilding(Rng &rng, QSizeF size, const TowerStyle &style, const Land &land, Building &building)
+double planBuilding(Rng &rng, QSizeF size, const TowerStyle &style, const Land &land, Building &building)
 {
     switch (building.kind) {
     case Build::Castle:
@@ -340,9 +342,9 @@ void planBuilding(Rng &rng, QSizeF size, const TowerStyle &style, const Land &la
         planChateau(rng, land, building);
         break;
     case Build::Fortress:
-        planFortress(rng, style, land, building);
-        break;
+        return planFortress(rng, style, land, building);
     }
+    return building.base + building.unit * 0.2;
 }
 
 } // namespace Demo

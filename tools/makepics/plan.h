@@ -17,7 +17,8 @@ struct TowerStyle
     Roofs roofs = Roofs::Cones;
 };
 
-// Fills building.parts, back to front, and building.gateX.
-void planBuilding(Rng &rng, QSizeF size, const TowerStyle &style, const Land &land, Building &building);
+// Fills building.parts, back to front, and building.gateX. Returns how high the top of a hill or cliff must
+// come for the building to stand on it.
+double planBuilding(Rng &rng, QSizeF size, const TowerStyle &style, const Land &land, Building &building);
 
 } // namespace Demo
