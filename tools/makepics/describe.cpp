@@ -1,10 +1,11 @@
-// Choosing a scene: every draw from the name's stream happens here, in a fixed order.
+// Choosing a scene: every draw from the name's stream happens here and in plan.cpp, in a fixed order.
 #include "plan.h"
 #include "rng.h"
 #include "scene.h"
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 
 namespace Demo {
 
@@ -421,8 +422,8 @@ void chooseForeground(Rng &rng, QSizeF size, const Land &land, const Building &b
         foreground.groundY = h * rng.range(0.9, 0.96);
         foreground.bulge = h * rng.range(-0.03, 0.03);
     }
-    // a tree on the shore of a lakeside castle would stand in the water
-    if (land.lake && land.setting == Setting::Lakeside)
+    // beside a lakeside building the water reaches the bottom: a framing tree would stand in it
+    if (land.setting == Setting::Lakeside)
         return;
     if (!rng.chance(0.55))
         return;

@@ -9,7 +9,7 @@ namespace Demo {
 
 // The C++ standard fixes the sequence of std::mt19937 and the other engines, but not that of
 // std::uniform_int_distribution and its kin: each standard library draws its own way. So every draw
-// here is our own arithmetic on raw 64-bit outputs, and a picture is the same on every machine.
+// here is our own arithmetic on raw 64-bit outputs, and a name gives the same scene on every machine.
 // The engine is SplitMix64: one word of state, and any seed, even a poor one, gives a good stream.
 //
 // Every draw is its own statement: the order in which a call's arguments are evaluated differs
