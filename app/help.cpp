@@ -1,3 +1,4 @@
+#include "creditsdialog.h"
 #include "helptexts.h"
 #include "lcl/dialogs.h"
 #include "tourelix.h"
@@ -15,4 +16,12 @@ void TfTourelix::mHelpAboutClick()
 void TfTourelix::mHelpPhotosClick()
 {
     Lcl::MessageDlg(HelpTexts::infoTitle(), HelpTexts::dataOrigin());
+}
+
+void TfTourelix::mHelpCreditsClick()
+{
+    // Window-modal and closed by the user; the window owns it until then.
+    auto *dialog = new TfCredits(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
 }

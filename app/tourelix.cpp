@@ -251,6 +251,7 @@ void TfTourelix::createMenu()
     mHelpHelp = addItem(mHelp, "mHelpHelp", QStringLiteral("Aide programme"), &TfTourelix::mHelpHelpClick);
     mHelpAbout = addItem(mHelp, "mHelpAbout", QStringLiteral("Info programme"), &TfTourelix::mHelpAboutClick);
     mHelpPhotos = addItem(mHelp, "mHelpPhotos", QStringLiteral("Info données/photos"), &TfTourelix::mHelpPhotosClick);
+    mHelpCredits = addItem(mHelp, "mHelpCredits", QStringLiteral("Crédits des photos"), &TfTourelix::mHelpCreditsClick);
 }
 
 void TfTourelix::check(QAction *item, std::initializer_list<QAction *> group)

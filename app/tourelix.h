@@ -58,6 +58,7 @@ public:
     void mHelpHelpClick();
     void mHelpAboutClick();
     void mHelpPhotosClick();
+    void mHelpCreditsClick();
     void btStartClick();
     void btPauseClick();
     void tiVQTimer();
@@ -82,7 +83,7 @@ public:
     QAction *mSettingsAnswers5, *mSettingsAnswers10, *mSettingsAnswers20;
     QAction *mOptionsNoAnswer, *MenuItem1;
     QAction *mSettingsSlideshow1, *mSettingsSlideshow2, *mSettingsSlideshow3, *mSettingsSlideshow4;
-    QAction *mHelpHelp, *mHelpAbout, *mHelpPhotos;
+    QAction *mHelpHelp, *mHelpAbout, *mHelpPhotos, *mHelpCredits;
 
     // State.
     qint32 iPlayers = 0;

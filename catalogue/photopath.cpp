@@ -12,3 +12,8 @@ QString photoPath(QByteArrayView name)
     path.replace(u'\\', separator);
     return path;
 }
+
+QString photoPath(const QString &folder, QByteArrayView name)
+{
+    return folder + QDir::separator() + photoPath(name).sliced(2);
+}

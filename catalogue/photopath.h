@@ -6,3 +6,6 @@
 // "./pics/<name>.jpg" relative to the working directory, with "/" and "\" in the name taken as
 // directory separators so that photos may sit in sub-folders.
 QString photoPath(QByteArrayView name);
+
+// The same path under `folder` instead of the working directory: "<folder>/pics/<name>.jpg".
+QString photoPath(const QString &folder, QByteArrayView name);

@@ -1,6 +1,7 @@
 #include "command.h"
 
 #include "console.h"
+#include "fetch.h"
 
 #include <QCoreApplication>
 #include <QList>
@@ -10,7 +11,9 @@ namespace {
 const QList<Subcommand> &subcommands()
 {
     // Each subcommand adds its line here, in the order the help lists them.
-    static const QList<Subcommand> list{};
+    static const QList<Subcommand> list{
+        {"fetch", "Télécharge des photos libres de Wikimedia Commons, avec leurs crédits.", runFetch},
+    };
     return list;
 }
 

@@ -267,6 +267,7 @@ private slots:
         row("mHelpHelp", QStringLiteral("Aide programme"));
         row("mHelpAbout", QStringLiteral("Info programme"));
         row("mHelpPhotos", QStringLiteral("Info données/photos"));
+        row("mHelpCredits", QStringLiteral("Crédits des photos"));
     }
     void menuItems()
     {
@@ -301,7 +302,7 @@ private slots:
         QTest::newRow("mSettingsSlideshow")
             << QStringLiteral("mSettingsSlideshow")
             << QStringList{"mSettingsSlideshow1", "mSettingsSlideshow2", "mSettingsSlideshow3", "mSettingsSlideshow4"};
-        QTest::newRow("mHelp") << QStringLiteral("mHelp") << QStringList{"mHelpHelp", "mHelpAbout", "mHelpPhotos"};
+        QTest::newRow("mHelp") << QStringLiteral("mHelp") << QStringList{"mHelpHelp", "mHelpAbout", "mHelpPhotos", "mHelpCredits"};
     }
     void menuOrder()
     {

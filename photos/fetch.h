@@ -1,0 +1,31 @@
+#pragma once
+
+#include "photos/wikimedia.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+class Console;
+
+// What one run of "tourelix-photos fetch" does.
+struct FetchSettings
+{
+    QString folder = QStringLiteral("."); // holds castles.txt and pics/
+    bool force = false;                   // replace photos that are already there
+    QUrl wikidataApi = QUrl(QString::fromLatin1(Wikimedia::WikidataApi));
+    QUrl commonsApi = QUrl(QString::fromLatin1(Wikimedia::CommonsApi));
+    Wikimedia::RetryPolicy retry;
+    int timeoutMs = 30'000;
+};
+
+// "tourelix-photos fetch [options] [DOSSIER]": `arguments` starts with "tourelix-photos fetch".
+int runFetch(const QStringList &arguments, Console &console);
+
+// Fills the folder's pics/ with freely licensed photos and their credits; returns the exit code.
+int fetchPhotos(const FetchSettings &settings, Console &console);
+
+// Where the catalogue that ships with the program is read from: a resource built into it, so that
+// the command has it wherever it runs from.
+inline constexpr char BundledCatalogue[] = ":/tourelix/castles.txt";

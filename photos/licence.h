@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+// Whether a licence, as Wikimedia Commons names it ("CC BY-SA 4.0", "CC0", "Public domain"), lets the
+// quiz show the photo with a credit line: public domain, CC0, CC BY or CC BY-SA, any version or port.
+// Non-commercial or no-derivatives terms, and every other licence, are refused.
+bool isFreeLicence(const QString &shortName);
+
+// The licences accepted, as the command tells a user why a photo was left out.
+QString freeLicencesText();

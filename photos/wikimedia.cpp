@@ -1,0 +1,234 @@
+#include "wikimedia.h"
+
+#include "lcl/error.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace Wikimedia {
+
+namespace {
+
+Error unexpected(const QString &what)
+{
+    return Error(QStringLiteral("réponse inattendue du service (%1)").arg(what));
+}
+
+QString text(const QJsonValue &value)
+{
+    // extmetadata values are mostly strings, sometimes numbers.
+    return value.isString() ? value.toString() : value.toVariant().toString();
+}
+
+// The values of a property's statements, best rank first, deprecated ones and "no value" left out.
+QStringList statementValues(const QJsonObject &claims, const QString &property)
+{
+    QStringList preferred, normal;
+    for (const QJsonValue &statement : claims.value(property).toArray()) {
+        const QJsonObject object = statement.toObject();
+        const QString rank = object.value(QStringLiteral("rank")).toString(QStringLiteral("normal"));
+        const QJsonObject snak = object.value(QStringLiteral("mainsnak")).toObject();
+        if (rank == u"deprecated" || snak.value(QStringLiteral("snaktype")).toString() != u"value")
+            continue;
+        const QJsonValue value = snak.value(QStringLiteral("datavalue")).toObject().value(QStringLiteral("value"));
+        QString item;
+        if (value.isString()) {
+            item = value.toString();
+        } else if (value.isObject()) {
+            const QJsonObject entity = value.toObject();
+            item = entity.value(QStringLiteral("id")).toString();
+            if (item.isEmpty() && entity.contains(QStringLiteral("numeric-id")))
+                item = QStringLiteral("Q%1").arg(entity.value(QStringLiteral("numeric-id")).toInteger());
+        }
+        if (item.isEmpty())
+            continue;
+        (rank == u"preferred" ? preferred : normal).append(item);
+    }
+    return preferred + normal;
+}
+
+} // namespace
+
+QByteArray userAgent(const QString &version)
+{
+    return QStringLiteral("tourelix-photos/%1 (%2)").arg(version, QLatin1String(ProjectAddress)).toUtf8();
+}
+
+QString countryItem(QByteArrayView country)
+{
+    if (country == "L")
+        return QStringLiteral("Q32");
+    if (country == "B")
+        return QStringLiteral("Q31");
+    if (country == "NL")
+        return QStringLiteral("Q55");
+    if (country == "F")
+        return QStringLiteral("Q142");
+    return {};
+}
+
+Choice chooseCandidate(const QList<Candidate> &inSearchOrder, const QString &name, const QString &country)
+{
+    Choice choice;
+    QList<Candidate> kept;
+    bool inCountry = false;
+    for (const Candidate &candidate : inSearchOrder) {
+        if (country.isEmpty() || !candidate.countries.contains(country))
+            continue;
+        inCountry = true;
+        if (!candidate.image.isEmpty())
+            kept.append(candidate);
+    }
+    if (kept.isEmpty()) {
+        choice.reason = inCountry ? NoCandidate::Image : NoCandidate::InCountry;
+        return choice;
+    }
+    const auto named = std::find_if(kept.cbegin(), kept.cend(),
+                                    [&name](const Candidate &candidate) { return candidate.frenchLabel == name; });
+    choice.chosen = named != kept.cend() ? *named : kept.first();
+    return choice;
+}
+
+QJsonObject parseAnswer(QByteArrayView bytes)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes.toByteArray(), &error);
+    if (error.error != QJsonParseError::NoError)
+        throw Error(QStringLiteral("réponse illisible du service (JSON invalide à l'octet %1 : %2)")
+                        .arg(error.offset)
+                        .arg(error.errorString()));
+    if (!document.isObject())
+        throw unexpected(QStringLiteral("pas un objet JSON"));
+    return document.object();
+}
+
+std::optional<ApiError> apiError(const QJsonObject &answer)
+{
+    const QJsonValue error = answer.value(QStringLiteral("error"));
+    if (!error.isObject())
+        return std::nullopt;
+    const QJsonObject object = error.toObject();
+    return ApiError{object.value(QStringLiteral("code")).toString(), object.value(QStringLiteral("info")).toString()};
+}
+
+QStringList searchIds(const QJsonObject &answer)
+{
+    const QJsonValue search = answer.value(QStringLiteral("search"));
+    if (!search.isArray())
+        throw unexpected(QStringLiteral("wbsearchentities sans liste « search »"));
+    QStringList ids;
+    for (const QJsonValue &hit : search.toArray()) {
+        const QString id = hit.toObject().value(QStringLiteral("id")).toString();
+        if (id.isEmpty())
+            throw unexpected(QStringLiteral("wbsearchentities, résultat sans « id »"));
+        if (!ids.contains(id))
+            ids.append(id);
+    }
+    return ids;
+}
+
+QList<Candidate> candidates(const QJsonObject &answer, const QStringList &ids)
+{
+    const QJsonValue entities = answer.value(QStringLiteral("entities"));
+    if (!entities.isObject())
+        throw unexpected(QStringLiteral("wbgetentities sans « entities »"));
+    const QJsonObject all = entities.toObject();
+    QList<Candidate> result;
+    for (const QString &id : ids) {
+        const QJsonObject entity = all.value(id).toObject();
+        if (entity.isEmpty() || entity.contains(QStringLiteral("missing")))
+            continue;
+        const QJsonObject claims = entity.value(QStringLiteral("claims")).toObject();
+        Candidate candidate;
+        candidate.id = id;
+        candidate.frenchLabel = entity.value(QStringLiteral("labels"))
+                                    .toObject()
+                                    .value(QStringLiteral("fr"))
+                                    .toObject()
+                                    .value(QStringLiteral("value"))
+                                    .toString();
+        candidate.countries = statementValues(claims, QStringLiteral("P17"));
+        candidate.image = statementValues(claims, QStringLiteral("P18")).value(0);
+        result.append(candidate);
+    }
+    return result;
+}
+
+ImageInfo imageInfo(const QJsonObject &answer)
+{
+    const QJsonValue pages = answer.value(QStringLiteral("query")).toObject().value(QStringLiteral("pages"));
+    QJsonObject page;
+    if (pages.isArray()) // formatversion=2
+        page = pages.toArray().first().toObject();
+    else if (pages.isObject()) // formatversion=1: keyed by page id, "-1" for a missing page
+        page = pages.toObject().begin().value().toObject();
+    else
+        throw unexpected(QStringLiteral("imageinfo sans « query.pages »"));
+    ImageInfo info;
+    const QJsonArray versions = page.value(QStringLiteral("imageinfo")).toArray();
+    if (page.contains(QStringLiteral("missing")) && versions.isEmpty()) {
+        info.missing = true;
+        return info;
+    }
+    if (page.contains(QStringLiteral("invalid")) || versions.isEmpty()) {
+        info.missing = true;
+        return info;
+    }
+    const QJsonObject version = versions.first().toObject();
+    const QString thumb = version.value(QStringLiteral("thumburl")).toString();
+    info.thumbUrl = QUrl(thumb.isEmpty() ? version.value(QStringLiteral("url")).toString() : thumb);
+    info.thumbSize = thumb.isEmpty() ? QSize(version.value(QStringLiteral("width")).toInt(),
+                                             version.value(QStringLiteral("height")).toInt())
+                                     : QSize(version.value(QStringLiteral("thumbwidth")).toInt(),
+                                             version.value(QStringLiteral("thumbheight")).toInt());
+    info.mime = version.value(QStringLiteral("mime")).toString();
+    info.filePage = QUrl(version.value(QStringLiteral("descriptionurl")).toString());
+    const QJsonObject meta = version.value(QStringLiteral("extmetadata")).toObject();
+    const auto field = [&meta](const char *name) {
+        return text(meta.value(QLatin1String(name)).toObject().value(QStringLiteral("value")));
+    };
+    info.artist = field("Artist");
+    info.licenceShortName = field("LicenseShortName");
+    info.licenceUrl = field("LicenseUrl");
+    if (info.thumbUrl.isEmpty())
+        throw unexpected(QStringLiteral("imageinfo sans adresse de l'image"));
+    return info;
+}
+
+int retryDelayMs(QByteArrayView retryAfter, int failedTries, const RetryPolicy &policy, const QDateTime &now)
+{
+    const QString value = QString::fromLatin1(retryAfter).trimmed();
+    std::optional<qint64> ms;
+    static const QRegularExpression seconds(QStringLiteral("^\\d{1,9}$"));
+    if (seconds.match(value).hasMatch()) {
+        ms = value.toLongLong() * 1000;
+    } else if (!value.isEmpty()) {
+        // An HTTP date: "Wed, 21 Oct 2015 07:28:00 GMT" (English names, as Qt reads them here).
+        QDateTime when = QDateTime::fromString(value, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
+        when.setTimeSpec(Qt::UTC);
+        if (when.isValid())
+            ms = now.msecsTo(when);
+    }
+    if (ms)
+        return int(std::clamp<qint64>(*ms, 1000, policy.maxWaitMs));
+    qint64 backoff = policy.firstBackoffMs;
+    for (int i = 1; i < failedTries && backoff < policy.maxWaitMs; ++i)
+        backoff *= 2;
+    return int(std::min<qint64>(backoff, policy.maxWaitMs));
+}
+
+QUrl webUrl(const QString &text, const QUrl &base)
+{
+    if (text.trimmed().isEmpty())
+        return {};
+    const QUrl url = base.resolved(QUrl(text));
+    if (!url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https") || url.host().isEmpty())
+        return {};
+    return url;
+}
+
+} // namespace Wikimedia

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <optional>
+
+// What the command reads from the MediaWiki Action API of Wikidata and Wikimedia Commons, as plain
+// values, and the rules it applies to them. No network here: the client is in wikimediaclient.h.
+namespace Wikimedia {
+
+inline constexpr char WikidataApi[] = "https://www.wikidata.org/w/api.php";
+inline constexpr char CommonsApi[] = "https://commons.wikimedia.org/w/api.php";
+// Where the service's operators can reach whoever runs the command, as its User-Agent policy asks.
+inline constexpr char ProjectAddress[] = "https://github.com/tourelix/tourelix";
+
+// "tourelix-photos/1.0.1 (https://github.com/tourelix/tourelix)".
+QByteArray userAgent(const QString &version);
+
+// The Wikidata item of a catalogue country code ("L" → "Q32"), or empty for none.
+QString countryItem(QByteArrayView country);
+
+// A Wikidata item found for a castle name, with what the choice needs.
+struct Candidate
+{
+    QString id;            // "Q…"
+    QString frenchLabel;   // empty when it has none
+    QStringList countries; // items of its country statements (P17), deprecated ones left out
+    QString image;         // its image (P18), a Commons file name; empty when it has none
+};
+
+// Why no candidate was kept, in the order the rule looks at them.
+enum class NoCandidate { InCountry, Image };
+
+struct Choice
+{
+    std::optional<Candidate> chosen;
+    NoCandidate reason = NoCandidate::InCountry; // when nothing is chosen
+};
+
+// The rule: keep candidates of the castle's country that have an image; among them prefer the one
+// whose French label is the castle's name exactly, then the first in search order.
+Choice chooseCandidate(const QList<Candidate> &inSearchOrder, const QString &name, const QString &country);
+
+// A Commons file as imageinfo describes it.
+struct ImageInfo
+{
+    bool missing = false; // no such file
+    QUrl thumbUrl;        // the file scaled to fit the requested frame (the file itself when smaller)
+    QSize thumbSize;
+    QString mime; // of the file
+    QUrl filePage;
+    QString artist; // HTML
+    QString licenceShortName;
+    QString licenceUrl;
+};
+
+// An API answer's JSON object. Throws Error when the bytes are not a JSON object.
+QJsonObject parseAnswer(QByteArrayView bytes);
+
+// The code and text of an API error answer ({"error": {"code": "maxlag", "info": ...}}), if it is one.
+struct ApiError
+{
+    QString code;
+    QString info;
+};
+std::optional<ApiError> apiError(const QJsonObject &answer);
+
+// The item ids of a wbsearchentities answer, in search order. Throws Error on an unexpected shape.
+QStringList searchIds(const QJsonObject &answer);
+
+// The candidates of a wbgetentities answer, in the order of `ids` (missing items left out). Throws
+// Error on an unexpected shape.
+QList<Candidate> candidates(const QJsonObject &answer, const QStringList &ids);
+
+// The one file of a query+imageinfo answer (formatversion 1 or 2). Throws Error on an unexpected shape.
+ImageInfo imageInfo(const QJsonObject &answer);
+
+// How long to wait before trying again and how often to try.
+struct RetryPolicy
+{
+    int maxTries = 5;          // of one request, the first included
+    int firstBackoffMs = 5000; // without Retry-After: 5 s, then 10 s, 20 s…
+    int maxWaitMs = 120'000;   // no single wait is longer
+};
+
+// The wait before try `failedTries + 1`, after `failedTries` busy answers, the last one carrying
+// `retryAfter` (seconds, or an HTTP date; empty when absent). Retry-After is followed when it makes
+// sense, at least one second and at most the policy's longest wait; otherwise the backoff doubles.
+int retryDelayMs(QByteArrayView retryAfter, int failedTries, const RetryPolicy &policy,
+                 const QDateTime &now = QDateTime::currentDateTimeUtc());
+
+// Resolves a URL from an answer ("//upload.wikimedia.org/…" included) against the API that gave it;
+// empty for empty text, and unless the result is http or https.
+QUrl webUrl(const QString &text, const QUrl &base);
+
+} // namespace Wikimedia

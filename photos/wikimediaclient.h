@@ -1,0 +1,87 @@
+#pragma once
+
+#include "lcl/error.h"
+#include "photos/wikimedia.h"
+
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QUrlQuery>
+
+#include <functional>
+
+class QEventLoop;
+class QNetworkReply;
+
+// A request that gave nothing to use, and how far that reaches.
+class RequestFailed : public Error
+{
+public:
+    enum Kind {
+        Unreachable, // no answer at all: refused, unknown host, silent, no network
+        Busy,        // still busy after every try the policy allows
+        Refused,     // an HTTP error status
+        Broken,      // an answer cut short or too large
+        Interrupted, // the user asked the command to stop
+    };
+    RequestFailed(Kind kind, const QString &message) : Error(message), m_kind(kind) {}
+    Kind kind() const { return m_kind; }
+
+private:
+    Kind m_kind;
+};
+
+// The MediaWiki Action API and file downloads over HTTP, one request at a time, each awaited in a
+// local event loop. Busy answers (429, 503, a maxlag error) are waited out as Retry-After says.
+class WikimediaClient : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Settings
+    {
+        QByteArray userAgent;
+        Wikimedia::RetryPolicy retry;
+        int timeoutMs = 30'000; // without a byte received, a request is given up
+    };
+
+    explicit WikimediaClient(const Settings &settings, QObject *parent = nullptr);
+
+    // Calls `endpoint` with `query`, to which JSON format and maxlag=5 are added. `service` names it
+    // in messages ("Wikidata"). Throws RequestFailed, or Error for an answer that is no JSON object.
+    QJsonObject call(const QString &service, const QUrl &endpoint, QUrlQuery query);
+
+    // The bytes at `url`. Throws RequestFailed.
+    QByteArray download(const QString &service, const QUrl &url);
+
+    // Gives up the request or wait in progress, and every later one, with RequestFailed::Interrupted.
+    void interrupt();
+    bool isInterrupted() const { return m_interrupted; }
+
+    // Whether any server has answered yet, which tells an offline machine from a missing castle.
+    bool hasAnswered() const { return m_answered; }
+
+    // Told before each wait: the service, why it asked to wait, and for how long.
+    std::function<void(const QString &service, const QString &why, int ms)> onWait;
+
+private:
+    struct Reply
+    {
+        int status = 0;
+        QByteArray body;
+        QByteArray retryAfter;
+        QString failure; // empty when a whole answer came
+        RequestFailed::Kind failureKind = RequestFailed::Broken;
+    };
+    enum class Kind { Api, File };
+
+    QByteArray get(const QString &service, const QUrl &url, Kind kind, QJsonObject *answer);
+    Reply getOnce(const QUrl &url, qint64 maxBytes);
+    void wait(int ms);
+    void throwIfInterrupted() const;
+
+    Settings m_settings;
+    QNetworkAccessManager m_manager;
+    QEventLoop *m_loop = nullptr;
+    bool m_interrupted = false;
+    bool m_answered = false;
+};

@@ -1,0 +1,122 @@
+#pragma once
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QTcpServer>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <functional>
+
+class QTcpSocket;
+
+// A stand-in for the Wikidata and Commons Action APIs and the thumbnail server, on 127.0.0.1: it answers
+// from its tables in the shapes the public API documentation shows, records every request, and can be
+// told to misbehave. HTTP/1.1, one request per connection ("Connection: close").
+class FakeWikimedia : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Item
+    {
+        QString id;
+        QString frenchLabel;
+        QStringList countries; // P17 values, normal rank
+        QString image;         // P18 value, empty for none
+    };
+    struct File
+    {
+        QString name; // without "File:"
+        QSize size;   // of the original; the thumbnail fits it into the requested frame
+        QString mime = QStringLiteral("image/jpeg");
+        QString artist = QStringLiteral("<a href=\"//commons.wikimedia.org/wiki/User:Anne\">Anne</a>");
+        QString licence = QStringLiteral("CC BY-SA 4.0");
+        QString licenceUrl = QStringLiteral("https://creativecommons.org/licenses/by-sa/4.0");
+        QSize served;     // when set, the size actually sent, whatever the answer said
+        QByteArray bytes; // when set, sent as they are
+    };
+    enum class Fault {
+        TooManyRequests, // HTTP 429 with Retry-After
+        Unavailable,     // HTTP 503 with Retry-After
+        Maxlag,          // HTTP 200, a maxlag error and Retry-After, as api.php answers with maxlag=5
+        CutShort,        // the whole length announced, half the body sent, connection closed
+        MalformedJson,   // HTTP 200 and a body that is no JSON
+        Stall,           // never answers
+    };
+    // Kinds of request: "wbsearchentities", "wbgetentities", "imageinfo", "thumb", "other".
+    struct Request
+    {
+        QString kind;
+        QString path;
+        QUrlQuery query;
+        QByteArray userAgent;
+        qint64 atMs = 0; // since the server started
+        QString key;     // the search term, or the file name
+    };
+
+    FakeWikimedia();
+
+    QUrl wikidataApi() const;
+    QUrl commonsApi() const;
+    quint16 port() const { return m_server.serverPort(); }
+
+    void addItem(const Item &item) { m_items.insert(item.id, item); }
+    void addSearch(const QString &term, const QStringList &ids) { m_searches.insert(term, ids); }
+    void addFile(const File &file) { m_files.insert(file.name, file); }
+    // The next `count` requests of `kind` (and `key` when given) are answered with `fault`.
+    void addFault(const QString &kind, Fault fault, int count, const QString &key = {});
+
+    // Called as each request arrives, before it is answered.
+    std::function<void(const Request &)> onRequest;
+
+    QList<Request> requests;
+    QList<Request> requestsOf(const QString &kind) const;
+    int maxInFlight = 0;
+    int answerDelayMs = 5; // keeps a request open long enough for a second one to show as overlapping
+
+    // The JPEG of a file as the thumbnail server sends it.
+    static QByteArray jpeg(QSize size, Qt::GlobalColor color = Qt::darkCyan);
+
+private:
+    struct Rule
+    {
+        QString kind;
+        QString key;
+        Fault fault;
+        int left;
+    };
+    struct Answer
+    {
+        int status = 200;
+        QByteArray contentType = "application/json; charset=utf-8";
+        QByteArray body;
+        QList<QPair<QByteArray, QByteArray>> headers;
+        bool cutShort = false;
+        bool stall = false;
+    };
+
+    void readRequest(QTcpSocket *socket);
+    Answer answer(const Request &request);
+    Answer normalAnswer(const Request &request) const;
+    Answer faultAnswer(Fault fault, const Request &request) const;
+    Answer wikidata(const Request &request) const;
+    Answer commons(const Request &request) const;
+    Answer thumb(const Request &request) const;
+    void send(QTcpSocket *socket, const Answer &answer);
+
+    QTcpServer m_server;
+    QElapsedTimer m_clock;
+    QHash<QString, Item> m_items;
+    QHash<QString, QStringList> m_searches;
+    QHash<QString, File> m_files;
+    QList<Rule> m_rules;
+    QHash<QTcpSocket *, QByteArray> m_buffers;
+    int m_inFlight = 0;
+};
