@@ -9,10 +9,6 @@
 
 namespace {
 
-// Far beyond any answer or thumbnail the command asks for; a server sending more is misbehaving.
-constexpr qint64 MaxApiBytes = 16 * 1024 * 1024;
-constexpr qint64 MaxFileBytes = 32 * 1024 * 1024;
-
 bool isUnreachable(QNetworkReply::NetworkError error)
 {
     switch (error) {
@@ -72,7 +68,7 @@ QByteArray WikimediaClient::get(const QString &service, const QUrl &url, Kind ki
 {
     for (int tries = 1;; ++tries) {
         throwIfInterrupted();
-        const Reply reply = getOnce(url, kind == Kind::Api ? MaxApiBytes : MaxFileBytes);
+        const Reply reply = getOnce(url);
         throwIfInterrupted();
         QString busy;
         if (reply.failure.isEmpty()) {
@@ -110,7 +106,7 @@ QByteArray WikimediaClient::get(const QString &service, const QUrl &url, Kind ki
     }
 }
 
-WikimediaClient::Reply WikimediaClient::getOnce(const QUrl &url, qint64 maxBytes)
+WikimediaClient::Reply WikimediaClient::getOnce(const QUrl &url)
 {
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::UserAgentHeader, m_settings.userAgent);
@@ -119,15 +115,8 @@ WikimediaClient::Reply WikimediaClient::getOnce(const QUrl &url, qint64 maxBytes
     reply->setParent(nullptr);
     const std::unique_ptr<QNetworkReply> owner(reply);
 
-    bool tooLarge = false;
     QEventLoop loop;
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64) {
-        if (received > maxBytes) {
-            tooLarge = true;
-            reply->abort();
-        }
-    });
     m_loop = &loop;
     if (!m_interrupted && !reply->isFinished())
         loop.exec();
@@ -136,10 +125,6 @@ WikimediaClient::Reply WikimediaClient::getOnce(const QUrl &url, qint64 maxBytes
     Reply result;
     if (m_interrupted) {
         reply->abort();
-        return result;
-    }
-    if (tooLarge) {
-        result.failure = QStringLiteral("réponse de plus de %1 Mo").arg(maxBytes / (1024 * 1024));
         return result;
     }
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -156,16 +141,6 @@ WikimediaClient::Reply WikimediaClient::getOnce(const QUrl &url, qint64 maxBytes
         return result;
     }
     m_answered = true;
-    // A body shorter than announced was cut short, whatever the transfer said.
-    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    const bool encoded = !reply->rawHeader("Content-Encoding").isEmpty() &&
-                         reply->rawHeader("Content-Encoding").compare("identity", Qt::CaseInsensitive) != 0;
-    if (length.isValid() && !encoded && length.toLongLong() != result.body.size()) {
-        result.failure = QStringLiteral("réponse coupée avant la fin (%1 octets sur %2)")
-                             .arg(result.body.size())
-                             .arg(length.toLongLong());
-        return result;
-    }
     return result;
 }
 

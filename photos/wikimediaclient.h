@@ -20,7 +20,7 @@ public:
         Unreachable, // no answer at all: refused, unknown host, silent, no network
         Busy,        // still busy after every try the policy allows
         Refused,     // an HTTP error status
-        Broken,      // an answer cut short or too large
+        Broken,      // an answer cut short
         Interrupted, // the user asked the command to stop
     };
     RequestFailed(Kind kind, const QString &message) : Error(message), m_kind(kind) {}
@@ -75,7 +75,7 @@ private:
     enum class Kind { Api, File };
 
     QByteArray get(const QString &service, const QUrl &url, Kind kind, QJsonObject *answer);
-    Reply getOnce(const QUrl &url, qint64 maxBytes);
+    Reply getOnce(const QUrl &url);
     void wait(int ms);
     void throwIfInterrupted() const;
 

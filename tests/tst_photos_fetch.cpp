@@ -379,6 +379,7 @@ private slots:
         QTest::addColumn<QString>("label2");
         QTest::addColumn<QString>("licence");
         QTest::addColumn<QString>("mime");
+        QTest::addColumn<QByteArray>("sent");   // the thumbnail's bytes; empty: a JPEG of its size
         QTest::addColumn<QString>("faultKind"); // empty: none
         QTest::addColumn<int>("fault");
         QTest::addColumn<QString>("fetched"); // the item whose photo is fetched, or empty
@@ -390,33 +391,37 @@ private slots:
         const QString other = QStringLiteral("Vianden");
         const int none = -1;
         QTest::newRow("the country decides") << "Q31" << true << Vianden << "Q32" << true << other << by << jpeg
-                                             << QString() << none << "Q2" << QString() << 0;
+                                             << QByteArray() << QString() << none << "Q2" << QString() << 0;
         QTest::newRow("the French label decides") << "Q32" << true << other << "Q32" << true << Vianden << by << jpeg
-                                                  << QString() << none << "Q2" << QString() << 0;
+                                                  << QByteArray() << QString() << none << "Q2" << QString() << 0;
         QTest::newRow("then the search order") << "Q32" << true << other << "Q32" << true << other << by << jpeg
-                                               << QString() << none << "Q1" << QString() << 0;
+                                               << QByteArray() << QString() << none << "Q1" << QString() << 0;
         QTest::newRow("only an image decides") << "Q32" << false << Vianden << "Q32" << true << other << by << jpeg
-                                               << QString() << none << "Q2" << QString() << 0;
+                                               << QByteArray() << QString() << none << "Q2" << QString() << 0;
         QTest::newRow("no match in that country")
-            << "Q142" << true << Vianden << QString() << false << QString() << by << jpeg << QString() << none
-            << QString() << "rien de ce nom dans son pays sur Wikidata" << 0;
-        QTest::newRow("no image") << "Q32" << false << Vianden << "Q31" << true << Vianden << by << jpeg << QString()
-                                  << none << QString() << "pas d'image sur Wikidata" << 0;
+            << "Q142" << true << Vianden << QString() << false << QString() << by << jpeg << QByteArray() << QString()
+            << none << QString() << "rien de ce nom dans son pays sur Wikidata" << 0;
+        QTest::newRow("no image") << "Q32" << false << Vianden << "Q31" << true << Vianden << by << jpeg << QByteArray()
+                                  << QString() << none << QString() << "pas d'image sur Wikidata" << 0;
         QTest::newRow("licence not free")
-            << "Q32" << true << Vianden << QString() << false << QString() << "CC BY-NC-SA 2.0" << jpeg << QString()
-            << none << QString() << "licence non libre (« CC BY-NC-SA 2.0 »" << 0;
+            << "Q32" << true << Vianden << QString() << false << QString() << "CC BY-NC-SA 2.0" << jpeg << QByteArray()
+            << QString() << none << QString() << "licence non libre (« CC BY-NC-SA 2.0 »" << 0;
         QTest::newRow("a PNG drawing") << "Q32" << true << Vianden << QString() << false << QString() << by
-                                       << "image/png" << QString() << none << QString()
+                                       << "image/png" << QByteArray() << QString() << none << QString()
                                        << "l'image n'est pas une photo JPEG (image/png)" << 0;
         QTest::newRow("download cut short")
-            << "Q32" << true << Vianden << QString() << false << QString() << by << jpeg << "thumb"
+            << "Q32" << true << Vianden << QString() << false << QString() << by << jpeg << QByteArray() << "thumb"
             << int(FakeWikimedia::Fault::CutShort) << QString() << "téléchargement échoué : réponse coupée" << 1;
         QTest::newRow("malformed JSON") << "Q32" << true << Vianden << QString() << false << QString() << by << jpeg
-                                        << "wbgetentities" << int(FakeWikimedia::Fault::MalformedJson) << QString()
-                                        << "réponse illisible du service (JSON invalide" << 1;
+                                        << QByteArray() << "wbgetentities" << int(FakeWikimedia::Fault::MalformedJson)
+                                        << QString() << "réponse illisible du service (JSON invalide" << 1;
         QTest::newRow("imageinfo cut short")
-            << "Q32" << true << Vianden << QString() << false << QString() << by << jpeg << "imageinfo"
+            << "Q32" << true << Vianden << QString() << false << QString() << by << jpeg << QByteArray() << "imageinfo"
             << int(FakeWikimedia::Fault::CutShort) << QString() << "réponse coupée avant la fin" << 1;
+        QTest::newRow("a thumbnail that is no JPEG")
+            << "Q32" << true << Vianden << QString() << false << QString() << by << jpeg << QByteArray("GIF89a\x01\x00")
+            << QString() << none << QString() << "téléchargement échoué : le fichier reçu n'est pas une photo JPEG"
+            << 1;
     }
     void outcomes()
     {
@@ -428,6 +433,7 @@ private slots:
         QFETCH(QString, label2);
         QFETCH(QString, licence);
         QFETCH(QString, mime);
+        QFETCH(QByteArray, sent);
         QFETCH(QString, faultKind);
         QFETCH(int, fault);
         QFETCH(QString, fetched);
@@ -450,6 +456,7 @@ private slots:
             file.size = {640, 480};
             file.licence = licence;
             file.mime = mime;
+            file.bytes = sent;
             server.addFile(file);
         }
         if (!faultKind.isEmpty())
@@ -622,6 +629,34 @@ private slots:
         QCOMPARE(credits.size(), 3);
         QCOMPARE(credits[1].name, QByteArray("Château de Clervaux"));
         QCOMPARE(filesUnder(dir.path()).size(), 5);
+    }
+
+    // Catalogue lines that cannot lead to a photo fail on their own, before any request.
+    void unusableNames_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("unknown country") << QByteArray("DEU   Burg Eltz")
+                                         << "Burg Eltz : pays inconnu dans le catalogue";
+        QTest::newRow("out of pics") << QByteArray("LUX B ../../escape")
+                                     << "../../escape : ce nom mènerait hors du dossier pics";
+    }
+    void unusableNames()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, reason);
+        WorkDir dir;
+        dir.writeLines({line, "LUX B Château de Vianden"});
+        FakeWikimedia server;
+        addCastle(server, Vianden, "Q1", "Q32");
+        const Run run = fetch(server);
+        QCOMPARE(run.code, ExitCode::Failure);
+        QVERIFY2(
+            run.out.contains(QStringLiteral("Photos téléchargées : 1\nDéjà là : 0\nIntrouvables : 1\n  ") + reason),
+            qPrintable(run.out));
+        QCOMPARE(keysOf(server.requestsOf(QStringLiteral("wbsearchentities"))), QStringList{Vianden});
+        QCOMPARE(filesUnder(dir.path()),
+                 (QStringList{"castles.txt", "pics/Château de Vianden.jpg", "pics/credits.tsv"}));
     }
 
     // A credits file the command cannot read is not overwritten.
