@@ -44,7 +44,10 @@ void CatalogueParser::feed(QByteArrayView chunk)
             m_afterCr = c == '\r';
             ++pos;
         } else if (c == CtrlZ) {
+            const qsizetype number = m_lineNumber;
             finish();
+            if (m_observer)
+                m_observer->endedByCtrlZ(number, m_consumed + pos);
         } else {
             // Take the run up to the next special byte at once. Lines past a full list are still
             // needed: the other lists may have room.
@@ -56,22 +59,39 @@ void CatalogueParser::feed(QByteArrayView chunk)
             pos = end;
         }
     }
+    m_consumed += chunk.size();
 }
 
 void CatalogueParser::finish()
 {
     if (m_ended)
         return;
-    endLine();
+    if (m_lineHasBytes) // the text ends without a line end
+        endLine();
     m_ended = true;
 }
 
 void CatalogueParser::endLine()
 {
+    if (m_observer) {
+        m_seen = CatalogueLine{};
+        m_seen.number = m_lineNumber;
+        m_seen.text = m_line;
+    }
     if (m_lineHasBytes)
         addEntry(m_line);
+    if (m_observer)
+        m_observer->lineRead(m_seen);
+    ++m_lineNumber;
     m_line.clear();
     m_lineHasBytes = false;
+}
+
+void CatalogueParser::put(TCastles &list, qsizetype &fill, RegionId id, const TCastle &entry)
+{
+    if (m_observer)
+        m_seen.places.append({id, fill});
+    append(list, fill, entry);
 }
 
 void CatalogueParser::addEntry(QByteArrayView line)
@@ -83,20 +103,25 @@ void CatalogueParser::addEntry(QByteArrayView line)
     const char flag = line.size() >= 5 ? line[4] : '\0';
     if (code == "LUX") {
         entry.Country = "L";
-        append(m_lu, m_fillLu, entry);
+        put(m_lu, m_fillLu, RegionId::Luxembourg, entry);
         if (flag == 'B')
-            append(m_bnl, m_fillBnl, entry);
+            put(m_bnl, m_fillBnl, RegionId::Benelux, entry);
     } else if (code == "BEL" || code == "NLD") {
         entry.Country = code == "BEL" ? "B" : "NL";
-        append(m_bnl, m_fillBnl, entry);
+        put(m_bnl, m_fillBnl, RegionId::Benelux, entry);
     } else if (code == "FRA") {
         entry.Country = "F";
-        append(m_f2, m_fillF2, entry);
+        put(m_f2, m_fillF2, RegionId::France2, entry);
         if (flag == '1')
-            append(m_f1, m_fillF1, entry);
+            put(m_f1, m_fillF1, RegionId::France1, entry);
     }
     if (index < m_all.size())
         m_all[index] = entry;
+    if (m_observer) {
+        m_seen.entry = index;
+        m_seen.castle = entry;
+        m_seen.places.append({RegionId::All, index});
+    }
 }
 
 void resetRegionLists(TCastles &lu, TCastles &bnl, TCastles &f1, TCastles &f2, TCastles &all)
@@ -108,7 +133,8 @@ void resetRegionLists(TCastles &lu, TCastles &bnl, TCastles &f1, TCastles &f2, T
     all = TCastles(region(RegionId::All).length);
 }
 
-void readCastlesFile(const QString &path, TCastles &lu, TCastles &bnl, TCastles &f1, TCastles &f2, TCastles &all)
+void readCastlesFile(const QString &path, TCastles &lu, TCastles &bnl, TCastles &f1, TCastles &f2, TCastles &all,
+                     CatalogueObserver *observer)
 {
     resetRegionLists(lu, bnl, f1, f2, all);
     const auto fail = [&path](const QString &reason) {
@@ -125,6 +151,7 @@ void readCastlesFile(const QString &path, TCastles &lu, TCastles &bnl, TCastles 
         fail(file.errorString());
 
     CatalogueParser parser(lu, bnl, f1, f2, all);
+    parser.setObserver(observer);
     QByteArray chunk(ChunkSize, Qt::Uninitialized);
     while (!parser.atEnd()) {
         const qint64 got = file.read(chunk.data(), chunk.size());
@@ -140,4 +167,24 @@ void readCastlesFile(const QString &path, TCastles &lu, TCastles &bnl, TCastles 
 void ReadCastles(TCastles &LU, TCastles &BNL, TCastles &F1, TCastles &F2, TCastles &All)
 {
     readCastlesFile(QStringLiteral("castles.txt"), LU, BNL, F1, F2, All);
+}
+
+bool isUnfilledEntry(const TCastles &list, qsizetype index)
+{
+    if (index < 0 || index >= list.size())
+        return false;
+    for (qsizetype i = index; i < list.size(); ++i)
+        if (!list[i].Name.isEmpty() || !list[i].Country.isEmpty())
+            return false;
+    return true;
+}
+
+QString unfilledEntryReason(QByteArrayView regionKey)
+{
+    const RegionInfo *info = findRegion(regionKey);
+    const QString name = QString::fromUtf8(regionKey);
+    const QString length = info ? QString::number(info->length) : QStringLiteral("?");
+    return QStringLiteral("La liste « %1 » de castles.txt a moins de lignes que les %2 qu'elle doit contenir : "
+                          "cette entrée n'a pas de nom, et « tourelix-photos check » dit ce qui manque.")
+        .arg(name, length);
 }

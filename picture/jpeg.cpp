@@ -135,6 +135,40 @@ bool decodeC(Session &session, const RegionJob &job)
     return true;
 }
 
+struct ScaledJob
+{
+    uchar *bits;
+    qsizetype bytesPerLine;
+};
+
+// Sets the scale and the output colour space; the output size is then in info.output_width/height.
+bool prepareScaledC(Session &session, int scale)
+{
+    if (setjmp(session.error.jump))
+        return false;
+    jpeg_decompress_struct &info = session.info;
+    info.scale_num = unsigned(scale);
+    info.scale_denom = DCTSIZE;
+    info.out_color_space = JCS_EXT_BGRX;
+    jpeg_calc_output_dimensions(&info);
+    return true;
+}
+
+bool decodeScaledC(Session &session, const ScaledJob &job)
+{
+    if (setjmp(session.error.jump))
+        return false;
+    jpeg_decompress_struct &info = session.info;
+    jpeg_start_decompress(&info);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = job.bits + qsizetype(info.output_scanline) * job.bytesPerLine;
+        if (jpeg_read_scanlines(&info, &row, 1) != 1)
+            return false;
+    }
+    jpeg_finish_decompress(&info);
+    return true;
+}
+
 // A whole JPEG ends with an EOI marker (FF D9). Inside entropy-coded data FF is always followed by
 // 00 or a restart marker, so the first FF D9 after the first scan is the end of the picture.
 bool hasEndMarker(const QString &path, long scanStart)
@@ -256,15 +290,13 @@ Header headerOf(const jpeg_decompress_struct &info)
     return header;
 }
 
-} // namespace
-
-QImage decode(const QString &path, const std::function<QRect(const Header &)> &chooseRegion, Header *headerOut)
+// Reads the header of an open session and refuses what no decode should start on.
+Header checkedHeader(Session &session, const QString &path, Header *headerOut)
 {
-    OpenSession session(path);
     long scanStart = 0;
-    if (!readHeaderC(*session, &scanStart))
-        throw Error(corrupt(path, *session));
-    const Header header = headerOf((*session).info);
+    if (!readHeaderC(session, &scanStart))
+        throw Error(corrupt(path, session));
+    const Header header = headerOf(session.info);
     if (headerOut)
         *headerOut = header;
     if (qint64(header.size.width()) * header.size.height() > MaxPixels)
@@ -273,7 +305,15 @@ QImage decode(const QString &path, const std::function<QRect(const Header &)> &c
                                              .arg(header.size.height())));
     if (!hasEndMarker(path, scanStart))
         throw Error(photoLoadError(path, QStringLiteral("le fichier JPEG est tronqué (pas de marque de fin)")));
+    return header;
+}
 
+} // namespace
+
+QImage decode(const QString &path, const std::function<QRect(const Header &)> &chooseRegion, Header *headerOut)
+{
+    OpenSession session(path);
+    const Header header = checkedHeader(*session, path, headerOut);
     const QRect region = header.supported ? chooseRegion(header) : QRect();
     if (region.isEmpty())
         return {};
@@ -287,6 +327,33 @@ QImage decode(const QString &path, const std::function<QRect(const Header &)> &c
                         image.bits(),
                         image.bytesPerLine()};
     if (!decodeC(*session, job))
+        throw Error(corrupt(path, *session));
+    return image;
+}
+
+int reducedScale(QSize stored, QSize minimum)
+{
+    // libjpeg rounds a scaled size up.
+    const auto scaled = [](int length, int scale) { return (qint64(length) * scale + DCTSIZE - 1) / DCTSIZE; };
+    for (int scale = 1; scale < DCTSIZE; ++scale)
+        if (scaled(stored.width(), scale) >= minimum.width() && scaled(stored.height(), scale) >= minimum.height())
+            return scale;
+    return DCTSIZE;
+}
+
+QImage decodeScaled(const QString &path, const std::function<QSize(const Header &)> &minimumSize, Header *headerOut)
+{
+    OpenSession session(path);
+    const Header header = checkedHeader(*session, path, headerOut);
+    if (!header.supported)
+        return {};
+    if (!prepareScaledC(*session, reducedScale(header.size, minimumSize(header))))
+        throw Error(corrupt(path, *session));
+    const jpeg_decompress_struct &info = (*session).info;
+    QImage image(int(info.output_width), int(info.output_height), QImage::Format_RGB32);
+    if (image.isNull())
+        throw Error(photoLoadError(path, QStringLiteral("mémoire insuffisante")));
+    if (!decodeScaledC(*session, {image.bits(), image.bytesPerLine()}))
         throw Error(corrupt(path, *session));
     return image;
 }

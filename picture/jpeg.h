@@ -26,6 +26,16 @@ struct Header
 // dimensions beyond MaxPixels, or is corrupt or cut short.
 QImage decode(const QString &path, const std::function<QRect(const Header &)> &chooseRegion, Header *header);
 
+// The smallest DCT scale n/8 (n from 1 to 8) at which a picture of `stored` size still decodes to at
+// least `minimum` in both directions; 8 when even the whole size falls short.
+int reducedScale(QSize stored, QSize minimum);
+
+// Reads the header, then decodes the whole picture at the reduced scale (see reducedScale) that still
+// gives at least the size minimumSize picks from the header (stored coordinates), in one pass over the
+// file; a colour space left to Qt decodes nothing. The image is Format_RGB32, not yet turned upright.
+// Throws Error as decode() does.
+QImage decodeScaled(const QString &path, const std::function<QSize(const Header &)> &minimumSize, Header *header);
+
 // Maps an EXIF orientation value (1..8) to the transformation that turns the picture upright.
 QImageIOHandler::Transformations transformationForOrientation(int orientation);
 // The orientation value of an APP1 "Exif" payload, or 1 when there is none or it cannot be read.
