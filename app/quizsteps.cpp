@@ -2,8 +2,10 @@
 #include "tourelix.h"
 
 #include "catalogue/photopath.h"
+#include "catalogue/readcastles.h"
 #include "lcl/controls.h"
 #include "lcl/dialogs.h"
+#include "lcl/error.h"
 #include "picture/imageview.h"
 #include "quiz/quizlogic.h"
 #include "quiz/random.h"
@@ -71,7 +73,13 @@ void TfTourelix::putQuestion(bool start)
     iCastle = castle;
     aAsked[iCastle] = true;
 
-    imCastle->loadFromFile(photoPath(aCastles[iCastle].Name));
+    try {
+        imCastle->loadFromFile(photoPath(aCastles[iCastle].Name));
+    } catch (const Error &e) {
+        if (!isUnfilledEntry(aCastles, iCastle))
+            throw;
+        throw Error(e.message() + QStringLiteral(". ") + unfilledEntryReason(sRegion));
+    }
     stSlide->setText(positionCaption(iQuestions1 + iQuestions2, iTotal));
     ShowAnswers(answerControls(), iAnswers, aCastles[iCastle].Name, bNoAnswer, aCastles, sAnswer);
     edAnswer->clear();

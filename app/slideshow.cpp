@@ -2,6 +2,7 @@
 #include "tourelix.h"
 
 #include "catalogue/photopath.h"
+#include "catalogue/readcastles.h"
 #include "lcl/dialogs.h"
 #include "lcl/error.h"
 #include "lcl/files.h"
@@ -68,12 +69,15 @@ void TfTourelix::showSlide(qint32 number)
         Lcl::MessageDlgLater(this, QStringLiteral("Datei error"),
                              QStringLiteral("Foto nicht gefunden für ") + QString::fromUtf8(castle.Name));
     // The show goes on whatever happens to one photo. A missing one has had its box; a broken one
-    // is named over the picture until the next slide, even one whose photo is missing.
+    // is named over the picture until the next slide, even one whose photo is missing. The box's
+    // text is fixed, so why a nameless entry fails is told over the picture.
     imCastle->setNotice({});
     try {
         imCastle->setPicture(m_nextSlide.take(path, imCastle->size()));
     } catch (const Error &e) {
-        if (found)
+        if (isUnfilledEntry(aCastles, number - 1))
+            imCastle->setNotice(unfilledEntryReason(sRegion));
+        else if (found)
             imCastle->setNotice(e.message());
     }
 }
