@@ -1,7 +1,9 @@
 #include "command.h"
 
+#include "check.h"
 #include "console.h"
 #include "fetch.h"
+#include "importer.h"
 
 #include <QCoreApplication>
 #include <QList>
@@ -12,7 +14,9 @@ const QList<Subcommand> &subcommands()
 {
     // Each subcommand adds its line here, in the order the help lists them.
     static const QList<Subcommand> list{
+        {"check", "Vérifie un dossier du quiz : catalogue et photos, avec les corrections.", runCheck},
         {"fetch", "Télécharge des photos libres de Wikimedia Commons, avec leurs crédits.", runFetch},
+        {"import", "Fait pics/ à partir de vos photos, quels que soient leurs noms.", runImport},
     };
     return list;
 }

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "catalogue/readcastles.h"
+
+#include <QList>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+class Console;
+
+// "tourelix-photos check [FOLDER]": reads a folder as the program would and says, in French, what
+// will go wrong in play and how to mend it.
+
+enum class Severity {
+    Note,    // how things stand
+    Warning, // plays without an error box, but likely not as meant
+    Error,   // gives an error box in play
+};
+
+struct Finding
+{
+    Severity severity = Severity::Note;
+    QString text;
+    QStringList fixes; // exact corrections, any one of which will do
+
+    friend bool operator==(const Finding &, const Finding &) = default;
+};
+
+struct ReportSection
+{
+    QString title;
+    QList<Finding> findings;
+    QString fix; // one correction for every problem of the section
+
+    friend bool operator==(const ReportSection &, const ReportSection &) = default;
+};
+
+// The catalogue as the program reads it, line by line.
+struct CatalogueFacts
+{
+    QString shownPath; // for the report
+    QString error;     // the reader's message when it could not read the file
+    QList<CatalogueLine> lines;
+    qsizetype ctrlZLine = 0; // the line a Ctrl-Z ended the text on; 0 when none did
+    qint64 bytesAfterCtrlZ = 0;
+};
+
+// One entry's photo as the program would load it.
+struct PhotoFacts
+{
+    QByteArray name;
+    QString file;        // the photo's path under pics/, with "/" between folders
+    bool exists = false; // a file the program would open
+    bool folder = false; // a folder stands at the photo's path
+    QString error;       // why it does not load; empty when it loads
+    QByteArray format;   // what the file holds, told by its content ("jpeg", "png"...), when it does not load
+    QSize size;          // upright, when it loads
+};
+
+struct FolderFacts
+{
+    QString folder; // as the user named it: the commands of the report name it the same way
+    CatalogueFacts catalogue;
+    bool picsFolder = false;
+    QList<PhotoFacts> photos;     // one per name the program can ask for, in catalogue order
+    QStringList files;            // every file under pics/, relative to it, sorted
+    bool blankPhotoLoads = false; // "pics/.jpg" loads, so nameless entries show it instead of failing
+};
+
+// Reads the catalogue at `path` through the program's reader.
+CatalogueFacts readCatalogueFacts(const QString &path, const QString &shownPath);
+// Reads a folder: its catalogue, then every photo through the program's loader.
+FolderFacts gatherFacts(const QString &folder);
+
+// The report on a folder: the catalogue, then the photos, grouped by kind of problem.
+QList<ReportSection> buildReport(const FolderFacts &facts);
+bool hasErrors(const QList<ReportSection> &report);
+// The lines printed; `quiet` keeps only the problems and their fixes.
+QStringList formatReport(const QList<ReportSection> &report, bool quiet);
+
+// The path of an entry's photo under the folder's pics/, with "/" between folders.
+QString photoUnderPics(const QString &folder, QByteArrayView name);
+
+// Where `relative` (a path under the folder) is, as the report shows it in texts and commands.
+QString shownPath(const QString &folder, const QString &relative);
+
+int runCheck(const QStringList &arguments, Console &console);

@@ -1,0 +1,412 @@
+#include "importer.h"
+
+#include "catalogue/photopath.h"
+#include "catalogue/readcastles.h"
+#include "check.h"
+#include "command.h"
+#include "console.h"
+#include "lcl/error.h"
+#include "lcl/files.h"
+#include "names.h"
+#include "options.h"
+#include "picture/jpeg.h"
+#include "picture/photoerror.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QHash>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+#include <QSaveFile>
+#include <QSet>
+#include <QTransform>
+
+#include <memory>
+
+namespace {
+
+constexpr int Quality = 90;
+
+QString quoted(const QString &text)
+{
+    return QStringLiteral("« %1 »").arg(text);
+}
+
+QString quoted(const QByteArray &text)
+{
+    return quoted(QString::fromUtf8(text));
+}
+
+QString counted(qsizetype n, const char *one, const char *many)
+{
+    return QStringLiteral("%1 %2").arg(n).arg(QString::fromUtf8(n <= 1 ? one : many));
+}
+
+QString sizeText(QSize size)
+{
+    return QStringLiteral("%1 × %2").arg(size.width()).arg(size.height());
+}
+
+QString fileNameOf(const QString &path)
+{
+    return path.mid(path.lastIndexOf(u'/') + 1);
+}
+
+QImage turnUpright(QImage image, QImageIOHandler::Transformations transformation)
+{
+    const bool mirror = transformation & QImageIOHandler::TransformationMirror;
+    const bool flip = transformation & QImageIOHandler::TransformationFlip;
+    if (mirror || flip)
+        image = image.mirrored(mirror, flip);
+    if (transformation & QImageIOHandler::TransformationRotate90)
+        image = image.transformed(QTransform().rotate(90));
+    return image;
+}
+
+// A JPEG has no transparency: what shows through is white, as on a page.
+QImage opaque(const QImage &image)
+{
+    if (!image.hasAlphaChannel())
+        return image.format() == QImage::Format_Grayscale8 ? image : image.convertToFormat(QImage::Format_RGB32);
+    QImage flat(image.size(), QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    QPainter painter(&flat);
+    painter.drawImage(0, 0, image);
+    return flat;
+}
+
+bool isImageFile(const QString &path)
+{
+    static const QList<QByteArray> formats = QImageReader::supportedImageFormats();
+    return formats.contains(QFileInfo(path).suffix().toLower().toLatin1()) ||
+           !QImageReader::imageFormat(path).isEmpty();
+}
+
+QString canonical(const QString &path)
+{
+    return QFileInfo(path).canonicalFilePath();
+}
+
+// The names the program can ask for, each once, in the order of the full list first.
+QList<QByteArray> catalogueNames(const QList<TCastles> &lists)
+{
+    QList<QByteArray> names;
+    QSet<QByteArray> seen;
+    for (const TCastles &list : lists)
+        for (const TCastle &castle : list)
+            if (!castle.Name.isEmpty() && !seen.contains(castle.Name)) {
+                seen.insert(castle.Name);
+                names.append(castle.Name);
+            }
+    return names;
+}
+
+struct Tally
+{
+    qsizetype written = 0, present = 0, ready = 0;
+    QStringList unreadable, failed;
+};
+
+} // namespace
+
+ImportPlan planImport(const QStringList &photos, const QList<QByteArray> &names)
+{
+    QHash<QString, QList<QByteArray>> byKey;
+    for (const QByteArray &name : names) {
+        const QString key = matchKey(QString::fromUtf8(name));
+        if (!key.isEmpty())
+            byKey[key].append(name);
+    }
+
+    ImportPlan plan;
+    QHash<QByteArray, QStringList> claims;
+    QList<QByteArray> claimed; // names in the order of their first photo
+    for (const QString &photo : photos) {
+        QList<QByteArray> found;
+        for (const QString &key : {matchKey(withoutExtension(photo)), matchKey(withoutExtension(fileNameOf(photo)))}) {
+            found = byKey.value(key);
+            if (!key.isEmpty() && !found.isEmpty())
+                break;
+        }
+        if (found.isEmpty()) {
+            plan.unmatched.append(photo);
+        } else if (found.size() > 1) {
+            plan.ambiguous.append({photo, found});
+        } else {
+            QStringList &claim = claims[found.front()];
+            if (claim.isEmpty())
+                claimed.append(found.front());
+            claim.append(photo);
+        }
+    }
+    for (const QByteArray &name : claimed) {
+        const QStringList &claim = claims[name];
+        if (claim.size() == 1)
+            plan.matches.append({claim.front(), name});
+        else
+            plan.crowded.append({name, claim});
+    }
+    return plan;
+}
+
+FittedPhoto readFitted(const QString &path, QSize frame)
+{
+    if (!Lcl::fileExists(path))
+        throw Error(photoLoadError(path, QStringLiteral("fichier introuvable")));
+    FittedPhoto photo;
+    photo.format = QImageReader::imageFormat(path);
+    if (photo.format == "jpeg") {
+        Jpeg::Header header;
+        const QImage stored = Jpeg::decodeScaled(
+            path,
+            [frame](const Jpeg::Header &found) {
+                const bool across = found.transformation & QImageIOHandler::TransformationRotate90;
+                const QSize upright = across ? found.size.transposed() : found.size;
+                const QSize fitted = upright.boundedTo(frame) == upright
+                                         ? upright
+                                         : upright.scaled(frame, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+                return across ? fitted.transposed() : fitted;
+            },
+            &header);
+        if (header.supported) { // else a colour space left to Qt's reader
+            const bool across = header.transformation & QImageIOHandler::TransformationRotate90;
+            photo.original = across ? header.size.transposed() : header.size;
+            photo.turned = header.transformation != QImageIOHandler::TransformationNone;
+            photo.image = fitInFrame(turnUpright(stored, header.transformation), frame);
+            return photo;
+        }
+    }
+    if (photo.format.isEmpty())
+        throw Error(photoLoadError(path, QStringLiteral("ce n'est pas une image d'un format connu")));
+    QImageReader reader(path, photo.format);
+    reader.setAutoTransform(true);
+    QImage image;
+    if (!reader.read(&image))
+        throw Error(photoLoadError(path, reader.errorString()));
+    photo.turned = reader.transformation() != QImageIOHandler::TransformationNone;
+    photo.original = image.size();
+    photo.image = fitInFrame(image, frame);
+    return photo;
+}
+
+void writeJpeg(const QImage &image, const QString &path)
+{
+    const auto fail = [&path](const QString &reason) {
+        throw Error(fileErrorMessage(QStringLiteral("Impossible d'écrire la photo"), path, reason));
+    };
+    const QString folder = QFileInfo(path).path();
+    if (!QDir().mkpath(folder))
+        fail(QStringLiteral("le dossier %1 ne peut pas être créé").arg(quoted(folder)));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        fail(file.errorString());
+    QImageWriter writer(&file, "jpeg");
+    writer.setQuality(Quality);
+    if (!writer.write(opaque(image))) {
+        file.cancelWriting();
+        fail(writer.errorString());
+    }
+    if (!file.commit())
+        fail(file.errorString());
+}
+
+int runImport(const QStringList &arguments, Console &console)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Fait le dossier pics/ du quiz à partir de vos photos, quels que soient leurs noms : chaque "
+                       "photo va au château dont elle porte le nom (sans tenir compte des majuscules, des accents, "
+                       "de la ponctuation, des espaces ni de l'extension), tournée à l'endroit et réduite au cadre "
+                       "de %1 × %2, en JPEG.\nUne photo ambiguë ou sans château est signalée, jamais devinée.")
+            .arg(PhotoFrame.width())
+            .arg(PhotoFrame.height()));
+    parser.addPositionalArgument(QStringLiteral("SOURCE"),
+                                 QStringLiteral("le dossier de vos photos (ses sous-dossiers aussi), ou une photo"));
+    parser.addPositionalArgument(QStringLiteral("DOSSIER"),
+                                 QStringLiteral("le dossier du quiz, qui tient castles.txt (par défaut, le dossier "
+                                                "courant)"),
+                                 QStringLiteral("[DOSSIER]"));
+    const QCommandLineOption force({QStringLiteral("f"), QStringLiteral("force")},
+                                   QStringLiteral("Remplace les photos déjà dans pics/."));
+    const QCommandLineOption dryRun({QStringLiteral("n"), QStringLiteral("dry-run")},
+                                    QStringLiteral("Montre ce qui serait fait, sans rien écrire."));
+    parser.addOption(force);
+    parser.addOption(dryRun);
+    if (const int code = parseSubcommand(parser, arguments, console); code >= 0)
+        return code;
+    const QString command = arguments.value(0);
+    const QStringList operands = parser.positionalArguments();
+    if (operands.isEmpty() || operands.size() > 2) {
+        console.error(QStringLiteral("%1 : %2.\n« %1 --help » en dit plus.")
+                          .arg(command, operands.isEmpty() ? QStringLiteral("dites d'où viennent les photos (SOURCE)")
+                                                           : QStringLiteral("trop d'arguments")));
+        return ExitCode::Usage;
+    }
+    const QString source = operands[0];
+    const QString folder = operands.value(1, QStringLiteral("."));
+    const QFileInfo sourceInfo(source);
+    if (!sourceInfo.exists()) {
+        console.error(QStringLiteral("%1 : %2 n'existe pas.").arg(command, quoted(source)));
+        return ExitCode::Failure;
+    }
+    if (!QFileInfo(folder).isDir()) {
+        console.error(QStringLiteral("%1 : le dossier %2 n'existe pas.").arg(command, quoted(folder)));
+        return ExitCode::Failure;
+    }
+
+    TCastles lu, bnl, f1, f2, all;
+    try {
+        readCastlesFile(QDir(folder).filePath(QStringLiteral("castles.txt")), lu, bnl, f1, f2, all);
+    } catch (const Error &e) {
+        console.error(QStringLiteral("%1 : %2\nLes photos prennent le nom des châteaux de castles.txt : placez-le "
+                                     "d'abord dans le dossier du quiz.")
+                          .arg(command, e.message()));
+        return ExitCode::Failure;
+    }
+    const QList<QByteArray> names = catalogueNames({all, lu, bnl, f1, f2});
+
+    // The photos, relative to the folder they are searched in.
+    const QString base = sourceInfo.isDir() ? source : sourceInfo.path();
+    QStringList photos, ignored;
+    if (sourceInfo.isDir()) {
+        // The folder's own pics/ inside SOURCE would compete with the photos it is made from.
+        const QString pics = canonical(QDir(folder).filePath(QStringLiteral("pics")));
+        const bool fromPics = canonical(source) == pics;
+        const QDir sourceDir(sourceInfo.absoluteFilePath());
+        QDirIterator it(sourceDir.path(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString relative = sourceDir.relativeFilePath(path);
+            if (!fromPics && !pics.isEmpty() && canonical(path).startsWith(pics + u'/'))
+                continue;
+            (isImageFile(path) ? photos : ignored).append(relative);
+        }
+        photos.sort();
+        ignored.sort();
+    } else {
+        photos.append(sourceInfo.fileName());
+    }
+    const ImportPlan plan = planImport(photos, names);
+
+    const bool dry = parser.isSet(dryRun);
+    const QString shownPics = shownPath(folder, QStringLiteral("pics"));
+    console.line(QStringLiteral("%1 de %2 vers %3 : %4 pour %5 du catalogue%6.")
+                     .arg(dry ? QStringLiteral("Essai d'importation") : QStringLiteral("Importation"), quoted(source),
+                          quoted(shownPics), counted(photos.size(), "photo", "photos"),
+                          counted(names.size(), "château", "châteaux"),
+                          dry ? QStringLiteral(" (rien n'est écrit)") : QString()));
+
+    Tally tally;
+    std::unique_ptr<Progress> progress;
+    if (console.isTerminal() && !plan.matches.isEmpty())
+        progress = std::make_unique<Progress>(console, plan.matches.size());
+    const QString picsPrefix = QDir::cleanPath(QDir(folder).absoluteFilePath(QStringLiteral("pics"))) + u'/';
+    for (const ImportPlan::Match &match : plan.matches) {
+        if (progress)
+            progress->step(QString::fromUtf8(match.name));
+        const QString from = QDir(base).filePath(match.photo);
+        const QString target = photoPath(folder, match.name);
+        const QString shownTarget =
+            quoted(shownPath(folder, QStringLiteral("pics/") + photoUnderPics(folder, match.name)));
+        if (!QDir::cleanPath(QFileInfo(target).absoluteFilePath()).startsWith(picsPrefix)) {
+            tally.failed.append(
+                QStringLiteral("%1 : le nom %2 mènerait hors de pics/.").arg(quoted(match.photo), quoted(match.name)));
+            continue;
+        }
+        const bool sameFile = canonical(from) == canonical(target);
+        if (QFileInfo::exists(target) && !parser.isSet(force)) {
+            ++tally.present;
+            console.line(QStringLiteral("  déjà là : %1 (--force pour la remplacer par %2)")
+                             .arg(shownTarget, quoted(match.photo)));
+            continue;
+        }
+        FittedPhoto photo;
+        try {
+            photo = readFitted(from);
+        } catch (const Error &e) {
+            tally.unreadable.append(e.message());
+            continue;
+        }
+        // Remade from itself, a photo that already suits the frame would only lose quality.
+        if (sameFile && photo.format == "jpeg" && !photo.turned && photo.original == photo.image.size()) {
+            ++tally.ready;
+            console.line(QStringLiteral("  déjà prête : %1").arg(shownTarget));
+            continue;
+        }
+        const QString change = photo.original == photo.image.size()
+                                   ? sizeText(photo.original)
+                                   : sizeText(photo.original) + QStringLiteral(" → ") + sizeText(photo.image.size());
+        if (!dry) {
+            try {
+                writeJpeg(photo.image, target);
+            } catch (const Error &e) {
+                tally.failed.append(e.message());
+                continue;
+            }
+        }
+        ++tally.written;
+        console.line(QStringLiteral("  %1 : %2 ← %3 (%4%5)")
+                         .arg(dry ? QStringLiteral("à écrire") : QStringLiteral("écrite"), shownTarget,
+                              quoted(match.photo), change,
+                              photo.turned ? QStringLiteral(", tournée à l'endroit") : QString()));
+    }
+
+    const auto list = [&console](const QString &title, const QStringList &items) {
+        if (items.isEmpty())
+            return;
+        console.line(title);
+        for (const QString &item : items)
+            console.line(QStringLiteral("  ") + item);
+    };
+    QStringList ambiguous, crowded, unmatched;
+    for (const ImportPlan::Ambiguous &photo : plan.ambiguous) {
+        QStringList candidates;
+        for (const QByteArray &name : photo.names)
+            candidates.append(quoted(name));
+        ambiguous.append(QStringLiteral("%1 : %2 ; renommez-la d'après le château qu'elle montre.")
+                             .arg(quoted(photo.photo), candidates.join(QStringLiteral(" ou "))));
+    }
+    for (const ImportPlan::Crowded &name : plan.crowded) {
+        QStringList candidates;
+        for (const QString &photo : name.photos)
+            candidates.append(quoted(photo));
+        crowded.append(QStringLiteral("%1 : %2 ; gardez-en une, ou importez l'autre à part.")
+                           .arg(quoted(name.name), candidates.join(QStringLiteral(" et "))));
+    }
+    for (const QString &photo : plan.unmatched)
+        unmatched.append(quoted(photo));
+    list(QStringLiteral("Photos sans château (aucun nom du catalogue ne leur correspond) :"), unmatched);
+    list(QStringLiteral("Photos ambiguës (plusieurs châteaux leur correspondent), laissées de côté :"), ambiguous);
+    list(QStringLiteral("Châteaux à plusieurs photos, laissées de côté :"), crowded);
+    list(QStringLiteral("Photos illisibles :"), tally.unreadable);
+    list(QStringLiteral("Photos non écrites :"), tally.failed);
+    if (!ignored.isEmpty())
+        list(QStringLiteral("Fichiers ignorés, qui ne sont pas des images :"),
+             QStringList(ignored.size() > 10 ? ignored.first(10) + QStringList{QStringLiteral("…")} : ignored));
+
+    QStringList parts{
+        counted(tally.written, dry ? "photo à écrire" : "photo écrite", dry ? "photos à écrire" : "photos écrites")};
+    if (tally.present)
+        parts.append(counted(tally.present, "déjà là", "déjà là"));
+    if (tally.ready)
+        parts.append(counted(tally.ready, "déjà prête", "déjà prêtes"));
+    if (!plan.unmatched.isEmpty())
+        parts.append(counted(plan.unmatched.size(), "sans château", "sans château"));
+    if (!plan.ambiguous.isEmpty())
+        parts.append(counted(plan.ambiguous.size(), "ambiguë", "ambiguës"));
+    if (!plan.crowded.isEmpty())
+        parts.append(counted(plan.crowded.size(), "château à plusieurs photos", "châteaux à plusieurs photos"));
+    if (!tally.unreadable.isEmpty())
+        parts.append(counted(tally.unreadable.size(), "illisible", "illisibles"));
+    if (!tally.failed.isEmpty())
+        parts.append(counted(tally.failed.size(), "non écrite", "non écrites"));
+    console.line(QStringLiteral("Bilan : ") + parts.join(QStringLiteral(", ")) + u'.');
+    console.line(QStringLiteral("Vérifiez ensuite le dossier : tourelix-photos check %1").arg(shellQuoted(folder)));
+
+    const bool problems = !plan.unmatched.isEmpty() || !plan.ambiguous.isEmpty() || !plan.crowded.isEmpty() ||
+                          !tally.unreadable.isEmpty() || !tally.failed.isEmpty();
+    return problems ? ExitCode::Failure : ExitCode::Success;
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "picture/fit.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+class Console;
+
+// "tourelix-photos import SOURCE [FOLDER]": makes FOLDER's pics/ from photos with any names.
+
+// Which photo goes to which catalogue name. Photos are paths relative to the folder searched; a photo
+// is matched by the key of its path, then by that of its file name alone (see matchKey).
+struct ImportPlan
+{
+    struct Match
+    {
+        QString photo;
+        QByteArray name;
+        friend bool operator==(const Match &, const Match &) = default;
+    };
+    struct Ambiguous // one photo, several names
+    {
+        QString photo;
+        QList<QByteArray> names;
+        friend bool operator==(const Ambiguous &, const Ambiguous &) = default;
+    };
+    struct Crowded // one name, several photos
+    {
+        QByteArray name;
+        QStringList photos;
+        friend bool operator==(const Crowded &, const Crowded &) = default;
+    };
+
+    QList<Match> matches;
+    QStringList unmatched;
+    QList<Ambiguous> ambiguous;
+    QList<Crowded> crowded;
+};
+
+// Matches each photo to one name, or lists it; never guesses. Names are distinct.
+ImportPlan planImport(const QStringList &photos, const QList<QByteArray> &names);
+
+// A photo read upright and fitted into a frame.
+struct FittedPhoto
+{
+    QImage image;
+    QSize original;      // upright, before fitting
+    QByteArray format;   // told by the file's content
+    bool turned = false; // its EXIF orientation turned it
+};
+
+// Reads a photo of any size and format the installed image plugins read, upright by its EXIF
+// orientation, scaled down to fit `frame`. A JPEG is decoded at a reduced scale, never whole when
+// it is larger than the frame. Throws Error naming the file.
+FittedPhoto readFitted(const QString &path, QSize frame = PhotoFrame);
+
+// Writes `image` as a JPEG at `path` through a temporary file and a rename, making its folders.
+// Throws Error naming the file.
+void writeJpeg(const QImage &image, const QString &path);
+
+int runImport(const QStringList &arguments, Console &console);
