@@ -156,15 +156,17 @@ QList<Finding> regionFindings(const FolderFacts &facts)
         Finding finding{Severity::Note, regionCounts(facts, id, lines), {}};
         if (lines < length) {
             const qsizetype missing = length - lines;
+            const QString rest = missing == 1 ? QStringLiteral(" La place restante est sans nom")
+                                              : QStringLiteral(" Les %1 places restantes sont sans nom").arg(missing);
             if (facts.blankPhotoLoads) {
                 finding.severity = Severity::Warning;
-                finding.text += QStringLiteral(" Les %1 sans nom, qui montrent la photo « pics/.jpg ».")
-                                    .arg(counted(missing, "place restante est", "places restantes sont"));
+                finding.text += rest + (missing == 1 ? QStringLiteral(" et montre la photo « pics/.jpg ».")
+                                                     : QStringLiteral(" et montrent la photo « pics/.jpg »."));
             } else {
                 finding.severity = Severity::Error;
-                finding.text += QStringLiteral(" Les %1 sans nom : le quiz et le diaporama donnent une erreur "
-                                               "pour chacune (photo « pics/.jpg » introuvable).")
-                                    .arg(counted(missing, "place restante est", "places restantes sont"));
+                finding.text += rest + QStringLiteral(" : le quiz et le diaporama donnent une erreur pour %1 (photo "
+                                                      "« pics/.jpg » introuvable).")
+                                           .arg(missing == 1 ? QStringLiteral("elle") : QStringLiteral("chacune"));
             }
             finding.fixes = {shortListFix(id, missing)};
         } else if (lines > length) {
@@ -179,9 +181,10 @@ QList<Finding> regionFindings(const FolderFacts &facts)
                 dropped.append(QStringLiteral("…"));
             }
             finding.severity = Severity::Warning;
-            finding.text += QStringLiteral(" Les %1 de trop n'y entrent pas : %2.")
-                                .arg(extra)
-                                .arg(dropped.join(QStringLiteral(", ")));
+            const QString listed = dropped.join(QStringLiteral(", "));
+            finding.text += extra == 1 ? QStringLiteral(" La ligne de trop n'y entre pas : %1.").arg(listed)
+                                       : QStringLiteral(" Les %1 lignes de trop n'y entrent pas : %2.")
+                                             .arg(QString::number(extra), listed);
             finding.fixes = {QStringLiteral("gardez dans castles.txt au plus %1 lignes pour cette liste.").arg(length)};
         }
         findings.append(finding);
@@ -225,7 +228,9 @@ QList<Finding> lineFindings(const FolderFacts &facts)
                                             "complète.")
                                  .arg(number),
                              {QStringLiteral("enregistrez castles.txt en UTF-8 sans BOM.")}});
-        } else if (!known) {
+            continue; // what follows on the line is shifted by it
+        }
+        if (!known) {
             findings.append(
                 {Severity::Warning,
                  QStringLiteral("ligne %1 : %2 n'est pas un code de pays ; l'entrée n'est que dans la "
@@ -297,9 +302,10 @@ ReportSection catalogueSection(const FolderFacts &facts)
 {
     ReportSection section{QStringLiteral("Catalogue %1").arg(quoted(facts.catalogue.shownPath)), {}, {}};
     if (!facts.catalogue.error.isEmpty()) {
+        const QString error = facts.catalogue.error;
         section.findings.append(
             {Severity::Error,
-             facts.catalogue.error,
+             error.endsWith(u'.') ? error : error + u'.',
              {QStringLiteral("placez dans %1 un fichier castles.txt en UTF-8, une ligne par château : "
                              "« LUX B Château de Vianden » (code du pays, marque, nom en colonne 7).")
                   .arg(shellQuoted(facts.folder))}});
@@ -401,7 +407,8 @@ QList<ReportSection> photoSections(const FolderFacts &facts)
                                          .arg(importCommand(YourPhotos, folder, false)));
             missing.findings.append(finding);
         } else if (!photo.error.isEmpty()) {
-            Finding finding{Severity::Error, QStringLiteral("%1 : %2").arg(name, photo.error), {}};
+            const QString why = photo.error.endsWith(u'.') ? photo.error : photo.error + u'.';
+            Finding finding{Severity::Error, QStringLiteral("%1 : %2").arg(name, why), {}};
             if (!photo.format.isEmpty() && photo.format != "jpeg")
                 finding.fixes.append(importCommand(path, folder, true) +
                                      QStringLiteral("   (c'est une image %1 : la convertit en JPEG)")
@@ -413,12 +420,11 @@ QList<ReportSection> photoSections(const FolderFacts &facts)
         } else {
             ++fine;
             if (photo.size.width() > PhotoFrame.width() || photo.size.height() > PhotoFrame.height())
-                large.findings.append({Severity::Warning,
-                                       QStringLiteral("%1 : %2 × %3 pixels ; seul le centre s'affiche.")
-                                           .arg(name)
-                                           .arg(photo.size.width())
-                                           .arg(photo.size.height()),
-                                       {}});
+                large.findings.append(
+                    {Severity::Warning,
+                     QStringLiteral("%1 : %2 × %3 pixels ; seul le centre s'affiche.")
+                         .arg(name, QString::number(photo.size.width()), QString::number(photo.size.height())),
+                     {}});
         }
     }
 

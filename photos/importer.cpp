@@ -55,6 +55,14 @@ QString fileNameOf(const QString &path)
     return path.mid(path.lastIndexOf(u'/') + 1);
 }
 
+// The size fitInFrame gives a picture of `size`.
+QSize fittedSize(QSize size, QSize frame)
+{
+    if (size.width() <= frame.width() && size.height() <= frame.height())
+        return size;
+    return size.scaled(frame, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
 QImage turnUpright(QImage image, QImageIOHandler::Transformations transformation)
 {
     const bool mirror = transformation & QImageIOHandler::TransformationMirror;
@@ -164,10 +172,7 @@ FittedPhoto readFitted(const QString &path, QSize frame)
             path,
             [frame](const Jpeg::Header &found) {
                 const bool across = found.transformation & QImageIOHandler::TransformationRotate90;
-                const QSize upright = across ? found.size.transposed() : found.size;
-                const QSize fitted = upright.boundedTo(frame) == upright
-                                         ? upright
-                                         : upright.scaled(frame, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+                const QSize fitted = fittedSize(across ? found.size.transposed() : found.size, frame);
                 return across ? fitted.transposed() : fitted;
             },
             &header);
@@ -175,7 +180,12 @@ FittedPhoto readFitted(const QString &path, QSize frame)
             const bool across = header.transformation & QImageIOHandler::TransformationRotate90;
             photo.original = across ? header.size.transposed() : header.size;
             photo.turned = header.transformation != QImageIOHandler::TransformationNone;
-            photo.image = fitInFrame(turnUpright(stored, header.transformation), frame);
+            const QImage turned = turnUpright(stored, header.transformation);
+            // The reduced decode rounds its size up: fit to the size the whole picture fits to.
+            const QSize fitted = fittedSize(photo.original, frame);
+            photo.image = turned.size() == fitted
+                              ? turned
+                              : turned.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
             return photo;
         }
     }

@@ -3,17 +3,38 @@
 namespace {
 
 enum Family : unsigned {
-    Composition = 1,  // composed or decomposed accents
-    Accents = 2,      // accents left out
-    Case = 4,         // case folded
-    Spacing = 8,      // white space left out
-    Punctuation = 16, // everything but letters, digits and spaces left out
-    All = 31,
+    Forms = 1,        // ligatures and compatibility forms spelt out
+    Composition = 2,  // composed or decomposed accents
+    Accents = 4,      // accents left out
+    Case = 8,         // case folded
+    Spacing = 16,     // white space left out
+    Punctuation = 32, // everything but letters, digits and spaces left out
+    All = 63,
 };
 
-// `text` with the given families of differences taken out.
-QString plain(const QString &text, unsigned families)
+// Compatibility forms spelt out, composed and decomposed accents left as they are.
+QString spelledOut(const QString &text)
 {
+    QString out;
+    for (const char32_t c : text.toUcs4()) {
+        const QChar::Decomposition tag = QChar::decompositionTag(c);
+        const QString character = QString::fromUcs4(&c, 1);
+        out += tag == QChar::NoDecomposition || tag == QChar::Canonical
+                   ? character
+                   : character.normalized(QString::NormalizationForm_KC);
+    }
+    out.replace(u'œ', QStringLiteral("oe"));
+    out.replace(u'Œ', QStringLiteral("OE"));
+    out.replace(u'æ', QStringLiteral("ae"));
+    out.replace(u'Æ', QStringLiteral("AE"));
+    out.replace(u'ß', QStringLiteral("ss"));
+    return out;
+}
+
+// `text` with the given families of differences taken out.
+QString plain(const QString &source, unsigned families)
+{
+    const QString text = families & Forms ? spelledOut(source) : source;
     QString out;
     if (families & Accents) {
         const QString decomposed = text.normalized(QString::NormalizationForm_D);
@@ -103,7 +124,7 @@ QStringList differences(const QString &file, const QString &wanted)
         found.append(QStringLiteral("espaces"));
     if (needs(Punctuation))
         found.append(QStringLiteral("ponctuation"));
-    if (found.size() == before) // ligatures, full-width letters and the like
+    if (needs(Forms) || found.size() == before) // ligatures, full-width letters and the like
         found.append(QStringLiteral("caractères écrits autrement"));
     return found;
 }

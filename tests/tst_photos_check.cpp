@@ -1,0 +1,812 @@
+// tourelix-photos check: the name matching it shares with import, the catalogue as the reader sees
+// it, the report on a folder, the command on real folders, and what the window says of a short list.
+#include "app/tourelix.h"
+#include "catalogue/readcastles.h"
+#include "fixture.h"
+#include "photos/check.h"
+#include "photos/command.h"
+#include "photos/console.h"
+#include "photos/names.h"
+#include "picture/imageview.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QPushButton>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTextStream>
+#include <QTimer>
+
+namespace {
+
+constexpr int Never = 3600 * 1000; // a slideshow interval no test outlives: ticks come from the test
+
+struct Run
+{
+    int code = -1;
+    QStringList out, err;
+};
+
+Run runCommand(const QStringList &arguments)
+{
+    QString out, err;
+    QTextStream outStream(&out), errStream(&err);
+    Console console(outStream, errStream, false);
+    Run run;
+    run.code = runPhotosCommand(QStringList{QStringLiteral("tourelix-photos")} + arguments, console);
+    run.out = out.split(u'\n', Qt::SkipEmptyParts);
+    run.err = err.split(u'\n', Qt::SkipEmptyParts);
+    return run;
+}
+
+// A catalogue that fills every list exactly: 33 + 7 LUX, 10 BEL, 7 NLD, 50 + 56 FRA.
+QList<QByteArray> completeLines()
+{
+    QList<QByteArray> lines;
+    const auto add = [&lines](const char *prefix, const char *name, int count) {
+        for (int i = 1; i <= count; ++i)
+            lines.append(QByteArray(prefix) + name + ' ' + QByteArray::number(i));
+    };
+    add("LUX B ", "Burg", 33);
+    add("LUX   ", "Schloss", 7);
+    add("BEL   ", "Kasteel", 10);
+    add("NLD   ", "Slot", 7);
+    add("FRA 1 ", "Château", 50);
+    add("FRA   ", "Fort", 56);
+    return lines;
+}
+
+QByteArray joined(const QList<QByteArray> &lines)
+{
+    QByteArray bytes;
+    for (const QByteArray &line : lines)
+        bytes += line + '\n';
+    return bytes;
+}
+
+QByteArray nfd(const char *text)
+{
+    return QString::fromUtf8(text).normalized(QString::NormalizationForm_D).toUtf8();
+}
+
+// Facts for a folder called "F" whose catalogue is `catalogue`, every photo there and fine unless
+// `photos` says otherwise (by name: its facts).
+FolderFacts factsFor(const QByteArray &catalogue, const QList<PhotoFacts> &photos = {},
+                     const QStringList &extraFiles = {}, bool blankPhotoLoads = false)
+{
+    const WorkDir dir;
+    dir.writeCatalogue(catalogue);
+    FolderFacts facts;
+    facts.folder = QStringLiteral("F");
+    facts.catalogue = readCatalogueFacts(QStringLiteral("castles.txt"), QStringLiteral("F/castles.txt"));
+    facts.picsFolder = true;
+    facts.blankPhotoLoads = blankPhotoLoads;
+    QSet<QByteArray> named;
+    for (const CatalogueLine &line : facts.catalogue.lines) {
+        if (line.castle.Name.isEmpty() || named.contains(line.castle.Name))
+            continue;
+        named.insert(line.castle.Name);
+        PhotoFacts photo{
+            line.castle.Name, QString::fromUtf8(line.castle.Name) + QStringLiteral(".jpg"), true, false, {}, {},
+            QSize(400, 300)};
+        for (const PhotoFacts &given : photos)
+            if (given.name == photo.name)
+                photo = given;
+        if (photo.exists)
+            facts.files.append(photo.file);
+        facts.photos.append(photo);
+    }
+    facts.files += extraFiles;
+    facts.files.sort();
+    return facts;
+}
+
+PhotoFacts missing(const QByteArray &name)
+{
+    return {name, QString::fromUtf8(name) + QStringLiteral(".jpg"), false, false, {}, {}, {}};
+}
+
+QStringList quietReport(const FolderFacts &facts)
+{
+    return formatReport(buildReport(facts), true);
+}
+
+// Copies a folder's files, sub-folders included.
+void copyFolder(const QString &from, const QString &to)
+{
+    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = to + u'/' + QDir(from).relativeFilePath(source);
+        QDir().mkpath(QFileInfo(target).path());
+        QVERIFY2(QFile::copy(source, target), qPrintable(target));
+    }
+}
+
+// The report's lines that are corrections, as commands a shell can run.
+QStringList commandsOf(const QStringList &report)
+{
+    QStringList commands;
+    for (const QString &line : report) {
+        const QString fix = line.trimmed().section(QStringLiteral(" : "), 1);
+        if (line.trimmed().startsWith(QStringLiteral("correction : ")) && !fix.startsWith(QStringLiteral("renommez")))
+            commands.append(fix.section(QStringLiteral("   ("), 0, 0)); // without the explanation after it
+    }
+    return commands;
+}
+
+// Runs a command line as a user pastes it, with tourelix-photos the one just built.
+void runShell(const QString &command)
+{
+    QProcess shell;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PATH"), QFileInfo(QStringLiteral(TOURELIX_PHOTOS)).path() + u':' +
+                                                   environment.value(QStringLiteral("PATH")));
+    shell.setProcessEnvironment(environment);
+    shell.start(QStringLiteral("sh"), {QStringLiteral("-c"), command});
+    QVERIFY2(shell.waitForFinished(120000), qPrintable(command));
+    QVERIFY2(shell.exitCode() == 0, qPrintable(command + u'\n' + QString::fromUtf8(shell.readAllStandardError())));
+}
+
+// A complete folder: the catalogue of completeLines() and a small JPEG for each entry.
+void writeCompleteFolder(const WorkDir &dir)
+{
+    const QList<QByteArray> lines = completeLines();
+    dir.writeLines(lines);
+    dir.writePhotos(lines);
+}
+
+QByteArray pngBytes(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkBlue);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "png");
+    return bytes;
+}
+
+const QString ShortLuxembourg = QStringLiteral(
+    "La liste « Luxembourg » de castles.txt a moins de lignes que les 40 qu'elle doit contenir : cette entrée n'a pas "
+    "de nom, et « tourelix-photos check » dit ce qui manque.");
+
+} // namespace
+
+class TestPhotosCheck : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void matchKey_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("plain") << QStringLiteral("Vianden") << QStringLiteral("vianden");
+        QTest::newRow("accents and spaces")
+            << QStringLiteral("Château de Vianden") << QStringLiteral("chateaudevianden");
+        QTest::newRow("decomposed accents")
+            << QString::fromUtf8(nfd("Château de Vianden")) << QStringLiteral("chateaudevianden");
+        QTest::newRow("capitals, dashes, underscores")
+            << QStringLiteral("CHÂTEAU-DE_VIANDEN") << QStringLiteral("chateaudevianden");
+        QTest::newRow("apostrophe, hyphens")
+            << QStringLiteral("Château d'Esch-sur-Sûre") << QStringLiteral("chateaudeschsursure");
+        QTest::newRow("typographic apostrophe, no-break space")
+            << QStringLiteral("Château d’Esch\u00A0sur Sûre") << QStringLiteral("chateaudeschsursure");
+        QTest::newRow("ligature œ") << QStringLiteral("Haut-Kœnigsbourg") << QStringLiteral("hautkoenigsbourg");
+        QTest::newRow("ligature ﬁ, full-width letters") << QStringLiteral("ﬁＸ") << QStringLiteral("fix");
+        QTest::newRow("digits kept") << QStringLiteral("Burg 11") << QStringLiteral("burg11");
+        QTest::newRow("other scripts kept") << QStringLiteral("Замок 1") << QStringLiteral("замок1");
+        QTest::newRow("nothing but punctuation") << QStringLiteral("!!! -- ...") << QString();
+    }
+    void matchKey()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, key);
+        QCOMPARE(::matchKey(name), key);
+    }
+
+    void withoutExtension_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("extension") << QStringLiteral("Vianden.JPG") << QStringLiteral("Vianden");
+        QTest::newRow("last extension only") << QStringLiteral("St. Vith.jpeg") << QStringLiteral("St. Vith");
+        QTest::newRow("in a folder") << QStringLiteral("2019/Vianden.png") << QStringLiteral("2019/Vianden");
+        QTest::newRow("dot in the folder only") << QStringLiteral("v1.2/Vianden") << QStringLiteral("v1.2/Vianden");
+        QTest::newRow("none") << QStringLiteral("Vianden") << QStringLiteral("Vianden");
+        QTest::newRow("hidden file") << QStringLiteral(".jpg") << QStringLiteral(".jpg");
+        QTest::newRow("trailing dot") << QStringLiteral("Vianden.") << QStringLiteral("Vianden");
+    }
+    void withoutExtension()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, expected);
+        QCOMPARE(::withoutExtension(path), expected);
+    }
+
+    void differences_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("wanted");
+        QTest::addColumn<QStringList>("expected");
+        const QString vianden = QStringLiteral("Château de Vianden.jpg");
+        QTest::newRow("same") << vianden << vianden << QStringList{};
+        QTest::newRow(".JPG") << QStringLiteral("Château de Vianden.JPG") << vianden
+                              << QStringList{QStringLiteral("extension « .JPG »")};
+        QTest::newRow(".jpeg") << QStringLiteral("Château de Vianden.jpeg") << vianden
+                               << QStringList{QStringLiteral("extension « .jpeg »")};
+        QTest::newRow("no extension") << QStringLiteral("Château de Vianden") << vianden
+                                      << QStringList{QStringLiteral("sans extension")};
+        QTest::newRow("decomposed") << QString::fromUtf8(nfd("Château de Vianden.jpg")) << vianden
+                                    << QStringList{QStringLiteral("accents décomposés")};
+        QTest::newRow("composed, catalogue decomposed") << vianden << QString::fromUtf8(nfd("Château de Vianden.jpg"))
+                                                        << QStringList{QStringLiteral("accents composés")};
+        QTest::newRow("accent left out") << QStringLiteral("Chateau de Vianden.jpg") << vianden
+                                         << QStringList{QStringLiteral("accents")};
+        QTest::newRow("case") << QStringLiteral("château de vianden.jpg") << vianden
+                              << QStringList{QStringLiteral("majuscules et minuscules")};
+        QTest::newRow("trailing space") << QStringLiteral("Château de Vianden .jpg") << vianden
+                                        << QStringList{QStringLiteral("espaces")};
+        QTest::newRow("dashes for spaces") << QStringLiteral("Château-de-Vianden.jpg") << vianden
+                                           << QStringList{QStringLiteral("espaces"), QStringLiteral("ponctuation")};
+        QTest::newRow("all at once") << QStringLiteral("chateau_de_vianden.PNG") << vianden
+                                     << QStringList{QStringLiteral("extension « .PNG »"), QStringLiteral("accents"),
+                                                    QStringLiteral("majuscules et minuscules"),
+                                                    QStringLiteral("espaces"), QStringLiteral("ponctuation")};
+        QTest::newRow("ligature") << QStringLiteral("Haut-Kœnigsbourg.jpg") << QStringLiteral("Haut-Koenigsbourg.jpg")
+                                  << QStringList{QStringLiteral("caractères écrits autrement")};
+    }
+    void differences()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, wanted);
+        QFETCH(QStringList, expected);
+        QCOMPARE(::differences(file, wanted), expected);
+    }
+
+    void nearMisses()
+    {
+        const QString decomposed = QString::fromUtf8(nfd("Château de Vianden.jpg"));
+        const QStringList files{QStringLiteral("Château de Vianden.jpg"),
+                                QStringLiteral("château de vianden.JPG"),
+                                decomposed,
+                                QStringLiteral("Château de Viandens.jpg"),
+                                QStringLiteral("Lux/Château de Vianden.jpg"),
+                                QStringLiteral("Beaufort.jpg")};
+        const QList<NearMiss> found = ::nearMisses(QStringLiteral("Château de Vianden.jpg"), files);
+        const QList<NearMiss> expected{
+            {QStringLiteral("château de vianden.JPG"),
+             {QStringLiteral("extension « .JPG »"), QStringLiteral("majuscules et minuscules")}},
+            {decomposed, {QStringLiteral("accents décomposés")}},
+        };
+        QCOMPARE(found, expected);
+        QVERIFY(::nearMisses(QStringLiteral("!!.jpg"), {QStringLiteral("??.jpg")}).isEmpty()); // no key, no match
+    }
+
+    void shellQuoted_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("spaces") << QStringLiteral("pics/Château de Vianden.jpg")
+                                << QStringLiteral("'pics/Château de Vianden.jpg'");
+        QTest::newRow("apostrophe") << QStringLiteral("Château d'If.jpg") << QStringLiteral("'Château d'\\''If.jpg'");
+        QTest::newRow("shell characters")
+            << QStringLiteral("$HOME `x` \"y\" \\z") << QStringLiteral("'$HOME `x` \"y\" \\z'");
+    }
+    void shellQuoted()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(::shellQuoted(text), expected);
+        if (QStandardPaths::findExecutable(QStringLiteral("sh")).isEmpty())
+            return;
+        QProcess shell; // what the shell makes of it is the text itself
+        shell.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("printf %s ") + expected});
+        QVERIFY(shell.waitForFinished(60000));
+        QCOMPARE(QString::fromUtf8(shell.readAllStandardOutput()), text);
+    }
+
+    // What the reader tells of each line: numbers as an editor shows them, lists and places.
+    void observedLines_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QStringList>("expected"); // "number:entry:places"
+        QTest::addColumn<qsizetype>("ctrlZLine");
+        QTest::addColumn<qint64>("afterCtrlZ");
+        QTest::newRow("line ends") << QByteArray("LUX B A\r\nBEL   B\rFRA 1 C\n\rNLD   D") << QStringList{
+            QStringLiteral("1:0:Luxembourg 0, Benelux 0, Liste complète 0"),
+            QStringLiteral("2:1:Benelux 1, Liste complète 1"),
+            QStringLiteral("3:2:France II 0, France I 0, Liste complète 2"),
+            QStringLiteral("4:-1:"), // between LF and CR
+            QStringLiteral("5:3:Benelux 2, Liste complète 3"),
+        } << qsizetype(0) << qint64(0);
+        QTest::newRow("empty lines and spaces") << QByteArray("\n\nXYZ   A\n   \n") << QStringList{
+            QStringLiteral("1:-1:"),
+            QStringLiteral("2:-1:"),
+            QStringLiteral("3:0:Liste complète 0"),
+            QStringLiteral("4:1:Liste complète 1"),
+        } << qsizetype(0) << qint64(0);
+        QTest::newRow("Ctrl-Z") << QByteArray("LUX   A\nLUX   B\x1A"
+                                              "LUX   C\n")
+                                << QStringList{QStringLiteral("1:0:Luxembourg 0, Liste complète 0"),
+                                               QStringLiteral("2:1:Luxembourg 1, Liste complète 1")}
+                                << qsizetype(2) << qint64(8);
+        QTest::newRow("Ctrl-Z at the start of a line")
+            << QByteArray("LUX   A\n\x1A") << QStringList{QStringLiteral("1:0:Luxembourg 0, Liste complète 0")}
+            << qsizetype(2) << qint64(0);
+        QByteArray many;
+        for (int i = 0; i < 41; ++i)
+            many += "LUX   " + QByteArray::number(i) + '\n';
+        QTest::newRow("past the list's length") << many.right(18) << QStringList{
+            QStringLiteral("1:0:Luxembourg 0, Liste complète 0"),
+            QStringLiteral("2:1:Luxembourg 1, Liste complète 1"),
+        } << qsizetype(0) << qint64(0);
+    }
+    void observedLines()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QStringList, expected);
+        QFETCH(qsizetype, ctrlZLine);
+        QFETCH(qint64, afterCtrlZ);
+        const WorkDir dir;
+        dir.writeCatalogue(text);
+        const CatalogueFacts facts = readCatalogueFacts(QStringLiteral("castles.txt"), QStringLiteral("castles.txt"));
+        QStringList seen;
+        for (const CatalogueLine &line : facts.lines) {
+            QStringList places;
+            for (const auto &[id, index] : line.places)
+                places.append(QStringLiteral("%1 %2").arg(QString::fromUtf8(region(id).key)).arg(index));
+            seen.append(QStringLiteral("%1:%2:%3").arg(line.number).arg(line.entry).arg(places.join(u", ")));
+        }
+        QCOMPARE(seen, expected);
+        QCOMPARE(facts.ctrlZLine, ctrlZLine);
+        QCOMPARE(facts.bytesAfterCtrlZ, afterCtrlZ);
+        QVERIFY(facts.error.isEmpty());
+    }
+
+    // The index of the 41st LUX line is past the Luxembourg list: the reader says so, and still fills nothing there.
+    void droppedPlaces()
+    {
+        QList<QByteArray> lines = completeLines();
+        lines.insert(40, "LUX   Extra");
+        const WorkDir dir;
+        dir.writeLines(lines);
+        const CatalogueFacts facts = readCatalogueFacts(QStringLiteral("castles.txt"), QStringLiteral("castles.txt"));
+        const CatalogueLine &extra = facts.lines[40];
+        QCOMPARE(extra.castle.Name, QByteArray("Extra"));
+        QCOMPARE(extra.places.first(), (std::pair{RegionId::Luxembourg, qsizetype(40)}));
+        const CatalogueLine &last = facts.lines.last();
+        QCOMPARE(last.places.last(), (std::pair{RegionId::All, qsizetype(163)}));
+    }
+
+    // The report on a folder, as --quiet prints it: every problem with its fix, nothing else.
+    void report_data()
+    {
+        QTest::addColumn<QByteArray>("catalogue");
+        QTest::addColumn<QList<PhotoFacts>>("photos");
+        QTest::addColumn<QStringList>("extraFiles");
+        QTest::addColumn<bool>("blankPhotoLoads");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<bool>("errors");
+        const QList<QByteArray> complete = completeLines();
+
+        QTest::newRow("complete, every photo")
+            << joined(complete) << QList<PhotoFacts>{} << QStringList{} << false << QStringList{} << false;
+
+        QList<QByteArray> shortLux = complete;
+        shortLux.remove(33, 2); // two unflagged LUX lines
+        const QStringList shortExpected{
+            QStringLiteral("Catalogue « F/castles.txt »"),
+            QStringLiteral("  erreur : Luxembourg : 38 lignes LUX pour 40 places. Les 2 places restantes sont sans "
+                           "nom : le quiz et le diaporama donnent une erreur pour chacune (photo « pics/.jpg » "
+                           "introuvable)."),
+            QStringLiteral("    correction : ajoutez à castles.txt 2 lignes « LUX   Nom du château » (le nom en "
+                           "colonne 7 ; « LUX B » met aussi la ligne au Benelux)."),
+            QStringLiteral("  erreur : Liste complète : 161 lignes pour 163 places. Les 2 places restantes sont sans "
+                           "nom : le quiz et le diaporama donnent une erreur pour chacune (photo « pics/.jpg » "
+                           "introuvable)."),
+            QStringLiteral("    correction : ajoutez à castles.txt 2 lignes de château."),
+        };
+        QTest::newRow("short Luxembourg list")
+            << joined(shortLux) << QList<PhotoFacts>{} << QStringList{} << false << shortExpected << true;
+        QTest::newRow("short list, but pics/.jpg shows") << joined(shortLux) << QList<PhotoFacts>{} << QStringList{}
+                                                         << true << QStringList{
+            QStringLiteral("Catalogue « F/castles.txt »"),
+            QStringLiteral("  attention : Luxembourg : 38 lignes LUX pour 40 places. Les 2 places restantes sont "
+                           "sans nom et montrent la photo « pics/.jpg »."),
+            QStringLiteral("    correction : ajoutez à castles.txt 2 lignes « LUX   Nom du château » (le nom en "
+                           "colonne 7 ; « LUX B » met aussi la ligne au Benelux)."),
+            QStringLiteral("  attention : Liste complète : 161 lignes pour 163 places. Les 2 places restantes sont "
+                           "sans nom et montrent la photo « pics/.jpg »."),
+            QStringLiteral("    correction : ajoutez à castles.txt 2 lignes de château."),
+        } << false;
+
+        QList<QByteArray> shortBenelux = complete;
+        shortBenelux[0] = "LUX   Burg 1"; // unflagged: still in Luxembourg, no longer in Benelux
+        QTest::newRow("short Benelux list") << joined(shortBenelux) << QList<PhotoFacts>{} << QStringList{} << false
+                                            << QStringList{
+            QStringLiteral("Catalogue « F/castles.txt »"),
+            QStringLiteral("  erreur : Benelux : 49 lignes (32 LUX marquées B, 10 BEL, 7 NLD) pour 50 places. La "
+                           "place restante est sans nom : le quiz et le diaporama donnent une erreur pour elle (photo "
+                           "« pics/.jpg » introuvable)."),
+            QStringLiteral("    correction : ajoutez 1 ligne « BEL   Nom » ou « NLD   Nom », ou marquez B en colonne "
+                           "5 1 ligne LUX de plus."),
+        } << true;
+
+        QList<QByteArray> longLux = complete;
+        longLux.insert(40, "LUX   Extra 1");
+        longLux.insert(41, "LUX   Extra 2");
+        QTest::newRow("long Luxembourg list") << joined(longLux) << QList<PhotoFacts>{} << QStringList{} << false
+                                              << QStringList{
+            QStringLiteral("Catalogue « F/castles.txt »"),
+            QStringLiteral("  attention : Luxembourg : 42 lignes LUX pour 40 places. Les 2 lignes de trop n'y entrent "
+                           "pas : ligne 41 (« Extra 1 »), ligne 42 (« Extra 2 »)."),
+            QStringLiteral("    correction : gardez dans castles.txt au plus 40 lignes pour cette liste."),
+            QStringLiteral("  attention : Liste complète : 165 lignes pour 163 places. Les 2 lignes de trop n'y "
+                           "entrent pas : ligne 164 (« Fort 55 »), ligne 165 (« Fort 56 »)."),
+            QStringLiteral("    correction : gardez dans castles.txt au plus 163 lignes pour cette liste."),
+        } << false;
+
+        // Lines that read otherwise than they look, the lists still full.
+        QList<QByteArray> odd = complete;
+        odd[1] = "LUX B Burg 2  \t";  // trimmed
+        odd[2] = "LUX B\tBurg 3";     // a tab is a separator too: nothing to say
+        odd[3] = "LUX BBurg 4";       // the name loses its first letter
+        odd[57] = "FRA 1 Château 2";  // twice
+        odd[59] = "FRA 1 ";           // no name
+        odd[60] = "FRA 1 Ch\xE2teau"; // Latin-1
+        QTest::newRow("odd lines") << joined(odd) + "\n\x1A" "FRA 1 Hidden\n" << QList<PhotoFacts>{}
+                                   << QStringList{} << false << QStringList{
+            QStringLiteral("Catalogue « F/castles.txt »"),
+            QStringLiteral("  attention : ligne 2 : des espaces ou des caractères invisibles entourent le nom, qui est "
+                           "lu « Burg 2 » (photo « pics/Burg 2.jpg »)."),
+            QStringLiteral("    correction : retirez-les de la ligne 2."),
+            QStringLiteral("  attention : ligne 4 : les colonnes 4 et 6 séparent le code, la marque et le nom ; le nom "
+                           "lu est « urg 4 »."),
+            QStringLiteral("    correction : écrivez la ligne 4 ainsi : code, espace, marque ou espace, espace, nom "
+                           "(« LUX B Château de Vianden »)."),
+            QStringLiteral("  erreur : ligne 60 : pas de nom (il commence en colonne 7) ; le quiz et le diaporama "
+                           "donnent une erreur pour cette entrée."),
+            QStringLiteral("    correction : écrivez le nom à partir de la colonne 7 de la ligne 60, ou supprimez-la."),
+            QStringLiteral("  attention : ligne 61 : ce n'est pas du texte UTF-8 ; le nom s'affiche mal et sa photo ne "
+                           "se trouve pas."),
+            QStringLiteral("    correction : enregistrez castles.txt en UTF-8."),
+            QStringLiteral("  attention : « Château 2 » figure aux lignes 58 et 59 : ce château est demandé plusieurs "
+                           "fois."),
+            QStringLiteral("    correction : gardez une seule de ces lignes, ou distinguez leurs noms."),
+            QStringLiteral("  attention : ligne 165 : un caractère Ctrl-Z (0x1A) y termine le fichier ; les 13 octets "
+                           "qui suivent sont ignorés."),
+            QStringLiteral("    correction : retirez ce caractère de la ligne 165."),
+        } << true;
+
+        QList<QByteArray> codes = complete;
+        codes[0] = "\xEF\xBB\xBF" + codes[0]; // byte-order mark
+        codes[110] = "FRX   Fort 4";
+        QTest::newRow("country codes") << joined(codes) << QList<PhotoFacts>{} << QStringList{} << false
+                                       << QStringList{
+            QStringLiteral("Catalogue « F/castles.txt »"),
+            QStringLiteral("  erreur : Luxembourg : 39 lignes LUX pour 40 places. La place restante est sans nom : le "
+                           "quiz et le diaporama donnent une erreur pour elle (photo « pics/.jpg » introuvable)."),
+            QStringLiteral("    correction : ajoutez à castles.txt 1 ligne « LUX   Nom du château » (le nom en colonne "
+                           "7 ; « LUX B » met aussi la ligne au Benelux)."),
+            QStringLiteral("  erreur : Benelux : 49 lignes (32 LUX marquées B, 10 BEL, 7 NLD) pour 50 places. La place "
+                           "restante est sans nom : le quiz et le diaporama donnent une erreur pour elle (photo « "
+                           "pics/.jpg » introuvable)."),
+            QStringLiteral("    correction : ajoutez 1 ligne « BEL   Nom » ou « NLD   Nom », ou marquez B en colonne 5 "
+                           "1 ligne LUX de plus."),
+            QStringLiteral("  erreur : France II : 105 lignes FRA pour 106 places. La place restante est sans nom : le "
+                           "quiz et le diaporama donnent une erreur pour elle (photo « pics/.jpg » introuvable)."),
+            QStringLiteral("    correction : ajoutez à castles.txt 1 ligne « FRA   Nom du château »."),
+            QStringLiteral("  attention : ligne 1 : une marque d'ordre d'octets (BOM) invisible précède le code de pays, "
+                           "qui n'est donc pas lu ; l'entrée n'est que dans la Liste complète."),
+            QStringLiteral("    correction : enregistrez castles.txt en UTF-8 sans BOM."),
+            QStringLiteral("  attention : ligne 111 : « FRX » n'est pas un code de pays ; l'entrée n'est que dans la "
+                           "Liste complète."),
+            QStringLiteral("    correction : écrivez LUX, BEL, NLD ou FRA en colonnes 1 à 3 de la ligne 111."),
+        } << true;
+
+        QTest::newRow("photos") << joined(complete)
+                                << QList<PhotoFacts>{missing("Burg 1"), missing("Burg 2"), missing("Burg 3"),
+                                                     missing("Château 1"), missing("Fort 1"),
+                                                     {"Burg 4", QStringLiteral("Burg 4.jpg"), true, false,
+                                                      QStringLiteral("Impossible de charger la photo « F/pics/Burg 4.jpg » : "
+                                                                     "ce n'est pas une image JPEG valide"),
+                                                      "png", {}},
+                                                     {"Burg 5", QStringLiteral("Burg 5.jpg"), true, false,
+                                                      QStringLiteral("Impossible de charger la photo « F/pics/Burg 5.jpg » : "
+                                                                     "le fichier JPEG est tronqué"),
+                                                      "jpeg", {}},
+                                                     {"Burg 6", QStringLiteral("Burg 6.jpg"), true, false, {}, {},
+                                                      QSize(1200, 1600)},
+                                                     {"Burg 7", QStringLiteral("Burg 7.jpg"), false, true, {}, {}, {}}}
+                                << QStringList{QStringLiteral("burg 1.JPG"), QString::fromUtf8(nfd("Château 1.jpg")),
+                                               QStringLiteral("Burg 2.png"), QStringLiteral("Burg 3.jpeg"),
+                                               QStringLiteral("burg-3.JPG"), QStringLiteral("IMG_0001.jpg"),
+                                               QStringLiteral("Burg 8.png")}
+                                << false << QStringList{
+            QStringLiteral("Photos manquantes"),
+            QStringLiteral("  erreur : « Burg 1 » : pas de fichier « F/pics/Burg 1.jpg ». Dans pics/ : « burg 1.JPG » "
+                           "(extension « .JPG », majuscules et minuscules)."),
+            QStringLiteral("    correction : mv 'F/pics/burg 1.JPG' 'F/pics/Burg 1.jpg'"),
+            QStringLiteral("  erreur : « Burg 2 » : pas de fichier « F/pics/Burg 2.jpg ». Dans pics/ : « Burg 2.png » "
+                           "(extension « .png »)."),
+            QStringLiteral("    correction : tourelix-photos import 'F/pics/Burg 2.png' 'F' && rm 'F/pics/Burg 2.png'"),
+            QStringLiteral("  erreur : « Burg 3 » : pas de fichier « F/pics/Burg 3.jpg ». Dans pics/ : « Burg 3.jpeg » "
+                           "(extension « .jpeg »), « burg-3.JPG » (extension « .JPG », majuscules et minuscules, "
+                           "espaces, ponctuation)."),
+            QStringLiteral("    correction : mv 'F/pics/Burg 3.jpeg' 'F/pics/Burg 3.jpg'"),
+            QStringLiteral("    ou : mv 'F/pics/burg-3.JPG' 'F/pics/Burg 3.jpg'"),
+            QStringLiteral("  erreur : « Burg 7 » : « F/pics/Burg 7.jpg » est un dossier, pas une photo."),
+            QStringLiteral("    correction : mettez la photo JPEG de ce château à la place du dossier « F/pics/Burg "
+                           "7.jpg »."),
+            QStringLiteral("  erreur : « Château 1 » : pas de fichier « F/pics/Château 1.jpg ». Dans pics/ : « ") +
+                QString::fromUtf8(nfd("Château 1.jpg")) + QStringLiteral(" » (accents décomposés)."),
+            QStringLiteral("    correction : mv 'F/pics/") + QString::fromUtf8(nfd("Château 1.jpg")) +
+                QStringLiteral("' 'F/pics/Château 1.jpg'"),
+            QStringLiteral("  erreur : « Fort 1 » : pas de fichier « F/pics/Fort 1.jpg »."),
+            QStringLiteral("    correction : mettez une photo JPEG de ce château à ce nom ; tourelix-photos import "
+                           "DOSSIER-DE-VOS-PHOTOS 'F' la trouve par son nom."),
+            QStringLiteral("Photos illisibles"),
+            QStringLiteral("  erreur : « Burg 4 » : Impossible de charger la photo « F/pics/Burg 4.jpg » : ce n'est pas "
+                           "une image JPEG valide."),
+            QStringLiteral("    correction : tourelix-photos import --force 'F/pics/Burg 4.jpg' 'F'   (c'est une image "
+                           "PNG : la convertit en JPEG)"),
+            QStringLiteral("  erreur : « Burg 5 » : Impossible de charger la photo « F/pics/Burg 5.jpg » : le fichier "
+                           "JPEG est tronqué."),
+            QStringLiteral("    correction : remplacez « F/pics/Burg 5.jpg » par une photo JPEG lisible de ce château."),
+            QStringLiteral("Photos plus grandes que le cadre de 400 × 300"),
+            QStringLiteral("  attention : « Burg 6 » : 1200 × 1600 pixels ; seul le centre s'affiche."),
+            QStringLiteral("  correction : tourelix-photos import --force 'F/pics' 'F'   (les réduit au cadre et laisse "
+                           "telles quelles celles qui y tiennent)"),
+            QStringLiteral("Photos sans entrée"),
+            QStringLiteral("  attention : « F/pics/Burg 8.png » double la photo de « Burg 8 », qui est là : le "
+                           "programme ne la montre jamais."),
+            QStringLiteral("    correction : rm 'F/pics/Burg 8.png'"),
+            QStringLiteral("  attention : « F/pics/IMG_0001.jpg » ne correspond à aucune entrée : le programme ne la "
+                           "montre jamais."),
+            QStringLiteral("  correction : renommez chacune d'après une entrée de castles.txt, ou retirez-la de pics/."),
+        } << true;
+    }
+    void report()
+    {
+        QFETCH(QByteArray, catalogue);
+        QFETCH(QList<PhotoFacts>, photos);
+        QFETCH(QStringList, extraFiles);
+        QFETCH(bool, blankPhotoLoads);
+        QFETCH(QStringList, expected);
+        QFETCH(bool, errors);
+        const FolderFacts facts = factsFor(catalogue, photos, extraFiles, blankPhotoLoads);
+        const QList<ReportSection> report = buildReport(facts);
+        const QStringList lines = formatReport(report, true);
+        if (lines != expected)
+            for (const QString &line : lines)
+                qDebug().noquote() << line;
+        QCOMPARE(lines, expected);
+        QCOMPARE(hasErrors(report), errors);
+    }
+
+    // A folder with the faults users make: the report names each, its fixes pasted into a shell mend
+    // them all, and the folder then checks clean.
+    void fixesMendTheFolder()
+    {
+        const WorkDir dir;
+        writeCompleteFolder(dir);
+        const QString pics = dir.path() + QStringLiteral("/pics/");
+        QVERIFY(QFile::rename(pics + "Burg 1.jpg", pics + "burg 1.JPG"));
+        QVERIFY(QFile::rename(pics + "Château 1.jpg", pics + QString::fromUtf8(nfd("Château 1.jpg"))));
+        QVERIFY(QFile::remove(pics + "Fort 1.jpg"));
+        dir.writeFile(QStringLiteral("pics/Fort 1.png"), pngBytes({60, 40}));
+        dir.writeFile(QStringLiteral("pics/Fort 2.jpg"), pngBytes({60, 40})); // a PNG under a JPEG's name
+        dir.writePhoto("Slot 1", {1600, 1200});
+
+        const Run before = runCommand({QStringLiteral("check"), dir.path()});
+        QCOMPARE(before.code, ExitCode::Failure);
+        QVERIFY(before.err.isEmpty());
+        const QString folder = ::shellQuoted(dir.path());
+        const QStringList commands = commandsOf(before.out);
+        const QStringList expected{
+            QStringLiteral("mv %1 %2").arg(::shellQuoted(pics + "burg 1.JPG"), ::shellQuoted(pics + "Burg 1.jpg")),
+            QStringLiteral("mv %1 %2")
+                .arg(::shellQuoted(pics + QString::fromUtf8(nfd("Château 1.jpg"))),
+                     ::shellQuoted(pics + "Château 1.jpg")),
+            QStringLiteral("tourelix-photos import %1 %2 && rm %1").arg(::shellQuoted(pics + "Fort 1.png"), folder),
+            QStringLiteral("tourelix-photos import --force %1 %2").arg(::shellQuoted(pics + "Fort 2.jpg"), folder),
+            QStringLiteral("tourelix-photos import --force %1 %2").arg(::shellQuoted(dir.path() + "/pics"), folder),
+        };
+        QCOMPARE(commands, expected);
+        QVERIFY(before.out.contains(QStringLiteral("  attention : « Slot 1 » : 1600 × 1200 pixels ; seul le centre "
+                                                   "s'affiche.")));
+
+        if (QStandardPaths::findExecutable(QStringLiteral("sh")).isEmpty())
+            QSKIP("no shell to paste the fixes into");
+        for (const QString &command : commands) {
+            runShell(command);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        const Run after = runCommand({QStringLiteral("check"), dir.path()});
+        QCOMPARE(after.out.last(), QStringLiteral("Bilan : 0 erreur, 0 avertissement : le dossier se joue sans boîte "
+                                                  "d'erreur."));
+        QCOMPARE(after.code, ExitCode::Success);
+    }
+
+    // --quiet keeps the problems and their fixes only; a clean folder then prints nothing.
+    void quiet()
+    {
+        const WorkDir dir;
+        QList<QByteArray> lines = completeLines();
+        lines.removeAt(35); // a short Luxembourg list
+        dir.writeLines(lines);
+        dir.writePhotos(lines);
+        const Run run = runCommand({QStringLiteral("check"), QStringLiteral("--quiet"), dir.path()});
+        QCOMPARE(run.code, ExitCode::Failure);
+        const QString catalogue = QStringLiteral("Catalogue « %1/castles.txt »").arg(dir.path());
+        QCOMPARE(run.out.value(0), catalogue);
+        for (const QString &line : run.out.mid(1))
+            QVERIFY2(line.startsWith(QStringLiteral("  erreur : ")) ||
+                         line.startsWith(QStringLiteral("    correction")),
+                     qPrintable(line));
+        QCOMPARE(run.out.size(), 5); // Luxembourg and the full list, each with its fix
+
+        const Run loud = runCommand({QStringLiteral("check"), dir.path()});
+        QVERIFY(loud.out.contains(QStringLiteral("  Benelux : 50 lignes (33 LUX marquées B, 10 BEL, 7 NLD) pour 50 "
+                                                 "places.")));
+        QVERIFY(loud.out.last().startsWith(QStringLiteral("Bilan : 2 erreurs, 0 avertissement")));
+
+        writeCompleteFolder(dir);
+        const Run clean = runCommand({QStringLiteral("check"), QStringLiteral("-q"), dir.path()});
+        QCOMPARE(clean.code, ExitCode::Success);
+        QCOMPARE(clean.out, QStringList{});
+    }
+
+    // The working directory is the default folder, and the report's paths are then relative to it.
+    void currentFolder()
+    {
+        const WorkDir dir;
+        writeCompleteFolder(dir);
+        QVERIFY(QFile::rename(QStringLiteral("pics/Slot 2.jpg"), QStringLiteral("pics/Slot 2.jpeg")));
+        const Run run = runCommand({QStringLiteral("check"), QStringLiteral("-q")});
+        QCOMPARE(run.code, ExitCode::Failure);
+        QVERIFY(run.out.contains(QStringLiteral("    correction : mv 'pics/Slot 2.jpeg' 'pics/Slot 2.jpg'")));
+    }
+
+    void commandLine_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("said"); // on the output, or on the error stream when the code is not 0
+        QTest::newRow("help") << QStringList{QStringLiteral("--help")} << ExitCode::Success
+                              << QStringLiteral("  -h, --help   Affiche cette aide.");
+        QTest::newRow("unknown option") << QStringList{QStringLiteral("--bogus")} << ExitCode::Usage
+                                        << QStringLiteral("tourelix-photos check [options] [DOSSIER]");
+        QTest::newRow("two folders") << QStringList{QStringLiteral("."), QStringLiteral(".")} << ExitCode::Usage
+                                     << QStringLiteral("tourelix-photos check : un seul dossier à la fois.");
+        QTest::newRow("no such folder") << QStringList{QStringLiteral("nowhere")} << ExitCode::Failure
+                                        << QStringLiteral("tourelix-photos check : le dossier « nowhere » n'existe "
+                                                          "pas.");
+    }
+    void commandLine()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, code);
+        QFETCH(QString, said);
+        const WorkDir dir;
+        const Run run = runCommand(QStringList{QStringLiteral("check")} + arguments);
+        QCOMPARE(run.code, code);
+        const QStringList &stream = code == ExitCode::Success ? run.out : run.err;
+        QVERIFY2(
+            std::any_of(stream.cbegin(), stream.cend(), [&said](const QString &line) { return line.contains(said); }),
+            qPrintable(stream.join(u'\n')));
+    }
+
+    void noCatalogue()
+    {
+        const WorkDir dir;
+        QVERIFY(QDir().mkdir(QStringLiteral("pics")));
+        const Run run = runCommand({QStringLiteral("check")});
+        QCOMPARE(run.code, ExitCode::Failure);
+        QCOMPARE(run.out.value(1), QStringLiteral("  erreur : Impossible de lire le catalogue « %1 » : fichier "
+                                                  "introuvable.")
+                                       .arg(QDir(dir.path()).filePath(QStringLiteral("castles.txt"))));
+    }
+
+    // The bundled catalogue with the demo photos painted for it plays without a single error box.
+    void bundledCatalogue()
+    {
+        const WorkDir dir;
+        QVERIFY(QFile::copy(QStringLiteral(TOURELIX_DATA_DIR "/castles.txt"), dir.path() + "/castles.txt"));
+        copyFolder(QStringLiteral(TOURELIX_DEMO_DIR "/pics"), dir.path() + "/pics");
+        const Run run = runCommand({QStringLiteral("check"), dir.path()});
+        QCOMPARE(run.out.last(), QStringLiteral("Bilan : 0 erreur, 0 avertissement : le dossier se joue sans boîte "
+                                                "d'erreur."));
+        QVERIFY(run.out.contains(QStringLiteral("  Liste complète : 163 lignes pour 163 places.")));
+        QCOMPARE(run.code, ExitCode::Success);
+    }
+
+    // A question on a nameless entry says why in its error box; one on a named entry whose photo is
+    // missing does not.
+    void quizOnShortList_data()
+    {
+        QTest::addColumn<QByteArray>("regionItem");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<int>("nameless");
+        QTest::newRow("Luxembourg") << QByteArray("mSettingsRegionLU") << ShortLuxembourg << 10;
+        QTest::newRow("full list") << QByteArray("mSettingsRegionAll")
+                                   << QStringLiteral("La liste « Liste complète » de castles.txt a moins de lignes que "
+                                                     "les 163 qu'elle doit contenir : cette entrée n'a pas de nom, et "
+                                                     "« tourelix-photos check » dit ce qui manque.")
+                                   << 133;
+    }
+    void quizOnShortList()
+    {
+        QFETCH(QByteArray, regionItem);
+        QFETCH(QString, reason);
+        QFETCH(int, nameless);
+        Rig rig(numberedLines("LUX", 'B', "Burg", 30));
+        QVERIFY(QFile::remove(rig.photo(QString()))); // nameless entries are now missing their photo
+        QVERIFY(QFile::remove(rig.photo(QStringLiteral("Burg 1"))));
+        TfTourelix &form = *rig.form;
+        trigger(form, regionItem);
+        trigger(form, "mFileNew");
+        for (int click = 0; click < 10000 && form.btStart->isEnabled(); ++click)
+            QTest::mouseClick(form.btStart, Qt::LeftButton); // unanswered answers count as wrong
+        QVERIFY(!form.btStart->isEnabled());
+
+        int withReason = 0, named = 0;
+        for (const Lcl::Box &box : rig.recorder.boxes) {
+            if (box.icon != QMessageBox::Critical)
+                continue;
+            if (box.text.contains(QStringLiteral("/pics/.jpg"))) {
+                QVERIFY2(box.text.startsWith(QStringLiteral("Impossible de charger la photo « %1/pics/.jpg » : "
+                                                            "fichier introuvable. ")
+                                                 .arg(rig.dir.path()) +
+                                             reason + u'\n'),
+                         qPrintable(box.text));
+                ++withReason;
+            } else {
+                QVERIFY2(box.text.contains(QStringLiteral("Burg 1.jpg")), qPrintable(box.text));
+                QVERIFY2(!box.text.contains(QStringLiteral("tourelix-photos")), qPrintable(box.text));
+                ++named;
+            }
+        }
+        QVERIFY(withReason >= nameless); // each was asked at least once
+        QVERIFY(named >= 1);
+    }
+
+    // The slideshow's box keeps its fixed text; the reason goes over the picture.
+    void slideshowOnShortList()
+    {
+        Rig rig(numberedLines("LUX", 'B', "Burg", 30));
+        QVERIFY(QFile::remove(rig.photo(QString())));
+        QVERIFY(QFile::remove(rig.photo(QStringLiteral("Burg 1"))));
+        TfTourelix &form = *rig.form;
+        form.tiRQ->setInterval(Never);
+        trigger(form, "mFileSlideshow");
+        for (int number = 1; number <= 40; ++number) {
+            rig.recorder.clear();
+            form.tiVQTimer();
+            const QString notice = form.imCastle->notice();
+            if (number > 30) {
+                QCOMPARE(rig.boxTexts(QStringLiteral("Datei error")),
+                         QStringList{QStringLiteral("Foto nicht gefunden für ")});
+                QCOMPARE(notice, ShortLuxembourg);
+            } else if (number == 1) {
+                QCOMPARE(rig.boxTexts(QStringLiteral("Datei error")),
+                         QStringList{QStringLiteral("Foto nicht gefunden für Burg 1")});
+                QCOMPARE(notice, QString());
+            } else {
+                QCOMPARE(rig.recorder.boxes.size(), 0);
+                QCOMPARE(notice, QString());
+            }
+        }
+    }
+};
+
+QTEST_MAIN(TestPhotosCheck)
+#include "tst_photos_check.moc"

@@ -1,0 +1,597 @@
+// tourelix-photos import: matching photos to names, reading photos of any size upright and fitted,
+// writing them safely, the command on real folders, and a quiz played on what it made.
+#include "app/tourelix.h"
+#include "fixture.h"
+#include "lcl/error.h"
+#include "photos/command.h"
+#include "photos/console.h"
+#include "photos/importer.h"
+#include "picture/imageview.h"
+#include "picture/jpeg.h"
+#include "picture/picture.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+#include <QPushButton>
+#include <QTest>
+#include <QTextStream>
+
+namespace {
+
+struct Run
+{
+    int code = -1;
+    QStringList out, err;
+};
+
+Run runCommand(const QStringList &arguments)
+{
+    QString out, err;
+    QTextStream outStream(&out), errStream(&err);
+    Console console(outStream, errStream, false);
+    Run run;
+    run.code = runPhotosCommand(QStringList{QStringLiteral("tourelix-photos")} + arguments, console);
+    run.out = out.split(u'\n', Qt::SkipEmptyParts);
+    run.err = err.split(u'\n', Qt::SkipEmptyParts);
+    return run;
+}
+
+QString nfd(const QString &text)
+{
+    return text.normalized(QString::NormalizationForm_D);
+}
+
+// Upright, the top half red and the bottom half blue, a green band on the left: any turn or mirror shows.
+QImage upright(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QPainter painter(&image);
+    painter.fillRect(0, 0, size.width(), size.height() / 2, Qt::red);
+    painter.fillRect(0, 0, size.width() / 8, size.height(), Qt::green);
+    return image;
+}
+
+QByteArray encoded(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setQuality(92);
+    writer.write(image);
+    return bytes;
+}
+
+// Inserts an APP1 "Exif" segment holding only an orientation tag, right after the start marker.
+QByteArray withOrientation(const QByteArray &jpeg, int orientation)
+{
+    QByteArray tiff("II*\0\x08\0\0\0", 8);
+    tiff += QByteArray("\x01\0", 2);
+    tiff += QByteArray("\x12\x01\x03\0\x01\0\0\0", 8);
+    tiff += char(orientation) + QByteArray("\0\0\0", 3);
+    tiff += QByteArray("\0\0\0\0", 4);
+    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
+    const int length = int(payload.size()) + 2;
+    return jpeg.left(2) + QByteArray("\xFF\xE1") + char(length >> 8) + char(length & 0xFF) + payload + jpeg.mid(2);
+}
+
+// A camera's photo of an upright picture, stored turned a quarter and tagged with orientation 6.
+QByteArray cameraJpeg(QSize uprightSize)
+{
+    const QImage stored = upright(uprightSize).transformed(QTransform().rotate(-90));
+    return withOrientation(encoded(stored, "jpeg"), 6);
+}
+
+QColor colourAt(const QImage &image, double x, double y)
+{
+    return image.pixelColor(int(x * (image.width() - 1)), int(y * (image.height() - 1)));
+}
+
+// Whether `image` shows upright(): red above, blue below, green on the left.
+bool looksUpright(const QImage &image)
+{
+    const auto near = [](QColor a, QColor b) {
+        return qAbs(a.red() - b.red()) < 40 && qAbs(a.green() - b.green()) < 40 && qAbs(a.blue() - b.blue()) < 40;
+    };
+    return near(colourAt(image, 0.6, 0.2), Qt::red) && near(colourAt(image, 0.6, 0.8), Qt::blue) &&
+           near(colourAt(image, 0.02, 0.5), Qt::green) && near(colourAt(image, 0.98, 0.2), Qt::red);
+}
+
+QStringList filesUnder(const QString &folder)
+{
+    QStringList files;
+    const QDir dir(QFileInfo(folder).absoluteFilePath());
+    QDirIterator it(dir.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(dir.relativeFilePath(it.next()));
+    files.sort();
+    return files;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestPhotosImport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void plan_data()
+    {
+        QTest::addColumn<QStringList>("photos");
+        QTest::addColumn<QList<QByteArray>>("names");
+        QTest::addColumn<QStringList>("matches"); // "photo -> name"
+        QTest::addColumn<QStringList>("unmatched");
+        QTest::addColumn<QStringList>("ambiguous"); // "photo: name | name"
+        QTest::addColumn<QStringList>("crowded");   // "name: photo | photo"
+        const QList<QByteArray> castles{
+            "Château de Vianden", "Château d'Esch-sur-Sûre", "Burg 1", "Burg 11", "Lux/Beaufort", "Beaufort"};
+
+        QTest::newRow("names written every which way")
+            << QStringList{QStringLiteral("chateau-de-vianden.JPG"), nfd(QStringLiteral("Château d'Esch-sur-Sûre.png")),
+                           QStringLiteral("BURG_1.jpeg"), QStringLiteral("burg 11.jpg")}
+            << castles
+            << QStringList{QStringLiteral("chateau-de-vianden.JPG -> Château de Vianden"),
+                           nfd(QStringLiteral("Château d'Esch-sur-Sûre.png")) +
+                               QStringLiteral(" -> Château d'Esch-sur-Sûre"),
+                           QStringLiteral("BURG_1.jpeg -> Burg 1"), QStringLiteral("burg 11.jpg -> Burg 11")}
+            << QStringList{} << QStringList{} << QStringList{};
+        QTest::newRow("folders: the path first, then the file's own name")
+            << QStringList{QStringLiteral("Lux/Beaufort.jpg"), QStringLiteral("2019/Burg 1.jpg")} << castles
+            << QStringList{QStringLiteral("Lux/Beaufort.jpg -> Lux/Beaufort"),
+                           QStringLiteral("2019/Burg 1.jpg -> Burg 1")}
+            << QStringList{} << QStringList{} << QStringList{};
+        QTest::newRow("nothing guessed") << QStringList{QStringLiteral("Vianden.jpg"), QStringLiteral("IMG_0001.jpg"),
+                                                        QStringLiteral("!!.jpg"), QStringLiteral("Burg.jpg")}
+                                         << castles << QStringList{}
+                                         << QStringList{QStringLiteral("Vianden.jpg"), QStringLiteral("IMG_0001.jpg"),
+                                                        QStringLiteral("!!.jpg"), QStringLiteral("Burg.jpg")}
+                                         << QStringList{} << QStringList{};
+        QTest::newRow("one photo, two names")
+            << QStringList{QStringLiteral("beaufort.jpg"), QStringLiteral("Burg 1.jpg")}
+            << QList<QByteArray>{"Beaufort", "Beaufort!", "Burg 1"}
+            << QStringList{QStringLiteral("Burg 1.jpg -> Burg 1")} << QStringList{}
+            << QStringList{QStringLiteral("beaufort.jpg: Beaufort | Beaufort!")} << QStringList{};
+        QTest::newRow("two photos, one name")
+            << QStringList{QStringLiteral("Burg 1.jpg"), QStringLiteral("burg-1.png"), QStringLiteral("Burg 11.jpg")}
+            << castles << QStringList{QStringLiteral("Burg 11.jpg -> Burg 11")} << QStringList{} << QStringList{}
+            << QStringList{QStringLiteral("Burg 1: Burg 1.jpg | burg-1.png")};
+    }
+    void plan()
+    {
+        QFETCH(QStringList, photos);
+        QFETCH(QList<QByteArray>, names);
+        QFETCH(QStringList, matches);
+        QFETCH(QStringList, unmatched);
+        QFETCH(QStringList, ambiguous);
+        QFETCH(QStringList, crowded);
+        const ImportPlan plan = planImport(photos, names);
+        QStringList seen;
+        for (const ImportPlan::Match &match : plan.matches)
+            seen.append(match.photo + QStringLiteral(" -> ") + QString::fromUtf8(match.name));
+        QCOMPARE(seen, matches);
+        QCOMPARE(plan.unmatched, unmatched);
+        seen.clear();
+        for (const ImportPlan::Ambiguous &photo : plan.ambiguous) {
+            QStringList candidates;
+            for (const QByteArray &name : photo.names)
+                candidates.append(QString::fromUtf8(name));
+            seen.append(photo.photo + QStringLiteral(": ") + candidates.join(QStringLiteral(" | ")));
+        }
+        QCOMPARE(seen, ambiguous);
+        seen.clear();
+        for (const ImportPlan::Crowded &name : plan.crowded)
+            seen.append(QString::fromUtf8(name.name) + QStringLiteral(": ") + name.photos.join(QStringLiteral(" | ")));
+        QCOMPARE(seen, crowded);
+    }
+
+    void reducedScale_data()
+    {
+        QTest::addColumn<QSize>("stored");
+        QTest::addColumn<QSize>("minimum");
+        QTest::addColumn<int>("scale");
+        QTest::newRow("24 megapixels") << QSize(6000, 4000) << QSize(400, 267) << 1;
+        QTest::newRow("exactly a quarter") << QSize(1600, 1200) << QSize(400, 300) << 2;
+        QTest::newRow("a quarter rounds up") << QSize(1599, 1199) << QSize(400, 300) << 2;
+        QTest::newRow("just short of a quarter") << QSize(1592, 1192) << QSize(400, 300) << 3;
+        QTest::newRow("narrow side decides") << QSize(3200, 1000) << QSize(400, 125) << 1;
+        QTest::newRow("stored across") << QSize(1200, 1600) << QSize(300, 400) << 2;
+        QTest::newRow("no smaller scale fits") << QSize(500, 375) << QSize(400, 300) << 7;
+        QTest::newRow("already small") << QSize(400, 300) << QSize(400, 300) << 8;
+        QTest::newRow("smaller than asked") << QSize(100, 80) << QSize(400, 300) << 8;
+    }
+    void reducedScale()
+    {
+        QFETCH(QSize, stored);
+        QFETCH(QSize, minimum);
+        QFETCH(int, scale);
+        QCOMPARE(Jpeg::reducedScale(stored, minimum), scale);
+    }
+
+    // The reduced decode is libjpeg's own scaling: the size it promises, and the picture of a whole
+    // decode shrunk.
+    void decodeScaled()
+    {
+        const WorkDir dir;
+        dir.writeFile(QStringLiteral("photo.jpg"), encoded(upright({1203, 907}), "jpeg"));
+        Jpeg::Header header;
+        const QImage image = Jpeg::decodeScaled(
+            QStringLiteral("photo.jpg"), [](const Jpeg::Header &) { return QSize(300, 200); }, &header);
+        QCOMPARE(header.size, QSize(1203, 907));
+        QCOMPARE(image.size(), QSize(301, 227)); // a quarter, rounded up
+        QCOMPARE(image.format(), QImage::Format_RGB32);
+        QVERIFY(looksUpright(image));
+    }
+
+    void decodeScaledRefuses_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reason");
+        const QByteArray jpeg = encoded(upright({200, 100}), "jpeg");
+        QTest::newRow("not a JPEG") << QByteArray("GIF89a and more") << QStringLiteral("ce n'est pas une image JPEG");
+        QTest::newRow("cut short") << jpeg.first(jpeg.size() / 2) << QStringLiteral("tronqué");
+        QByteArray huge = jpeg; // the start of frame claims 60000 × 60000
+        const qsizetype frame = huge.indexOf("\xFF\xC0");
+        huge[frame + 5] = char(0xEA), huge[frame + 6] = char(0x60), huge[frame + 7] = char(0xEA),
+                     huge[frame + 8] = char(0x60);
+        QTest::newRow("too many pixels") << huge << QStringLiteral("dimensions déraisonnables (60000 × 60000 pixels)");
+    }
+    void decodeScaledRefuses()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        const WorkDir dir;
+        dir.writeFile(QStringLiteral("bad.jpg"), bytes);
+        try {
+            Jpeg::decodeScaled(
+                QStringLiteral("bad.jpg"), [](const Jpeg::Header &) { return QSize(10, 10); }, nullptr);
+            QFAIL("decoded");
+        } catch (const Error &e) {
+            QVERIFY2(e.message().contains(dir.path() + QStringLiteral("/bad.jpg")), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(reason), qPrintable(e.message()));
+        }
+    }
+
+    void readFitted_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("original");
+        QTest::addColumn<QSize>("fitted");
+        QTest::addColumn<bool>("turned");
+        QTest::addColumn<QByteArray>("format");
+        QTest::newRow("camera JPEG, orientation 6")
+            << QStringLiteral("camera.jpg") << cameraJpeg({1200, 1600}) << QSize(1200, 1600) << QSize(225, 300) << true
+            << QByteArray("jpeg");
+        QTest::newRow("wide JPEG") << QStringLiteral("wide.jpg") << encoded(upright({1601, 1201}), "jpeg")
+                                   << QSize(1601, 1201) << QSize(399, 300) << false << QByteArray("jpeg");
+        QTest::newRow("small JPEG, never enlarged")
+            << QStringLiteral("small.JPG") << encoded(upright({200, 120}), "jpeg") << QSize(200, 120) << QSize(200, 120)
+            << false << QByteArray("jpeg");
+        QTest::newRow("PNG") << QStringLiteral("photo.png") << encoded(upright({1000, 500}), "png") << QSize(1000, 500)
+                             << QSize(400, 200) << false << QByteArray("png");
+        QTest::newRow("PNG under a JPEG's name") << QStringLiteral("photo.jpg") << encoded(upright({300, 200}), "png")
+                                                 << QSize(300, 200) << QSize(300, 200) << false << QByteArray("png");
+        QTest::newRow("JPEG without an extension") << QStringLiteral("photo") << encoded(upright({800, 600}), "jpeg")
+                                                   << QSize(800, 600) << QSize(400, 300) << false << QByteArray("jpeg");
+    }
+    void readFitted()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, original);
+        QFETCH(QSize, fitted);
+        QFETCH(bool, turned);
+        QFETCH(QByteArray, format);
+        const WorkDir dir;
+        dir.writeFile(file, bytes);
+        const FittedPhoto photo = ::readFitted(file);
+        QCOMPARE(photo.original, original);
+        QCOMPARE(photo.image.size(), fitted);
+        QCOMPARE(photo.turned, turned);
+        QCOMPARE(photo.format, format);
+        QVERIFY(looksUpright(photo.image));
+        // As a whole decode, turned upright and smoothly scaled, would show it.
+        QImageReader reader(file);
+        reader.setAutoTransform(true);
+        const QImage reference = fitInFrame(reader.read()).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(reference.size(), fitted);
+        const QImage ours = photo.image.convertToFormat(QImage::Format_RGB32);
+        qint64 difference = 0;
+        for (int y = 0; y < fitted.height(); ++y)
+            for (int x = 0; x < fitted.width(); ++x) {
+                const QRgb a = ours.pixel(x, y), b = reference.pixel(x, y);
+                difference += qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b));
+            }
+        const double mean = double(difference) / (3.0 * fitted.width() * fitted.height());
+        QVERIFY2(mean < 4, qPrintable(QString::number(mean)));
+    }
+
+    void readFittedRefuses_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("random bytes") << QByteArray("not a picture at all, only words")
+                                      << QStringLiteral("format connu");
+        const QByteArray jpeg = encoded(upright({640, 480}), "jpeg");
+        QTest::newRow("cut short") << jpeg.first(jpeg.size() * 2 / 3) << QStringLiteral("tronqué");
+    }
+    void readFittedRefuses()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        const WorkDir dir;
+        dir.writeFile(QStringLiteral("Vianden.jpg"), bytes);
+        try {
+            ::readFitted(QStringLiteral("Vianden.jpg"));
+            QFAIL("read");
+        } catch (const Error &e) {
+            QVERIFY2(e.message().startsWith(
+                         QStringLiteral("Impossible de charger la photo « %1/Vianden.jpg » : ").arg(dir.path())),
+                     qPrintable(e.message()));
+            QVERIFY2(e.message().contains(reason), qPrintable(e.message()));
+        }
+    }
+
+    // Written aside and renamed: the folders are made, nothing is left beside the photo, and a
+    // transparent PNG comes out on white.
+    void writeJpeg()
+    {
+        const WorkDir dir;
+        QImage clear(40, 30, QImage::Format_ARGB32);
+        clear.fill(Qt::transparent);
+        ::writeJpeg(clear, QStringLiteral("pics/Lux/Vianden.jpg"));
+        QCOMPARE(filesUnder(QStringLiteral("pics")), QStringList{QStringLiteral("Lux/Vianden.jpg")});
+        const Picture picture = loadPicture(QStringLiteral("pics/Lux/Vianden.jpg"), PhotoFrame);
+        QCOMPARE(picture.fullSize, QSize(40, 30));
+        QVERIFY(qGray(picture.image.pixel(20, 15)) > 240);
+
+        dir.writeFile(QStringLiteral("blocked"), "a file where a folder must go");
+        try {
+            ::writeJpeg(clear, QStringLiteral("blocked/Vianden.jpg"));
+            QFAIL("written");
+        } catch (const Error &e) {
+            QVERIFY2(e.message().startsWith(
+                         QStringLiteral("Impossible d'écrire la photo « %1/blocked/Vianden.jpg » : ").arg(dir.path())),
+                     qPrintable(e.message()));
+        }
+    }
+
+    // The photos users bring: a .JPG, a name with decomposed accents, a PNG, a camera photo turned by
+    // its EXIF orientation, a photo two names fit, an undecodable one, strangers and a text file.
+    void importFolder()
+    {
+        const WorkDir dir;
+        QVERIFY(QDir().mkpath(QStringLiteral("quiz")));
+        dir.writeFile(QStringLiteral("quiz/castles.txt"), "LUX B Château de Vianden\n"
+                                                          "LUX B Château de Beaufort\n"
+                                                          "LUX B Bourscheid\n"
+                                                          "LUX B Clervaux\n"
+                                                          "LUX B Larochette\n"
+                                                          "LUX B Larochette!\n"
+                                                          "FRA 1 Château d'Amboise\n"
+                                                          "FRA 1 Lux/Esch\n");
+        dir.writeFile(QStringLiteral("photos/vianden/Chateau de Vianden.JPG"), encoded(upright({640, 480}), "jpeg"));
+        dir.writeFile(QStringLiteral("photos/") + nfd(QStringLiteral("Château de Beaufort.jpg")),
+                      encoded(upright({300, 200}), "jpeg"));
+        dir.writeFile(QStringLiteral("photos/bourscheid.png"), encoded(upright({900, 300}), "png"));
+        dir.writeFile(QStringLiteral("photos/CLERVAUX.jpeg"), cameraJpeg({1200, 1600}));
+        dir.writeFile(QStringLiteral("photos/larochette.jpg"), encoded(upright({100, 100}), "jpeg"));
+        dir.writeFile(QStringLiteral("photos/Chateau d Amboise.jpg"), "this is no photo");
+        dir.writeFile(QStringLiteral("photos/lux esch.jpg"), encoded(upright({120, 90}), "jpeg"));
+        dir.writeFile(QStringLiteral("photos/IMG_0001.jpg"), encoded(upright({120, 90}), "jpeg"));
+        dir.writeFile(QStringLiteral("photos/notes.txt"), "Vianden, été 2019");
+
+        const Run dry = runCommand(
+            {QStringLiteral("import"), QStringLiteral("--dry-run"), QStringLiteral("photos"), QStringLiteral("quiz")});
+        QCOMPARE(dry.code, ExitCode::Failure);
+        QVERIFY(!QFileInfo::exists(QStringLiteral("quiz/pics")));
+        QCOMPARE(dry.out.value(0),
+                 QStringLiteral("Essai d'importation de « photos » vers « quiz/pics » : 8 photos pour "
+                                "8 châteaux du catalogue (rien n'est écrit)."));
+        QVERIFY(dry.out.contains(QStringLiteral("  à écrire : « quiz/pics/Clervaux.jpg » ← « CLERVAUX.jpeg » (1200 × "
+                                                "1600 → 225 × 300, tournée à l'endroit)")));
+
+        const Run run = runCommand({QStringLiteral("import"), QStringLiteral("photos"), QStringLiteral("quiz")});
+        QCOMPARE(run.code, ExitCode::Failure);
+        QVERIFY(run.err.isEmpty());
+        const QStringList expected{
+            QStringLiteral("Importation de « photos » vers « quiz/pics » : 8 photos pour 8 châteaux du catalogue."),
+            QStringLiteral("  écrite : « quiz/pics/Clervaux.jpg » ← « CLERVAUX.jpeg » (1200 × 1600 → 225 × 300, "
+                           "tournée à l'endroit)"),
+            QStringLiteral("  écrite : « quiz/pics/Château de Beaufort.jpg » ← « ") +
+                nfd(QStringLiteral("Château de Beaufort.jpg")) + QStringLiteral(" » (300 × 200)"),
+            QStringLiteral("  écrite : « quiz/pics/Bourscheid.jpg » ← « bourscheid.png » (900 × 300 → 400 × 133)"),
+            QStringLiteral("  écrite : « quiz/pics/Lux/Esch.jpg » ← « lux esch.jpg » (120 × 90)"),
+            QStringLiteral("  écrite : « quiz/pics/Château de Vianden.jpg » ← « vianden/Chateau de Vianden.JPG » "
+                           "(640 × 480 → 400 × 300)"),
+            QStringLiteral("Photos sans château (aucun nom du catalogue ne leur correspond) :"),
+            QStringLiteral("  « IMG_0001.jpg »"),
+            QStringLiteral("Photos ambiguës (plusieurs châteaux leur correspondent), laissées de côté :"),
+            QStringLiteral("  « larochette.jpg » : « Larochette » ou « Larochette! » ; renommez-la d'après le château "
+                           "qu'elle montre."),
+            QStringLiteral("Photos illisibles :"),
+            QStringLiteral("  Impossible de charger la photo « %1/photos/Chateau d Amboise.jpg » : ce n'est pas une "
+                           "image d'un format connu")
+                .arg(dir.path()),
+            QStringLiteral("Fichiers ignorés, qui ne sont pas des images :"),
+            QStringLiteral("  notes.txt"),
+            QStringLiteral("Bilan : 5 photos écrites, 1 sans château, 1 ambiguë, 1 illisible."),
+            QStringLiteral("Vérifiez ensuite le dossier : tourelix-photos check 'quiz'"),
+        };
+        QCOMPARE(run.out, expected);
+        QCOMPARE(filesUnder(QStringLiteral("quiz/pics")),
+                 (QStringList{QStringLiteral("Bourscheid.jpg"), QStringLiteral("Château de Beaufort.jpg"),
+                              QStringLiteral("Château de Vianden.jpg"), QStringLiteral("Clervaux.jpg"),
+                              QStringLiteral("Lux/Esch.jpg")}));
+        // The program loads each whole and upright.
+        const Picture clervaux = loadPicture(QStringLiteral("quiz/pics/Clervaux.jpg"), PhotoFrame);
+        QCOMPARE(clervaux.fullSize, QSize(225, 300));
+        QVERIFY(looksUpright(clervaux.image));
+
+        // Again: nothing is overwritten without --force.
+        const QByteArray vianden = readAll(QStringLiteral("quiz/pics/Château de Vianden.jpg"));
+        dir.writeFile(QStringLiteral("photos/vianden/Chateau de Vianden.JPG"), encoded(upright({800, 400}), "jpeg"));
+        const Run again = runCommand({QStringLiteral("import"), QStringLiteral("photos"), QStringLiteral("quiz")});
+        QVERIFY(again.out.contains(QStringLiteral("  déjà là : « quiz/pics/Château de Vianden.jpg » (--force pour la "
+                                                  "remplacer par « vianden/Chateau de Vianden.JPG »)")));
+        QVERIFY(again.out.contains(QStringLiteral("Bilan : 0 photo écrite, 5 déjà là, 1 sans château, 1 ambiguë, 1 "
+                                                  "illisible.")));
+        QCOMPARE(readAll(QStringLiteral("quiz/pics/Château de Vianden.jpg")), vianden);
+
+        const Run forced = runCommand(
+            {QStringLiteral("import"), QStringLiteral("--force"), QStringLiteral("photos"), QStringLiteral("quiz")});
+        QVERIFY(forced.out.contains(QStringLiteral("  écrite : « quiz/pics/Château de Vianden.jpg » ← « "
+                                                   "vianden/Chateau de Vianden.JPG » (800 × 400 → 400 × 200)")));
+        QCOMPARE(loadPicture(QStringLiteral("quiz/pics/Château de Vianden.jpg"), PhotoFrame).fullSize, QSize(400, 200));
+        QCOMPARE(filesUnder(QStringLiteral("quiz/pics")).size(), 5); // no temporary file left behind
+    }
+
+    // A quiz folder inside the photos' folder: its own pics/ is not taken for photos to import, so
+    // running the import twice finds no second photo for each castle.
+    void picsInsideSource()
+    {
+        const WorkDir dir;
+        dir.writeCatalogue("LUX B Vianden\nLUX B Beaufort\n");
+        dir.writeFile(QStringLiteral("vianden.jpg"), encoded(upright({640, 480}), "jpeg"));
+        dir.writeFile(QStringLiteral("Beaufort.png"), encoded(upright({64, 48}), "png"));
+        QCOMPARE(runCommand({QStringLiteral("import"), QStringLiteral(".")}).code, ExitCode::Success);
+        const Run again = runCommand({QStringLiteral("import"), QStringLiteral("--force"), QStringLiteral(".")});
+        QCOMPARE(again.code, ExitCode::Success);
+        QCOMPARE(again.out.value(0), QStringLiteral("Importation de « . » vers « pics » : 2 photos pour 2 châteaux du "
+                                                    "catalogue."));
+    }
+
+    // Remade from itself with --force, a photo that already suits the frame is left as it is; a large
+    // one, and a PNG under a JPEG's name, are made right.
+    void fromItsOwnPics()
+    {
+        const WorkDir dir;
+        dir.writeCatalogue("LUX B Vianden\nLUX B Beaufort\nLUX B Clervaux\n");
+        dir.writePhoto("Vianden", {400, 300});
+        dir.writePhoto("Beaufort", {1600, 1200});
+        dir.writeFile(QStringLiteral("pics/Clervaux.jpg"), encoded(upright({64, 48}), "png"));
+        const QByteArray vianden = readAll(QStringLiteral("pics/Vianden.jpg"));
+        const Run run = runCommand({QStringLiteral("import"), QStringLiteral("--force"), QStringLiteral("pics")});
+        QCOMPARE(run.code, ExitCode::Success);
+        QVERIFY(run.out.contains(QStringLiteral("  déjà prête : « pics/Vianden.jpg »")));
+        QCOMPARE(readAll(QStringLiteral("pics/Vianden.jpg")), vianden);
+        QCOMPARE(loadPicture(QStringLiteral("pics/Beaufort.jpg"), PhotoFrame).fullSize, QSize(400, 300));
+        QCOMPARE(loadPicture(QStringLiteral("pics/Clervaux.jpg"), PhotoFrame).fullSize, QSize(64, 48));
+        QCOMPARE(QImageReader::imageFormat(QStringLiteral("pics/Clervaux.jpg")), QByteArray("jpeg"));
+    }
+
+    // One photo as the source; a name that would lead out of pics/ is refused.
+    void singlePhotoAndEscapingName()
+    {
+        const WorkDir dir;
+        dir.writeCatalogue("LUX B Vianden\nLUX B ../Outside\n");
+        dir.writeFile(QStringLiteral("in/VIANDEN.png"), encoded(upright({64, 48}), "png"));
+        dir.writeFile(QStringLiteral("in/outside.jpg"), encoded(upright({64, 48}), "jpeg"));
+        QCOMPARE(runCommand({QStringLiteral("import"), QStringLiteral("in/VIANDEN.png")}).code, ExitCode::Success);
+        QCOMPARE(filesUnder(QStringLiteral("pics")), QStringList{QStringLiteral("Vianden.jpg")});
+
+        const Run run = runCommand({QStringLiteral("import"), QStringLiteral("in")});
+        QCOMPARE(run.code, ExitCode::Failure);
+        QVERIFY(run.out.contains(QStringLiteral("  « outside.jpg » : le nom « ../Outside » mènerait hors de pics/.")));
+        QVERIFY(!QFileInfo::exists(QStringLiteral("Outside.jpg")));
+    }
+
+    void commandLine_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("said"); // on the output for 0, else on the error stream
+        QTest::newRow("help") << QStringList{QStringLiteral("-h")} << ExitCode::Success
+                              << QStringLiteral("  -n, --dry-run  Montre ce qui serait fait, sans rien écrire.");
+        QTest::newRow("no source") << QStringList{} << ExitCode::Usage
+                                   << QStringLiteral(
+                                          "tourelix-photos import : dites d'où viennent les photos (SOURCE).");
+        QTest::newRow("three operands") << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}
+                                        << ExitCode::Usage << QStringLiteral("trop d'arguments");
+        QTest::newRow("unknown option") << QStringList{QStringLiteral("--overwrite"), QStringLiteral(".")}
+                                        << ExitCode::Usage << QStringLiteral("tourelix-photos import [options]");
+        QTest::newRow("no such source") << QStringList{QStringLiteral("nowhere")} << ExitCode::Failure
+                                        << QStringLiteral("« nowhere » n'existe pas.");
+        QTest::newRow("no catalogue") << QStringList{QStringLiteral("."), QStringLiteral("empty")} << ExitCode::Failure
+                                      << QStringLiteral("empty/castles.txt » : fichier introuvable");
+    }
+    void commandLine()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, code);
+        QFETCH(QString, said);
+        const WorkDir dir;
+        QVERIFY(QDir().mkdir(QStringLiteral("empty")));
+        const Run run = runCommand(QStringList{QStringLiteral("import")} + arguments);
+        QCOMPARE(run.code, code);
+        const QStringList &stream = code == ExitCode::Success ? run.out : run.err;
+        QVERIFY2(
+            std::any_of(stream.cbegin(), stream.cend(), [&said](const QString &line) { return line.contains(said); }),
+            qPrintable(stream.join(u'\n')));
+    }
+
+    // What import made plays a whole quiz without a single error box.
+    void importedFolderPlays()
+    {
+        const WorkDir dir;
+        QList<QByteArray> lines;
+        for (int i = 1; i <= 40; ++i)
+            lines.append((i <= 33 ? "LUX B " : "LUX   ") + QByteArray("Château n° ") + QByteArray::number(i));
+        dir.writeLines(lines);
+        for (int i = 1; i <= 40; ++i) {
+            const QString base = QStringLiteral("Château n° %1").arg(i);
+            switch (i % 4) {
+            case 0:
+                dir.writeFile(QStringLiteral("mine/") + nfd(base) + QStringLiteral(".JPG"),
+                              encoded(upright({80 + i, 60}), "jpeg"));
+                break;
+            case 1:
+                dir.writeFile(QStringLiteral("mine/chateau-n-%1.png").arg(i), encoded(upright({80 + i, 60}), "png"));
+                break;
+            case 2:
+                dir.writeFile(QStringLiteral("mine/CHATEAU N %1.jpeg").arg(i), cameraJpeg({600 + i, 800}));
+                break;
+            default:
+                dir.writeFile(QStringLiteral("mine/") + base + QStringLiteral(".jpg"),
+                              encoded(upright({900, 500 + i}), "jpeg"));
+            }
+        }
+        const Run run = runCommand({QStringLiteral("import"), QStringLiteral("mine")});
+        QCOMPARE(run.out.value(run.out.size() - 2), QStringLiteral("Bilan : 40 photos écrites."));
+        QCOMPARE(run.code, ExitCode::Success);
+
+        Rig rig;
+        rig.dir.writeLines(lines);
+        QVERIFY(QDir().rename(dir.path() + QStringLiteral("/pics"), rig.dir.path() + QStringLiteral("/pics")));
+        rig.open();
+        TfTourelix &form = *rig.form;
+        int questions = 0;
+        for (int click = 0; click < 200 && form.btStart->isEnabled(); ++click) {
+            const bool asking = form.btStart->text() != u"Réponse";
+            QTest::mouseClick(form.btStart, Qt::LeftButton);
+            if (asking && form.btStart->text() == u"Réponse") {
+                ++questions;
+                const QSize shown = rig.form->imCastle->picture().fullSize;
+                QVERIFY2(shown.width() <= 400 && shown.height() <= 300 && shown.width() >= 80,
+                         qPrintable(QStringLiteral("%1 × %2").arg(shown.width()).arg(shown.height())));
+            }
+        }
+        QCOMPARE(questions, 40);
+        QCOMPARE(rig.recorder.titles(), QStringList{QStringLiteral("Fin du quiz")});
+    }
+};
+
+QTEST_MAIN(TestPhotosImport)
+#include "tst_photos_import.moc"
