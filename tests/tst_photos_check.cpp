@@ -791,6 +791,7 @@ private slots:
         for (int number = 1; number <= 40; ++number) {
             rig.recorder.clear();
             form.tiVQTimer();
+            QCoreApplication::sendPostedEvents(); // the missing photo's box opens once the tick is over
             const QString notice = form.imCastle->notice();
             if (number > 30) {
                 QCOMPARE(rig.boxTexts(QStringLiteral("Datei error")),

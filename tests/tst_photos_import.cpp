@@ -508,6 +508,23 @@ private slots:
         QVERIFY(!QFileInfo::exists(QStringLiteral("Outside.jpg")));
     }
 
+    // On a terminal a progress bar runs over the lines of the report.
+    void progressOnTerminal()
+    {
+        const WorkDir dir;
+        dir.writeCatalogue("LUX B Vianden\nLUX B Beaufort\n");
+        dir.writeFile(QStringLiteral("in/vianden.jpg"), encoded(upright({64, 48}), "jpeg"));
+        dir.writeFile(QStringLiteral("in/beaufort.jpg"), encoded(upright({64, 48}), "jpeg"));
+        QString out, err;
+        QTextStream outStream(&out), errStream(&err);
+        Console console(outStream, errStream, true);
+        QCOMPARE(runPhotosCommand({QStringLiteral("tourelix-photos"), QStringLiteral("import"), QStringLiteral("in")},
+                                  console),
+                 ExitCode::Success);
+        QVERIFY2(out.contains(QStringLiteral("\r[##########          ] 2/2 Vianden")), qPrintable(out));
+        QVERIFY2(out.contains(QStringLiteral("écrite : « pics/Vianden.jpg »")), qPrintable(out));
+    }
+
     void commandLine_data()
     {
         QTest::addColumn<QStringList>("arguments");
