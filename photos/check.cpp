@@ -431,8 +431,8 @@ QList<ReportSection> photoSections(const FolderFacts &facts)
     ReportSection strays{QStringLiteral("Photos sans entrée"), {}, {}};
     strays.fix = QStringLiteral("renommez chacune d'après une entrée de castles.txt, ou retirez-la de pics/.");
     for (const QString &file : unused) {
-        if (nearFiles.contains(file))
-            continue;
+        if (nearFiles.contains(file) || formatForFileName(file).isEmpty())
+            continue; // said with its entry, or no picture (such as the credits of fetched photos)
         const QString path = shownPath(folder, QStringLiteral("pics/") + file);
         const auto twin = shownByKey.constFind(matchKey(withoutExtension(file)));
         if (twin != shownByKey.cend())

@@ -528,7 +528,7 @@ private slots:
                                 << QStringList{QStringLiteral("burg 1.JPG"), QString::fromUtf8(nfd("Château 1.jpg")),
                                                QStringLiteral("Burg 2.png"), QStringLiteral("Burg 3.jpeg"),
                                                QStringLiteral("burg-3.JPG"), QStringLiteral("IMG_0001.jpg"),
-                                               QStringLiteral("Burg 8.png")}
+                                               QStringLiteral("Burg 8.png"), QStringLiteral("credits.tsv")}
                                 << false << QStringList{
             QStringLiteral("Photos manquantes"),
             QStringLiteral("  erreur : « Burg 1 » : pas de fichier « F/pics/Burg 1.jpg ». Dans pics/ : « burg 1.JPG » "
