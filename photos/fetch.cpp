@@ -9,6 +9,7 @@
 #include "photos/fetchinterrupt.h"
 #include "photos/html.h"
 #include "photos/licence.h"
+#include "photos/options.h"
 #include "photos/wikimediaclient.h"
 #include "picture/fit.h"
 
@@ -407,7 +408,6 @@ int runFetch(const QStringList &arguments, Console &console)
         QStringLiteral("Cherche sur Wikidata et Wikimedia Commons une photo sous licence libre pour chaque château "
                        "du catalogue qui n'en a pas encore, l'enregistre dans pics/ et note ses crédits dans "
                        "pics/credits.tsv."));
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Affiche cette aide."));
     const QCommandLineOption force(QStringLiteral("force"), QStringLiteral("Remplace aussi les photos déjà là."));
     const QCommandLineOption wikidata(
         QStringLiteral("wikidata-api"),
@@ -417,29 +417,16 @@ int runFetch(const QStringList &arguments, Console &console)
                                      QStringLiteral("Adresse de l'api.php de Wikimedia Commons (par défaut %1).")
                                          .arg(QLatin1String(Wikimedia::CommonsApi)),
                                      QStringLiteral("URL"));
-    parser.addOptions({help, force, wikidata, commons});
+    parser.addOptions({force, wikidata, commons});
     parser.addPositionalArgument(QStringLiteral("dossier"),
                                  QStringLiteral("Dossier du quiz, qui reçoit castles.txt et pics/ (par défaut le "
                                                 "dossier courant)."),
                                  QStringLiteral("[dossier]"));
-    const QString usage = QStringLiteral("Utilisation : tourelix-photos fetch [options] [dossier]");
-    const auto helpText = [&parser, &usage] {
-        // Qt's first line names the program alone; the subcommand belongs in it.
-        const QString text = parser.helpText();
-        return usage + text.mid(text.indexOf(u'\n'));
-    };
-
-    if (!parser.parse(arguments)) {
-        console.error(QStringLiteral("tourelix-photos fetch : %1\n%2").arg(parser.errorText(), usage));
-        return ExitCode::Usage;
-    }
-    if (parser.isSet(help)) {
-        console.line(helpText().trimmed());
-        return ExitCode::Success;
-    }
+    if (const int code = parseSubcommand(parser, arguments, console); code >= 0)
+        return code;
     const QStringList operands = parser.positionalArguments();
     if (operands.size() > 1) {
-        console.error(QStringLiteral("tourelix-photos fetch : un seul dossier à la fois.\n%1").arg(usage));
+        console.error(QStringLiteral("tourelix-photos fetch : un seul dossier à la fois."));
         return ExitCode::Usage;
     }
 
@@ -453,8 +440,7 @@ int runFetch(const QStringList &arguments, Console &console)
         url = QUrl(text, QUrl::StrictMode);
         if (url.isValid() && (url.scheme() == u"http" || url.scheme() == u"https") && !url.host().isEmpty())
             return true;
-        console.error(
-            QStringLiteral("tourelix-photos fetch : « %1 » n'est pas une adresse http ou https.\n%2").arg(text, usage));
+        console.error(QStringLiteral("tourelix-photos fetch : « %1 » n'est pas une adresse http ou https.").arg(text));
         return false;
     };
     if (!endpoint(wikidata, settings.wikidataApi) || !endpoint(commons, settings.commonsApi))

@@ -10,14 +10,16 @@ namespace {
 
 QString helpFor(const QCommandLineParser &parser, const QString &command)
 {
-    // Qt names the program by its own argv[0]; the usage line must name the subcommand too.
+    // Qt's usage line names the program by its own argv[0] and speaks French only when its
+    // translations are installed: the line is ours, naming the subcommand, with Qt's syntax after it.
     QString text = parser.helpText().trimmed();
+    const qsizetype lineEnd = text.indexOf(u'\n');
+    const QString usage = lineEnd < 0 ? text : text.first(lineEnd);
     const QStringList programArguments = QCoreApplication::arguments();
     const QString program = programArguments.isEmpty() ? QString() : programArguments.constFirst();
-    const qsizetype lineEnd = text.indexOf(u'\n');
-    const qsizetype at = program.isEmpty() ? -1 : text.first(lineEnd < 0 ? text.size() : lineEnd).indexOf(program);
-    if (at >= 0)
-        text.replace(at, program.size(), command);
+    const qsizetype at = program.isEmpty() ? -1 : usage.indexOf(program);
+    const QString syntax = at >= 0 ? usage.mid(at + program.size()) : QString();
+    text.replace(0, usage.size(), QStringLiteral("Utilisation : ") + command + syntax);
     return text;
 }
 
