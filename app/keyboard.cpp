@@ -24,9 +24,21 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        const bool inName = watched == m_form.edName1 || watched == m_form.edName2;
+        // Asked first whether the focused control wants a key before any shortcut takes it: a
+        // name being typed keeps every key, so no menu key fires from a name field.
+        if (event->type() == QEvent::ShortcutOverride && inName) {
+            event->accept();
+            return true;
+        }
         if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
             return false;
         auto *key = static_cast<QKeyEvent *>(event);
+        // Alt+letter opens a menu elsewhere; in a name it must not write its letter either.
+        if (inName && (key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == Qt::AltModifier) {
+            key->accept();
+            return true;
+        }
         if (!act(static_cast<QWidget *>(watched), *key))
             return false;
         key->accept();

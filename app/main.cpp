@@ -1,6 +1,7 @@
 #include "app/display.h"
 #include "app/tourelix.h"
 #include "lcl/dialogs.h"
+#include "lcl/translations.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -14,6 +15,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     QApplication app(argc, argv);
+    Lcl::installFrenchTranslations(app);
     // Lets the desktop match the window with its launcher and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(TOURELIX_APP_ID));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(TOURELIX_APP_ID)));

@@ -3,6 +3,7 @@
 
 #include "catalogue/photopath.h"
 #include "catalogue/readcastles.h"
+#include "hints.h"
 #include "lcl/controls.h"
 #include "lcl/dialogs.h"
 #include "lcl/error.h"
@@ -50,28 +51,25 @@ void TfTourelix::putQuestion(bool start)
             return;
         aAsked = TBooleans(aCastles.size(), false);
         iTotal = static_cast<qint32>(aCastles.size());
-        iQuestions1 = iQuestions2 = iCorrect1 = iCorrect2 = 0;
-        edScore1->clear();
-        if (iPlayers == 2) {
-            edScore2->clear();
-            if (iTotal % 2 != 0)
-                --iTotal;
-        }
-        Lcl::setColor(edName1, Lcl::clAqua);
-        Lcl::setColor(edName2, Lcl::clDefault);
+        resetScores();
+        if (iPlayers == 2 && iTotal % 2 != 0)
+            --iTotal;
+        m_drawRange = iTotal;
     }
 
-    const qint32 castle = drawUnasked(aAsked, iTotal, Random::global());
+    const qint32 castle = drawUnasked(aAsked, m_drawRange, Random::global());
     if (castle < 0) { // only after failed photo loads: nothing left to ask
         endQuiz();
         return;
     }
-    if (iPlayers == 1 || Lcl::color(edName1) == Lcl::clAqua)
+    const bool firstPlayersTurn = iPlayers == 1 || Lcl::color(edName1) == Lcl::clAqua;
+    if (firstPlayersTurn)
         ++iQuestions1;
     else
         ++iQuestions2;
     iCastle = castle;
     aAsked[iCastle] = true;
+    m_record.ask(firstPlayersTurn ? 1 : 2, iCastle);
 
     try {
         imCastle->loadFromFile(photoPath(aCastles[iCastle].Name));
@@ -82,9 +80,23 @@ void TfTourelix::putQuestion(bool start)
     }
     stSlide->setText(positionCaption(iQuestions1 + iQuestions2, iTotal));
     ShowAnswers(answerControls(), iAnswers, aCastles[iCastle].Name, bNoAnswer, aCastles, sAnswer);
+    m_record.show(imCastle->picture().image, sAnswer);
     edAnswer->clear();
     edAnswer2->clear();
     btStart->setText(QStringLiteral("Réponse"));
+}
+
+// Counters, score fields and turn as a quiz starts: player 1 begins.
+void TfTourelix::resetScores()
+{
+    iQuestions1 = iQuestions2 = iCorrect1 = iCorrect2 = 0;
+    edScore1->clear();
+    if (iPlayers == 2)
+        edScore2->clear();
+    Lcl::setColor(edName1, Lcl::clAqua);
+    Lcl::setColor(edName2, Lcl::clDefault);
+    m_record.start(aCastles, iPlayers);
+    showHint(*this, Hint::None);
 }
 
 void TfTourelix::judgeAnswer()
@@ -92,6 +104,7 @@ void TfTourelix::judgeAnswer()
     QByteArray chosen;
     GetAnswer(answerControls(), chosen, iAnswers);
     const bool firstPlayersTurn = Lcl::color(edName1) == Lcl::clAqua;
+    m_record.judge(chosen, chosen == sAnswer);
     if (chosen == sAnswer) {
         ++(firstPlayersTurn ? iCorrect1 : iCorrect2);
         edAnswer->setText(QStringLiteral("Cette réponse est correcte!"));
@@ -122,4 +135,5 @@ void TfTourelix::endQuiz()
                     QStringLiteral("Tous les châteaux et forteresses ont été demandés. Quiz terminé."));
     btStart->setText(QStringLiteral("Départ"));
     btStart->setEnabled(false);
+    showHint(*this, Hint::HowToGoOn);
 }

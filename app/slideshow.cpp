@@ -3,6 +3,7 @@
 
 #include "catalogue/photopath.h"
 #include "catalogue/readcastles.h"
+#include "hints.h"
 #include "lcl/dialogs.h"
 #include "lcl/error.h"
 #include "lcl/files.h"
@@ -24,6 +25,7 @@ void TfTourelix::mFileSlideshowClick()
     if (refuseForCatalogue(QStringLiteral("Diaporama impossible"), QStringLiteral("diaporama")))
         return;
     mFileNew->trigger();
+    showHint(*this, Hint::None);
     iTotal = static_cast<qint32>(aCastles.size());
     iQuestions1 = 0;
     stSlide->setText(QStringLiteral("Diaporama"));

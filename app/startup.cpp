@@ -2,6 +2,7 @@
 #include "tourelix.h"
 
 #include "catalogue/readcastles.h"
+#include "hints.h"
 #include "lcl/controls.h"
 #include "lcl/dialogs.h"
 #include "lcl/error.h"
@@ -58,7 +59,12 @@ void TfTourelix::mFileNewClick()
         }
     }
     stQuiz->setText(quizCaption);
+    resetQuizWindow();
+}
 
+void TfTourelix::resetQuizWindow()
+{
+    tiRQ->stop();
     if (iAnswers == 5) {
         for (int i = 0; i <= 5; ++i) {
             if (i < 5 || bNoAnswer) {
@@ -87,4 +93,7 @@ void TfTourelix::mFileNewClick()
     btStart->setEnabled(true);
     btPause->setText(QStringLiteral("Pause"));
     btPause->hide();
+
+    const bool canStart = m_catalogueError.isEmpty() && !aCastles.isEmpty();
+    showHint(*this, canStart ? Hint::HowToStart : Hint::None);
 }

@@ -6,13 +6,16 @@
 #include "lcl/dialogs.h"
 #include "picture/fit.h"
 #include "picture/imageview.h"
+#include "placement.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStyledItemDelegate>
 #include <QTimer>
 
@@ -70,6 +73,21 @@ TfTourelix::TfTourelix(QWidget *parent) : QMainWindow(parent)
     nameControlsForAccessibility(*this);
     move(121, 107);
     resize(ClientWidth, ClientHeight + mMenu->sizeHint().height());
+}
+
+void TfTourelix::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_placed)
+        return;
+    m_placed = true;
+    // At a large scale on a small screen the fixed place can leave part of the window off the
+    // screen; the frame is known once the window is about to show.
+    const QScreen *where = QGuiApplication::screenAt(frameGeometry().topLeft());
+    if (!where)
+        where = screen();
+    if (where)
+        move(placeWhole(frameGeometry(), where->availableGeometry()));
 }
 
 TfTourelix::~TfTourelix() = default;
@@ -201,12 +219,14 @@ void TfTourelix::createMenu()
         return menu;
     };
 
-    mFile = submenu(mMenu, "mFile", QStringLiteral("Fichier"));
+    // The menus' "&" marks are Alt+letter keys, not shown as such.
+    mFile = submenu(mMenu, "mFile", QStringLiteral("&Fichier"));
     mFileNew = addItem(mFile, "mFileNew", QStringLiteral("Nouveau quiz"), &TfTourelix::mFileNewClick);
     mFileSlideshow = addItem(mFile, "mFileSlideshow", QStringLiteral("Diaporama"), &TfTourelix::mFileSlideshowClick);
     mFileExit = addItem(mFile, "mFileExit", QStringLiteral("Quitter"), &TfTourelix::mFileExitClick);
+    mFileReview = addItem(mFile, "mFileReview", QStringLiteral("Bilan du quiz"), &TfTourelix::mFileReviewClick);
 
-    mSettings = submenu(mMenu, "mSettings", QStringLiteral("Options"));
+    mSettings = submenu(mMenu, "mSettings", QStringLiteral("&Options"));
     mSettingsPlayers = submenu(mSettings, "mSettingsPlayers", QStringLiteral("Nombre de joueurs"));
     mSettingsPlayers1 = addCheckItem(mSettingsPlayers, "mSettingsPlayers1", QStringLiteral("1 joueur"),
                                      &TfTourelix::mSettingsPlayers1Click, true);
@@ -247,11 +267,17 @@ void TfTourelix::createMenu()
     mSettingsSlideshow4 = addCheckItem(mSettingsSlideshow, "mSettingsSlideshow4", QStringLiteral("3,0 sec"),
                                        &TfTourelix::mSettingsSlideshow4Click, false);
 
-    mHelp = submenu(mMenu, "mHelp", QStringLiteral("Aide"));
+    mHelp = submenu(mMenu, "mHelp", QStringLiteral("&Aide"));
     mHelpHelp = addItem(mHelp, "mHelpHelp", QStringLiteral("Aide programme"), &TfTourelix::mHelpHelpClick);
     mHelpAbout = addItem(mHelp, "mHelpAbout", QStringLiteral("Info programme"), &TfTourelix::mHelpAboutClick);
     mHelpPhotos = addItem(mHelp, "mHelpPhotos", QStringLiteral("Info données/photos"), &TfTourelix::mHelpPhotosClick);
     mHelpCredits = addItem(mHelp, "mHelpCredits", QStringLiteral("Crédits des photos"), &TfTourelix::mHelpCreditsClick);
+
+    // Shown beside the items; none of them fires from a name field (see keyboard.cpp).
+    mFileNew->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    mFileSlideshow->setShortcut(QKeySequence(Qt::Key_F5));
+    mFileExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    mHelpHelp->setShortcut(QKeySequence(Qt::Key_F1));
 }
 
 void TfTourelix::check(QAction *item, std::initializer_list<QAction *> group)

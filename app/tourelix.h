@@ -3,6 +3,7 @@
 #include "catalogue/castle.h"
 #include "catalogue/regions.h"
 #include "quiz/answers.h"
+#include "quiz/quizrecord.h"
 #include "slideshow/photocache.h"
 
 #include <QMainWindow>
@@ -40,6 +41,7 @@ public:
     void mFileNewClick();
     void mFileSlideshowClick();
     void mFileExitClick();
+    void mFileReviewClick();
     void mSettingsPlayers1Click();
     void mSettingsPlayers2Click();
     void mSettingsRegionLUClick();
@@ -62,6 +64,8 @@ public:
     void btStartClick();
     void btPauseClick();
     void tiVQTimer();
+    // "Rejouer les erreurs" in the review: a new quiz over the castles missed in the one recorded.
+    void btReplayClick();
 
     // Controls (owned by the window).
     ImageView *imCastle;
@@ -77,7 +81,7 @@ public:
 
     QMenuBar *mMenu;
     QMenu *mFile, *mSettings, *mSettingsPlayers, *mSettingsRegion, *mSettingsAnswers, *mSettingsSlideshow, *mHelp;
-    QAction *mFileNew, *mFileSlideshow, *mFileExit;
+    QAction *mFileNew, *mFileSlideshow, *mFileExit, *mFileReview;
     QAction *mSettingsPlayers1, *mSettingsPlayers2;
     QAction *mSettingsRegionLU, *mSettingsRegionBNL, *mSettingsRegionF1, *mSettingsRegionF2, *mSettingsRegionAll;
     QAction *mSettingsAnswers5, *mSettingsAnswers10, *mSettingsAnswers20;
@@ -101,6 +105,11 @@ public:
     std::array<QRadioButton *, 6> rbAnswers{};
 
     AnswerControls answerControls() const { return {rbAnswers, cobAnswers}; }
+    // The questions of the current or last quiz.
+    const QuizRecord &record() const { return m_record; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     void createControls();
@@ -119,8 +128,14 @@ private:
     // Says in a box why `what` cannot start when the catalogue could not be read; false when it was.
     bool refuseForCatalogue(const QString &title, const QString &what);
 
+    // What "Nouveau quiz" does besides applying the settings: the window ready for "Départ".
+    void resetQuizWindow();
+    // Whether the review may replay the record's mistakes, and if not why, in a sentence.
+    QString whyNoReplay() const;
+
     // Quiz steps behind the start button.
     void putQuestion(bool start);
+    void resetScores();
     void judgeAnswer();
     void endQuiz();
     bool canStartQuiz();
@@ -131,5 +146,10 @@ private:
     void prepareNextSlide();
 
     QString m_catalogueError; // why no quiz can start, when the catalogue could not be read
+    QuizRecord m_record;
+    // Castles are drawn below this index: the quiz's length, or the whole list when only the
+    // unmarked entries of it are to be asked.
+    qint32 m_drawRange = 0;
+    bool m_placed = false; // placed whole on its screen at the first show
     PhotoCache m_nextSlide;
 };

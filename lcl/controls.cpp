@@ -1,5 +1,6 @@
 #include "controls.h"
 
+#include "contrast.h"
 #include "dialogs.h"
 
 #include <QAbstractButton>
@@ -15,15 +16,26 @@ namespace {
 constexpr char ColorProperty[] = "tourelixColor";
 constexpr char CaptionProperty[] = "tourelixCaption";
 
-// Gives the control `color` for `role` while it is enabled, or its normal colour for an invalid one;
-// a disabled control keeps its disabled look whatever colour it was given.
-void setEnabledColor(QWidget *control, QPalette::ColorRole role, const QColor &color)
+// Gives the control `color` for `role` while it is enabled, and for `partner` black or white,
+// whichever reads against it, so the pair holds under a light or a dark theme; hints get a grey
+// that reads on the background. An invalid colour gives back the theme's own colours. A disabled
+// control keeps its disabled look whatever colour it was given.
+void setEnabledColors(QWidget *control, QPalette::ColorRole role, const QColor &color, QPalette::ColorRole partner)
 {
     const QPalette normal = QApplication::palette(control);
     QPalette palette = control->palette();
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
-        palette.setColor(group, role, color.isValid() ? color : normal.color(group, role));
-    palette.setColor(QPalette::Disabled, role, normal.color(QPalette::Disabled, role));
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        if (!color.isValid()) {
+            for (const QPalette::ColorRole each : {role, partner, QPalette::PlaceholderText})
+                palette.setColor(group, each, normal.color(group, each));
+            continue;
+        }
+        palette.setColor(group, role, color);
+        palette.setColor(group, partner, readableOn(color));
+        palette.setColor(group, QPalette::PlaceholderText, hintOn(palette.color(group, QPalette::Base)));
+    }
+    for (const QPalette::ColorRole each : {role, partner, QPalette::PlaceholderText})
+        palette.setColor(QPalette::Disabled, each, normal.color(QPalette::Disabled, each));
     control->setPalette(palette);
 }
 
@@ -31,7 +43,7 @@ void setEnabledColor(QWidget *control, QPalette::ColorRole role, const QColor &c
 
 void setColor(QWidget *control, const QColor &color)
 {
-    setEnabledColor(control, QPalette::Base, color);
+    setEnabledColors(control, QPalette::Base, color, QPalette::Text);
     control->setProperty(ColorProperty, color);
 }
 
@@ -42,7 +54,7 @@ QColor color(const QWidget *control)
 
 void setFontColor(QWidget *control, const QColor &color)
 {
-    setEnabledColor(control, QPalette::Text, color);
+    setEnabledColors(control, QPalette::Text, color, QPalette::Base);
 }
 
 void setChecked(QRadioButton *button, bool checked)

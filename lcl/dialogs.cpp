@@ -2,6 +2,7 @@
 
 #include "error.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileInfo>
 
@@ -29,6 +30,10 @@ QMessageBox::StandardButton show(const Box &box)
         return boxHandler()(box);
     QMessageBox dialog(box.icon, box.title, box.text, box.buttons, QApplication::activeWindow());
     dialog.setTextFormat(Qt::PlainText);
+    // Qt would translate these; the boxes name them so whatever language Qt speaks.
+    for (const auto &[button, text] : {std::pair{QMessageBox::Ok, "OK"}, std::pair{QMessageBox::Abort, "Abort"}})
+        if (QAbstractButton *shown = dialog.button(button))
+            shown->setText(QLatin1String(text));
     return static_cast<QMessageBox::StandardButton>(dialog.exec());
 }
 

@@ -242,6 +242,7 @@ private slots:
         row("mFileNew", QStringLiteral("Nouveau quiz"));
         row("mFileSlideshow", QStringLiteral("Diaporama"));
         row("mFileExit", QStringLiteral("Quitter"));
+        row("mFileReview", QStringLiteral("Bilan du quiz"));
         row("mSettings", QStringLiteral("Options"));
         row("mSettingsPlayers", QStringLiteral("Nombre de joueurs"));
         row("mSettingsPlayers1", QStringLiteral("1 joueur"), 1);
@@ -277,7 +278,8 @@ private slots:
         Session session;
         const QAction *item = find<QAction>(session.form.get(), name);
         QCOMPARE(item->isSeparator(), caption.isNull());
-        QCOMPARE(item->text(), caption);
+        // A menu's "&" marks its Alt+letter key and is not shown.
+        QCOMPARE(QString(item->text()).remove(QRegularExpression(QStringLiteral("&(?=\\w)"))), caption);
         QCOMPARE(item->isCheckable(), mark >= 0);
         QCOMPARE(item->isChecked(), mark == 1);
     }
@@ -287,7 +289,8 @@ private slots:
         QTest::addColumn<QString>("menu"); // empty: the menu bar
         QTest::addColumn<QStringList>("items");
         QTest::newRow("bar") << QString() << QStringList{"mFile", "mSettings", "mHelp"};
-        QTest::newRow("mFile") << QStringLiteral("mFile") << QStringList{"mFileNew", "mFileSlideshow", "mFileExit"};
+        QTest::newRow("mFile") << QStringLiteral("mFile")
+                               << QStringList{"mFileNew", "mFileSlideshow", "mFileExit", "mFileReview"};
         QTest::newRow("mSettings") << QStringLiteral("mSettings")
                                    << QStringList{"mSettingsPlayers", "mSettingsRegion", "mSettingsAnswers",
                                                   "mOptionsNoAnswer", "MenuItem1",       "mSettingsSlideshow"};

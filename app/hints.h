@@ -1,0 +1,8 @@
+#pragma once
+
+class TfTourelix;
+
+// The greyed hints (placeholders) of fields that have nothing to say yet: how to start the quiz
+// before its first question, how to start another once it is over. They are never the fields' text.
+enum class Hint { None, HowToStart, HowToGoOn };
+void showHint(TfTourelix &form, Hint hint);

@@ -1,0 +1,54 @@
+// "Bilan du quiz" and "Rejouer les erreurs".
+#include "tourelix.h"
+
+#include "lcl/dialogs.h"
+#include "reviewdialog.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+void TfTourelix::mFileReviewClick()
+{
+    if (!m_record.hasAnswers()) {
+        Lcl::MessageDlg(QStringLiteral("Bilan du quiz"),
+                        QStringLiteral("Aucune question n'a encore reçu de réponse : le bilan se remplit au fil du "
+                                       "quiz, une ligne par question."));
+        return;
+    }
+    const auto name = [](const QLineEdit *field, int player) {
+        return field->text().isEmpty() ? QStringLiteral("Joueur %1").arg(player) : field->text();
+    };
+    auto *review = new TfReview(m_record, {name(edName1, 1), name(edName2, 2)}, whyNoReplay(), this);
+    review->setAttribute(Qt::WA_DeleteOnClose);
+    connect(review, &TfReview::replayRequested, this, [this] { Lcl::runGuarded([this] { btReplayClick(); }); });
+    review->open();
+}
+
+QString TfTourelix::whyNoReplay() const
+{
+    if (m_record.missed().isEmpty())
+        return QStringLiteral("Aucune erreur à rejouer.");
+    if (m_record.castles() != aCastles)
+        return QStringLiteral("Ces erreurs viennent d'un quiz sur une autre région : choisissez-la à nouveau puis "
+                              "« Nouveau quiz » pour les rejouer.");
+    return {};
+}
+
+void TfTourelix::btReplayClick()
+{
+    if (!whyNoReplay().isEmpty())
+        return;
+    // A quiz as "Départ" starts one, on the same list, where every castle but the missed ones counts
+    // as asked already: the usual draw, uniform among the unasked, then asks exactly those. With two
+    // players an odd number of them is kept whole, so none is left out.
+    const QList<bool> asked = m_record.askedBesidesMissed();
+    const auto missed = static_cast<qint32>(m_record.missed().size());
+    resetQuizWindow();
+    aAsked = asked;
+    iTotal = missed;
+    resetScores();
+    m_drawRange = static_cast<qint32>(aAsked.size());
+    // Already under way: should the first photo fail, the next click asks another missed castle.
+    btStart->setText(QStringLiteral("Question"));
+    putQuestion(false);
+}

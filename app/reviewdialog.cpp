@@ -1,0 +1,186 @@
+#include "reviewdialog.h"
+
+#include "lcl/contrast.h"
+#include "quiz/quizlogic.h"
+#include "quiz/quizrecord.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+enum Column { Number, Player, Photo, Given, Expected, Verdict, ColumnCount };
+
+// Tints that tell the rows apart at a glance, each with its own dark text so that they read in a
+// light or a dark theme alike; the verdict's symbol says the same without colour.
+const QColor WrongTint(0xff, 0xd6, 0xd6), RightTint(0xd4, 0xf4, 0xd4), NoPhotoTint(0xff, 0xf0, 0xc8);
+const QColor WrongText(0xa0, 0x00, 0x00), RightText(0x00, 0x64, 0x00);
+
+QString fromBytes(const QByteArray &bytes)
+{
+    return QString::fromUtf8(bytes);
+}
+
+QTableWidgetItem *cell(const QString &text)
+{
+    auto *item = new QTableWidgetItem(text);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    return item;
+}
+
+} // namespace
+
+QString rightAnswersText(int right, int counted)
+{
+    return QStringLiteral("%1 %2 sur %3")
+        .arg(right)
+        .arg(right > 1 ? QStringLiteral("bonnes réponses") : QStringLiteral("bonne réponse"))
+        .arg(counted);
+}
+
+TfReview::TfReview(const QuizRecord &record, const QStringList &names, const QString &noReplay, QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("fReview"));
+    setWindowTitle(QStringLiteral("Bilan du quiz"));
+
+    tbReview = new QTableWidget(this);
+    tbReview->setObjectName(QStringLiteral("tbReview"));
+    tbReview->setAccessibleName(QStringLiteral("Questions du quiz"));
+    fillRows(record, names);
+
+    const auto label = [this](const char *name) {
+        auto *control = new QLabel(this);
+        control->setObjectName(QLatin1String(name));
+        control->setTextFormat(Qt::PlainText);
+        return control;
+    };
+    stScore1 = label("stScore1");
+    stScore2 = label("stScore2");
+    QLabel *const scores[] = {stScore1, stScore2};
+    for (int player = 1; player <= 2; ++player) {
+        QLabel *score = scores[player - 1];
+        if (player > record.players()) {
+            score->hide();
+            continue;
+        }
+        const PlayerTally tally = record.tally(player);
+        const QString who = record.players() == 1 ? QStringLiteral("Score") : names.value(player - 1);
+        score->setText(tally.counted == 0 ? QStringLiteral("%1 : pas encore de réponse").arg(who)
+                                          : QStringLiteral("%1 : %2 — %3")
+                                                .arg(who, scoreText(tally.right, tally.counted),
+                                                     rightAnswersText(tally.right, tally.counted)));
+    }
+    stReplay = label("stReplay");
+    stReplay->setText(noReplay);
+    stReplay->setWordWrap(true);
+    stReplay->setVisible(!noReplay.isEmpty());
+
+    btReplay = new QPushButton(QStringLiteral("Rejouer les erreurs"), this);
+    btReplay->setObjectName(QStringLiteral("btReplay"));
+    btReplay->setEnabled(noReplay.isEmpty());
+    btClose = new QPushButton(QStringLiteral("Fermer"), this);
+    btClose->setObjectName(QStringLiteral("btClose"));
+    btClose->setDefault(true);
+    connect(btClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btReplay, &QPushButton::clicked, this, [this] {
+        accept();
+        emit replayRequested();
+    });
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(btReplay);
+    buttons->addStretch();
+    buttons->addWidget(btClose);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(tbReview, 1);
+    layout->addWidget(stScore1);
+    layout->addWidget(stScore2);
+    layout->addWidget(stReplay);
+    layout->addLayout(buttons);
+    resize(760, 480);
+    btClose->setFocus();
+}
+
+void TfReview::fillRows(const QuizRecord &record, const QStringList &names)
+{
+    using Outcome = AskedQuestion::Outcome;
+    const QList<AskedQuestion> &questions = record.questions();
+    tbReview->setColumnCount(ColumnCount);
+    tbReview->setHorizontalHeaderLabels({QStringLiteral("N°"), QStringLiteral("Joueur"), QStringLiteral("Photo"),
+                                         QStringLiteral("Réponse donnée"), QStringLiteral("Bonne réponse"),
+                                         QStringLiteral("Verdict")});
+    tbReview->setColumnHidden(Player, record.players() < 2);
+    tbReview->setRowCount(int(questions.size()));
+    tbReview->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tbReview->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tbReview->verticalHeader()->hide();
+    tbReview->setIconSize(QuizRecord::ThumbnailSize);
+    tbReview->setWordWrap(true);
+
+    for (int row = 0; row < questions.size(); ++row) {
+        const AskedQuestion &question = questions[row];
+        const bool judged = question.outcome == Outcome::Right || question.outcome == Outcome::Wrong;
+        QString expected = QStringLiteral("—"), verdict;
+        QColor tint, ink;
+        switch (question.outcome) {
+        case Outcome::Right:
+            verdict = QStringLiteral("✔ Correcte");
+            tint = RightTint;
+            ink = RightText;
+            break;
+        case Outcome::Wrong:
+            verdict = QStringLiteral("✘ Fausse");
+            tint = WrongTint;
+            ink = WrongText;
+            break;
+        case Outcome::NoPhoto:
+            verdict = QStringLiteral("⚠ Photo non chargée");
+            tint = NoPhotoTint;
+            ink = Lcl::readableOn(tint);
+            expected = fromBytes(question.name);
+            break;
+        case Outcome::Awaiting: // its answer is not told while it can still be given
+            verdict = QStringLiteral("… En attente de réponse");
+            break;
+        }
+        if (judged) {
+            expected = fromBytes(question.expected);
+            if (question.expected != question.name)
+                expected += QStringLiteral(" (%1)").arg(fromBytes(question.name));
+        }
+        const QString given = !judged
+                                  ? QStringLiteral("—")
+                                  : (question.given.isEmpty() ? QStringLiteral("(aucune)") : fromBytes(question.given));
+
+        auto *photo = cell(question.thumbnail.isNull() ? QStringLiteral("pas de photo") : QString());
+        if (!question.thumbnail.isNull()) {
+            photo->setData(Qt::DecorationRole, QPixmap::fromImage(question.thumbnail));
+            photo->setData(Qt::AccessibleTextRole, QStringLiteral("Photo de la question %1").arg(question.number));
+        }
+        QTableWidgetItem *const items[ColumnCount] = {cell(QString::number(question.number)),
+                                                      cell(names.value(question.player - 1)),
+                                                      photo,
+                                                      cell(given),
+                                                      cell(expected),
+                                                      cell(verdict)};
+        items[Number]->setTextAlignment(Qt::AlignCenter);
+        for (int column = 0; column < ColumnCount; ++column) {
+            // A mistake colours its whole row; otherwise only the verdict.
+            const bool coloured = tint.isValid() && (question.outcome != Outcome::Right || column == Verdict);
+            if (coloured) {
+                items[column]->setBackground(tint);
+                items[column]->setForeground(column == Verdict ? ink : QColor(Qt::black));
+            }
+            tbReview->setItem(row, column, items[column]);
+        }
+    }
+    tbReview->resizeColumnsToContents();
+    tbReview->resizeRowsToContents();
+    tbReview->horizontalHeader()->setStretchLastSection(true);
+}

@@ -1,0 +1,86 @@
+#include "quizrecord.h"
+
+void QuizRecord::start(const TCastles &castles, int players)
+{
+    m_castles = castles;
+    m_players = players;
+    m_questions.clear();
+}
+
+void QuizRecord::ask(int player, qint32 castle)
+{
+    AskedQuestion question;
+    question.number = int(m_questions.size()) + 1;
+    question.player = player;
+    question.castle = castle;
+    question.name = m_castles.value(castle).Name;
+    m_questions.append(question);
+}
+
+AskedQuestion *QuizRecord::last(AskedQuestion::Outcome outcome)
+{
+    if (m_questions.isEmpty() || m_questions.last().outcome != outcome)
+        return nullptr;
+    return &m_questions.last();
+}
+
+void QuizRecord::show(const QImage &photo, const QByteArray &expected)
+{
+    AskedQuestion *question = last(AskedQuestion::Outcome::NoPhoto);
+    if (!question)
+        return;
+    question->expected = expected;
+    question->outcome = AskedQuestion::Outcome::Awaiting;
+    if (photo.width() > ThumbnailSize.width() || photo.height() > ThumbnailSize.height())
+        question->thumbnail = photo.scaled(ThumbnailSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    else
+        question->thumbnail = photo.copy(); // not a view on the shown picture's pixels
+}
+
+void QuizRecord::judge(const QByteArray &given, bool right)
+{
+    AskedQuestion *question = last(AskedQuestion::Outcome::Awaiting);
+    if (!question)
+        return;
+    question->given = given;
+    question->outcome = right ? AskedQuestion::Outcome::Right : AskedQuestion::Outcome::Wrong;
+}
+
+bool QuizRecord::hasAnswers() const
+{
+    for (const AskedQuestion &question : m_questions)
+        if (question.outcome == AskedQuestion::Outcome::Right || question.outcome == AskedQuestion::Outcome::Wrong)
+            return true;
+    return false;
+}
+
+PlayerTally QuizRecord::tally(int player) const
+{
+    PlayerTally tally;
+    for (const AskedQuestion &question : m_questions) {
+        if (question.player != player || question.outcome == AskedQuestion::Outcome::Awaiting)
+            continue;
+        ++tally.counted;
+        if (question.outcome == AskedQuestion::Outcome::Right)
+            ++tally.right;
+    }
+    return tally;
+}
+
+QList<qint32> QuizRecord::missed() const
+{
+    QList<qint32> entries;
+    for (const AskedQuestion &question : m_questions)
+        if (question.outcome == AskedQuestion::Outcome::Wrong)
+            entries.append(question.castle);
+    return entries;
+}
+
+QList<bool> QuizRecord::askedBesidesMissed() const
+{
+    QList<bool> asked(m_castles.size(), true);
+    for (const qint32 entry : missed())
+        if (entry >= 0 && entry < asked.size())
+            asked[entry] = false;
+    return asked;
+}

@@ -1,0 +1,428 @@
+// "Bilan du quiz": the questions of the current or last quiz as the player reviews them, and
+// "Rejouer les erreurs", which asks the missed castles again; played through the real window.
+#include "app/reviewdialog.h"
+#include "app/tourelix.h"
+#include "fixture.h"
+#include "lcl/controls.h"
+#include "quiz/proposals.h"
+#include "quiz/quizlogic.h"
+#include "quiz/quizrecord.h"
+#include "quiz/random.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSet>
+#include <QTableWidget>
+#include <QTest>
+
+namespace {
+
+QList<QByteArray> castles()
+{
+    return numberedLines("LUX", 'B', "Burg", 40);
+}
+
+// Clicks the answer button that holds the expected answer, or another one; returns what was chosen.
+QByteArray answer(const TfTourelix &form, bool right)
+{
+    for (QRadioButton *button : form.rbAnswers) {
+        const QByteArray caption = Lcl::caption(button);
+        if (!button->isHidden() && (caption == " " + form.sAnswer) == right) {
+            button->click();
+            return caption.mid(1);
+        }
+    }
+    qFatal("no %s answer on offer", right ? "right" : "wrong");
+    return {};
+}
+
+// The review the window has open.
+TfReview *openReview(const TfTourelix &form)
+{
+    trigger(form, "mFileReview");
+    for (TfReview *review : form.findChildren<TfReview *>())
+        if (review->isVisible())
+            return review;
+    return nullptr;
+}
+
+// A row of the review's table by its columns' headers; the photo column gives the thumbnail's width,
+// or its text when it has none.
+QHash<QString, QString> row(const TfReview &review, int index)
+{
+    QHash<QString, QString> cells;
+    const QTableWidget *table = review.tbReview;
+    for (int column = 0; column < table->columnCount(); ++column) {
+        const QString header = table->horizontalHeaderItem(column)->text();
+        const QTableWidgetItem *item = table->item(index, column);
+        const QPixmap thumbnail = item->data(Qt::DecorationRole).value<QPixmap>();
+        cells.insert(header, thumbnail.isNull() ? item->text() : QStringLiteral("%1 px").arg(thumbnail.width()));
+        if (table->isColumnHidden(column))
+            cells.insert(header, QStringLiteral("(hidden)"));
+    }
+    return cells;
+}
+
+// A cell's tint, or an invalid colour when it has none of its own.
+QColor tint(const TfReview &review, int index, const QString &header)
+{
+    const QTableWidget *table = review.tbReview;
+    for (int column = 0; column < table->columnCount(); ++column) {
+        if (table->horizontalHeaderItem(column)->text() != header)
+            continue;
+        const QBrush brush = table->item(index, column)->background();
+        return brush.style() == Qt::NoBrush ? QColor() : brush.color();
+    }
+    return {};
+}
+
+} // namespace
+
+class TestReview : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+
+    // What the record keeps of each step, without a window.
+    void record()
+    {
+        TCastles list{{"LUX", "Ansembourg"}, {"LUX", "Beaufort"}, {"LUX", "Clervaux"}};
+        QuizRecord record;
+        record.start(list, 1);
+        QVERIFY(!record.hasAnswers());
+        record.ask(1, 2);
+        record.show(QImage(400, 300, QImage::Format_RGB32), "Clervaux");
+        record.judge("Beaufort", false);
+        record.ask(1, 0);
+        record.judge("Ansembourg", true); // its photo never showed: nothing to judge
+        record.ask(1, 1);
+        record.show(QImage(40, 30, QImage::Format_RGB32), "Aucune réponse correcte");
+        QVERIFY(record.hasAnswers());
+
+        const QList<AskedQuestion> &questions = record.questions();
+        QCOMPARE(questions.size(), 3);
+        QCOMPARE(questions[0].outcome, AskedQuestion::Outcome::Wrong);
+        QCOMPARE(questions[0].name, QByteArray("Clervaux"));
+        QCOMPARE(questions[0].thumbnail.size(), QuizRecord::ThumbnailSize); // scaled down
+        QCOMPARE(questions[1].outcome, AskedQuestion::Outcome::NoPhoto);
+        QVERIFY(questions[1].given.isEmpty());
+        QCOMPARE(questions[2].outcome, AskedQuestion::Outcome::Awaiting);
+        QCOMPARE(questions[2].thumbnail.size(), QSize(40, 30)); // never scaled up
+        QCOMPARE(record.tally(1).right, 0);
+        QCOMPARE(record.tally(1).counted, 2); // the awaiting question counts once answered
+        QCOMPARE(record.missed(), QList<qint32>{2});
+        QCOMPARE(record.askedBesidesMissed(), (QList<bool>{true, true, false}));
+
+        record.start(list, 2);
+        QVERIFY(record.questions().isEmpty());
+        QVERIFY(record.missed().isEmpty());
+    }
+
+    // Nothing answered yet: a box says so, no empty table.
+    void nothingAnswered_data()
+    {
+        QTest::addColumn<int>("clicks"); // on the start button
+        QTest::addColumn<bool>("failedPhoto");
+        QTest::newRow("after start-up") << 0 << false;
+        QTest::newRow("first question on") << 1 << false;
+        QTest::newRow("first photo missing") << 1 << true;
+    }
+    void nothingAnswered()
+    {
+        QFETCH(int, clicks);
+        QFETCH(bool, failedPhoto);
+        Rig rig(castles());
+        if (failedPhoto)
+            rig.hidePhotos(true);
+        for (int click = 0; click < clicks; ++click)
+            rig.form->btStart->click();
+        rig.recorder.clear();
+        QVERIFY(!openReview(*rig.form));
+        QCOMPARE(rig.recorder.titles(), QStringList{QStringLiteral("Bilan du quiz")});
+        QVERIFY(rig.recorder.boxes[0].text.startsWith(u"Aucune question n'a encore reçu de réponse"));
+    }
+
+    // A right answer, a photo that failed, a wrong answer, and a question on screen.
+    void rowsOfAShortQuiz_data()
+    {
+        QTest::addColumn<int>("players");
+        QTest::newRow("one player") << 1;
+        QTest::newRow("two players") << 2;
+    }
+    void rowsOfAShortQuiz()
+    {
+        QFETCH(int, players);
+        Rig rig(castles());
+        TfTourelix &form = *rig.form;
+        if (players == 2) {
+            trigger(form, "mSettingsPlayers2");
+            form.edName1->setText(QStringLiteral("Anne"));
+            form.edName2->setText(QStringLiteral("Bruno"));
+        }
+        Random::global().seed(5);
+        QList<QByteArray> names, expected;
+
+        form.btStart->click();
+        names.append(form.aCastles[form.iCastle].Name);
+        expected.append(form.sAnswer);
+        answer(form, true);
+        form.btStart->click();
+
+        rig.hidePhotos(true);
+        form.btStart->click();
+        rig.hidePhotos(false);
+        QCOMPARE(rig.recorder.boxes.size(), 1);
+        names.append(form.aCastles[form.iCastle].Name);
+
+        form.btStart->click();
+        names.append(form.aCastles[form.iCastle].Name);
+        expected.append(form.sAnswer);
+        const QByteArray wrong = answer(form, false);
+        form.btStart->click();
+
+        form.btStart->click();
+        const QByteArray awaiting = form.aCastles[form.iCastle].Name;
+        QCOMPARE(form.btStart->text(), QStringLiteral("Réponse"));
+
+        TfReview *review = openReview(form);
+        QVERIFY(review);
+        QCOMPARE(review->windowTitle(), QStringLiteral("Bilan du quiz"));
+        QCOMPARE(review->tbReview->rowCount(), 4);
+        const auto shownAnswer = [](const QByteArray &expected, const QByteArray &name) {
+            return expected == name
+                       ? QString::fromUtf8(name)
+                       : QStringLiteral("%1 (%2)").arg(QString::fromUtf8(expected), QString::fromUtf8(name));
+        };
+        // With two players the turn passes after each answer, not after the failed photo.
+        const QStringList player = players == 1 ? QStringList(4, QStringLiteral("(hidden)"))
+                                                : QStringList{QStringLiteral("Anne"), QStringLiteral("Bruno"),
+                                                              QStringLiteral("Bruno"), QStringLiteral("Anne")};
+        const QList<QHash<QString, QString>> rows{
+            {{"N°", "1"},
+             {"Joueur", player[0]},
+             {"Photo", QStringLiteral("%1 px").arg(rig.widths.value(names[0]))},
+             {"Réponse donnée", QString::fromUtf8(expected[0])},
+             {"Bonne réponse", shownAnswer(expected[0], names[0])},
+             {"Verdict", QStringLiteral("✔ Correcte")}},
+            {{"N°", "2"},
+             {"Joueur", player[1]},
+             {"Photo", QStringLiteral("pas de photo")},
+             {"Réponse donnée", QStringLiteral("—")},
+             {"Bonne réponse", QString::fromUtf8(names[1])},
+             {"Verdict", QStringLiteral("⚠ Photo non chargée")}},
+            {{"N°", "3"},
+             {"Joueur", player[2]},
+             {"Photo", QStringLiteral("%1 px").arg(rig.widths.value(names[2]))},
+             {"Réponse donnée", QString::fromUtf8(wrong)},
+             {"Bonne réponse", shownAnswer(expected[1], names[2])},
+             {"Verdict", QStringLiteral("✘ Fausse")}},
+            // The question on screen keeps its answer to itself.
+            {{"N°", "4"},
+             {"Joueur", player[3]},
+             {"Photo", QStringLiteral("%1 px").arg(rig.widths.value(awaiting))},
+             {"Réponse donnée", QStringLiteral("—")},
+             {"Bonne réponse", QStringLiteral("—")},
+             {"Verdict", QStringLiteral("… En attente de réponse")}},
+        };
+        for (int index = 0; index < rows.size(); ++index) {
+            const QHash<QString, QString> shown = row(*review, index);
+            QCOMPARE(shown.size(), rows[index].size());
+            for (auto cell = rows[index].begin(); cell != rows[index].end(); ++cell)
+                QCOMPARE(shown.value(cell.key()), cell.value());
+        }
+
+        // The mistake stands out beyond its verdict: its whole row is tinted, unlike a right answer's.
+        QVERIFY(tint(*review, 2, QStringLiteral("Réponse donnée")).isValid());
+        QVERIFY(!tint(*review, 0, QStringLiteral("Réponse donnée")).isValid());
+        QVERIFY(tint(*review, 2, QStringLiteral("Verdict")) != tint(*review, 0, QStringLiteral("Verdict")));
+
+        // Each score as the window shows it, with what it is made of.
+        if (players == 1) {
+            QCOMPARE(review->stScore1->text(), QStringLiteral("Score : 33 % — 1 bonne réponse sur 3"));
+            QCOMPARE(form.edScore1->text(), QStringLiteral("33 %"));
+            QVERIFY(review->stScore2->isHidden());
+        } else {
+            QCOMPARE(review->stScore1->text(), QStringLiteral("Anne : 100 % — 1 bonne réponse sur 1"));
+            QCOMPARE(review->stScore2->text(), QStringLiteral("Bruno : 0 % — 0 bonne réponse sur 2"));
+            QCOMPARE(form.edScore1->text(), QStringLiteral("100 %"));
+            QCOMPARE(form.edScore2->text(), QStringLiteral("0 %"));
+        }
+        QVERIFY(review->btReplay->isEnabled());
+
+        // Closing it leaves the question as it was.
+        review->btClose->click();
+        QVERIFY(!review->isVisible());
+        QCOMPARE(form.btStart->text(), QStringLiteral("Réponse"));
+        QCOMPARE(form.aCastles[form.iCastle].Name, awaiting);
+    }
+
+    void rightAnswersText_data()
+    {
+        QTest::addColumn<int>("right");
+        QTest::addColumn<int>("counted");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("none") << 0 << 3 << QStringLiteral("0 bonne réponse sur 3");
+        QTest::newRow("one") << 1 << 1 << QStringLiteral("1 bonne réponse sur 1");
+        QTest::newRow("several") << 12 << 40 << QStringLiteral("12 bonnes réponses sur 40");
+    }
+    void rightAnswersText()
+    {
+        QFETCH(int, right);
+        QFETCH(int, counted);
+        QFETCH(QString, text);
+        QCOMPARE(::rightAnswersText(right, counted), text);
+    }
+
+    // The replay asks the missed castles, each once, then ends as any quiz does; the proposals come
+    // from the whole list; the pending settings and the region caption stay as they were.
+    void replayAsksTheMissedCastles_data()
+    {
+        QTest::addColumn<int>("players");
+        QTest::addColumn<QList<bool>>("plan");  // right or wrong, question by question
+        QTest::addColumn<QStringList>("turns"); // who answers each replayed question
+        QTest::newRow("one player") << 1 << QList<bool>{false, true, false, false, true} << QStringList{"1", "1", "1"};
+        QTest::newRow("two players, three missed")
+            << 2 << QList<bool>{false, false, true, true, false, true} << QStringList{"1", "2", "1"};
+        QTest::newRow("one missed") << 1 << QList<bool>{true, false} << QStringList{"1"};
+    }
+    void replayAsksTheMissedCastles()
+    {
+        QFETCH(int, players);
+        QFETCH(QList<bool>, plan);
+        QFETCH(QStringList, turns);
+        Rig rig(castles());
+        TfTourelix &form = *rig.form;
+        if (players == 2)
+            trigger(form, "mSettingsPlayers2");
+        Random::global().seed(17);
+        QSet<QByteArray> missed;
+        for (const bool right : std::as_const(plan)) {
+            form.btStart->click();
+            if (!right)
+                missed.insert(form.aCastles[form.iCastle].Name);
+            answer(form, right);
+            form.btStart->click();
+        }
+        QCOMPARE(form.btStart->text(), QStringLiteral("Question")); // mid-quiz
+        trigger(form, "mSettingsRegionBNL");                        // pending only
+        const QString caption = form.stQuiz->text();
+        const QByteArray region = form.sRegion;
+        const TCastles list = form.aCastles;
+
+        QPointer<TfReview> review = openReview(form);
+        QVERIFY(review);
+        QVERIFY(review->stReplay->isHidden());
+        review->btReplay->click();
+        QTRY_VERIFY(review.isNull());
+
+        QSet<QByteArray> asked, offered;
+        QStringList answeredBy;
+        for (int question = 1; question <= int(missed.size()); ++question) {
+            if (question > 1)
+                form.btStart->click(); // "Question"
+            QCOMPARE(form.btStart->text(), QStringLiteral("Réponse"));
+            QCOMPARE(form.stSlide->text(), positionCaption(question, int(missed.size())));
+            const QByteArray name = form.aCastles[form.iCastle].Name;
+            QVERIFY2(!asked.contains(name), name.constData());
+            asked.insert(name);
+            for (const QRadioButton *button : form.rbAnswers)
+                if (!button->isHidden() && Lcl::caption(button) != NoCorrectCaption)
+                    offered.insert(Lcl::caption(button).mid(1));
+            answeredBy.append(Lcl::color(form.edName1) == Lcl::clAqua || players == 1 ? QStringLiteral("1")
+                                                                                      : QStringLiteral("2"));
+            answer(form, true);
+            form.btStart->click();
+        }
+        QCOMPARE(asked, missed);
+        QCOMPARE(answeredBy, turns);
+        QCOMPARE(rig.recorder.titles(), QStringList{QStringLiteral("Fin du quiz")});
+        QCOMPARE(form.btStart->text(), QStringLiteral("Départ"));
+        QVERIFY(!form.btStart->isEnabled());
+        QCOMPARE(form.edScore1->text(), QStringLiteral("100 %"));
+        // Proposals were drawn from the whole list, not from the missed castles alone.
+        QVERIFY(!(offered - missed).isEmpty());
+        QVERIFY(form.aCastles == list);
+        QCOMPARE(form.stQuiz->text(), caption);
+        QCOMPARE(form.sRegion, region);
+        QVERIFY(find<QAction>(form, "mSettingsRegionBNL")->isChecked());
+        // The end of the replay opens nothing by itself; its own review has nothing left to replay.
+        QVERIFY(!QApplication::activeModalWidget());
+        for (const TfReview *open : form.findChildren<TfReview *>())
+            QVERIFY(!open->isVisible());
+        review = openReview(form);
+        QVERIFY(review);
+        QCOMPARE(review->tbReview->rowCount(), int(missed.size()));
+        QVERIFY(!review->btReplay->isEnabled());
+        QCOMPARE(review->stReplay->text(), QStringLiteral("Aucune erreur à rejouer."));
+    }
+
+    // The first replayed photo is missing: the replay goes on with the next click, as a quiz does
+    // after a question whose photo failed, instead of starting a whole quiz afresh.
+    void replayPastAMissingPhoto()
+    {
+        Rig rig(castles());
+        TfTourelix &form = *rig.form;
+        Random::global().seed(23);
+        QSet<QByteArray> missed;
+        for (int question = 0; question < 2; ++question) {
+            form.btStart->click();
+            missed.insert(form.aCastles[form.iCastle].Name);
+            answer(form, false);
+            form.btStart->click();
+        }
+        QPointer<TfReview> review = openReview(form);
+        QVERIFY(review);
+        rig.hidePhotos(true);
+        review->btReplay->click();
+        rig.hidePhotos(false);
+        QCOMPARE(rig.recorder.boxes.size(), 1);
+        QCOMPARE(rig.recorder.boxes[0].icon, QMessageBox::Critical);
+        QCOMPARE(form.btStart->text(), QStringLiteral("Question"));
+        const QByteArray failed = form.aCastles[form.iCastle].Name;
+        QVERIFY(missed.contains(failed));
+
+        form.btStart->click();
+        QCOMPARE(form.btStart->text(), QStringLiteral("Réponse"));
+        QCOMPARE(form.stSlide->text(), positionCaption(2, 2));
+        QCOMPARE(missed - QSet<QByteArray>{failed}, QSet<QByteArray>{form.aCastles[form.iCastle].Name});
+        answer(form, true);
+        form.btStart->click();
+        QCOMPARE(rig.recorder.titles().last(), QStringLiteral("Fin du quiz"));
+    }
+
+    // The mistakes of a quiz over another list cannot be asked over this one.
+    void noReplayOverAnotherRegion()
+    {
+        Rig rig(castles());
+        TfTourelix &form = *rig.form;
+        form.btStart->click();
+        answer(form, false);
+        form.btStart->click();
+        trigger(form, "mSettingsRegionAll");
+        trigger(form, "mFileNew");
+        TfReview *review = openReview(form);
+        QVERIFY(review);
+        QCOMPARE(review->tbReview->rowCount(), 1); // the last quiz is still there to review
+        QVERIFY(!review->btReplay->isEnabled());
+        QVERIFY(!review->stReplay->isHidden());
+        QVERIFY(review->stReplay->text().contains(u"autre région"));
+        review->close();
+
+        trigger(form, "mSettingsRegionLU");
+        trigger(form, "mFileNew");
+        review = openReview(form);
+        QVERIFY(review);
+        QVERIFY(review->btReplay->isEnabled());
+    }
+};
+
+QTEST_MAIN(TestReview)
+#include "tst_review.moc"
