@@ -180,7 +180,10 @@ void TfReview::fillRows(const QuizRecord &record, const QStringList &names)
             tbReview->setItem(row, column, items[column]);
         }
     }
-    tbReview->resizeColumnsToContents();
-    tbReview->resizeRowsToContents();
-    tbReview->horizontalHeader()->setStretchLastSection(true);
+    // The answers share what the other columns leave, wrapped rather than scrolled sideways.
+    QHeaderView *header = tbReview->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(Given, QHeaderView::Stretch);
+    header->setSectionResizeMode(Expected, QHeaderView::Stretch);
+    tbReview->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
 }

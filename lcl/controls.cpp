@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QTimer>
 
@@ -15,28 +16,39 @@ namespace Lcl {
 namespace {
 constexpr char ColorProperty[] = "tourelixColor";
 constexpr char CaptionProperty[] = "tourelixCaption";
+constexpr char FontColorProperty[] = "tourelixFontColor";
 
 // Gives the control `color` for `role` while it is enabled, and for `partner` black or white,
 // whichever reads against it, so the pair holds under a light or a dark theme; hints get a grey
-// that reads on the background. An invalid colour gives back the theme's own colours. A disabled
-// control keeps its disabled look whatever colour it was given.
-void setEnabledColors(QWidget *control, QPalette::ColorRole role, const QColor &color, QPalette::ColorRole partner)
+// that reads on the background. Without `paired`, or for an invalid colour, the partner and hints
+// keep the theme's colours. A disabled control keeps its disabled look whatever colour it was given.
+void setEnabledColors(QWidget *control, QPalette::ColorRole role, const QColor &color, QPalette::ColorRole partner,
+                      bool paired = true)
 {
     const QPalette normal = QApplication::palette(control);
     QPalette palette = control->palette();
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        if (!color.isValid()) {
-            for (const QPalette::ColorRole each : {role, partner, QPalette::PlaceholderText})
-                palette.setColor(group, each, normal.color(group, each));
+        for (const QPalette::ColorRole each : {role, partner, QPalette::PlaceholderText})
+            palette.setColor(group, each, normal.color(group, each));
+        if (!color.isValid())
             continue;
-        }
         palette.setColor(group, role, color);
+        if (!paired)
+            continue;
         palette.setColor(group, partner, readableOn(color));
         palette.setColor(group, QPalette::PlaceholderText, hintOn(palette.color(group, QPalette::Base)));
     }
     for (const QPalette::ColorRole each : {role, partner, QPalette::PlaceholderText})
         palette.setColor(QPalette::Disabled, each, normal.color(QPalette::Disabled, each));
     control->setPalette(palette);
+}
+
+// A text colour's background only while there is text: an empty field looks like the others.
+void applyFontColor(QWidget *control)
+{
+    const auto *edit = qobject_cast<const QLineEdit *>(control);
+    setEnabledColors(control, QPalette::Text, control->property(FontColorProperty).value<QColor>(), QPalette::Base,
+                     !edit || !edit->text().isEmpty());
 }
 
 } // namespace
@@ -54,7 +66,11 @@ QColor color(const QWidget *control)
 
 void setFontColor(QWidget *control, const QColor &color)
 {
-    setEnabledColors(control, QPalette::Text, color, QPalette::Base);
+    const bool followed = control->property(FontColorProperty).isValid();
+    control->setProperty(FontColorProperty, color);
+    applyFontColor(control);
+    if (auto *edit = qobject_cast<QLineEdit *>(control); edit && !followed)
+        QObject::connect(edit, &QLineEdit::textChanged, edit, [edit] { applyFontColor(edit); });
 }
 
 void setChecked(QRadioButton *button, bool checked)

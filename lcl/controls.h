@@ -24,7 +24,8 @@ inline const QColor clRed(255, 0, 0);
 // Background colour, read back exactly as written. The text turns black or white to read on it.
 void setColor(QWidget *control, const QColor &color);
 QColor color(const QWidget *control);
-// Text colour; the background turns black or white for it to read.
+// Text colour; the background turns black or white for it to read, in an edit only while it holds
+// text.
 void setFontColor(QWidget *control, const QColor &color);
 
 // Writing false on the checked button leaves the whole group unchecked (Qt's exclusive group would

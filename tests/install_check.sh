@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into scratch prefixes and checks that the program, its data folder and the
-# launcher files land where the desktop looks for them, with Path= naming the installed data folder.
+# launcher files land where the desktop looks for them, with Exec= naming the installed program and
+# Path= the installed data folder.
 # Usage: install_check.sh <cmake> <build folder> <app id>
 set -euo pipefail
 cmake=$1 build=$2 id=$3
@@ -22,7 +23,14 @@ check() {
     ((photos == 163)) || fail "$photos demo photos in $data/pics, not 163"
     [[ -f $desktop ]] || fail "no launcher $desktop"
     grep -qx "Path=$prefix/share/tourelix" "$desktop" || fail "$desktop: $(grep '^Path=' "$desktop")"
-    grep -qx 'Exec=tourelix' "$desktop" || fail "$desktop: $(grep '^Exec=' "$desktop")"
+    # Exec= names the installed program itself, quoted when its path holds a space.
+    local exec=$prefix/bin/tourelix
+    if [[ $prefix == *' '* ]]; then
+        exec=\"$exec\"
+    fi
+    grep -qxF "Exec=$exec" "$desktop" || fail "$desktop: $(grep '^Exec=' "$desktop"), not Exec=$exec"
+    command -v desktop-file-validate >/dev/null || fail "desktop-file-validate is missing (Debian package desktop-file-utils)"
+    desktop-file-validate "$desktop" || fail "$desktop is not a valid launcher"
     [[ -f $root$prefix/share/icons/hicolor/scalable/apps/$id.svg ]] || fail "no icon in $prefix"
     [[ -f $root$prefix/share/metainfo/$id.metainfo.xml ]] || fail "no metainfo in $prefix"
 }

@@ -295,6 +295,9 @@ private slots:
         // The hint shown over the coloured verdict field reads too.
         trigger(form, "mFileNew");
         QVERIFY(!form.edAnswer->placeholderText().isEmpty());
+        // Empty, the verdict's field looks like the others.
+        QCOMPARE(form.edAnswer->palette().color(QPalette::Active, QPalette::Base),
+                 form.edAnswer2->palette().color(QPalette::Active, QPalette::Base));
         const double hint =
             Lcl::contrastRatio(form.edAnswer->palette().color(QPalette::Active, QPalette::PlaceholderText),
                                form.edAnswer->palette().color(QPalette::Active, QPalette::Base));

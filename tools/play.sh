@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds the quiz if needed and runs it on the bundled demo catalogue and photos.
+# Builds the quiz and the demo photos if needed (not the tests and benchmarks) and runs it on the
+# bundled demo catalogue and photos.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${TOURELIX_BUILD:-$root/build}
-"$root/tools/setup.sh"
+TOURELIX_TARGETS="tourelix demo" "$root/tools/setup.sh"
 cd "$build/demo"
 exec "$build/tourelix" "$@"
