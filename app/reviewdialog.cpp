@@ -143,7 +143,8 @@ void TfReview::fillRows(const QuizRecord &record, const QStringList &names)
             verdict = QStringLiteral("⚠ Photo non chargée");
             tint = NoPhotoTint;
             ink = Lcl::readableOn(tint);
-            expected = fromBytes(question.name);
+            // A list shorter than its region is filled with nameless entries.
+            expected = question.name.isEmpty() ? QStringLiteral("(entrée sans nom)") : fromBytes(question.name);
             break;
         case Outcome::Awaiting: // its answer is not told while it can still be given
             verdict = QStringLiteral("… En attente de réponse");
