@@ -105,8 +105,6 @@ public:
     std::array<QRadioButton *, 6> rbAnswers{};
 
     AnswerControls answerControls() const { return {rbAnswers, cobAnswers}; }
-    // The questions of the current or last quiz.
-    const QuizRecord &record() const { return m_record; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -146,7 +144,7 @@ private:
     void prepareNextSlide();
 
     QString m_catalogueError; // why no quiz can start, when the catalogue could not be read
-    QuizRecord m_record;
+    QuizRecord m_record; // the questions of the current or last quiz
     // Castles are drawn below this index: the quiz's length, or the whole list when only the
     // unmarked entries of it are to be asked.
     qint32 m_drawRange = 0;
