@@ -3,15 +3,36 @@
 #include "app/tourelix.h"
 #include "picture/imageview.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
+
+namespace {
+
+// Fails the test running, or ends the run outside a test (the benchmarks share these helpers).
+bool check(bool ok, const char *failure, const QString &what)
+{
+    if (ok)
+        return true;
+    const QByteArray message = QByteArray(failure) + ": " + what.toLocal8Bit();
+    if (!QTest::currentTestFunction())
+        qFatal("%s", message.constData());
+    QTest::qFail(message.constData(), __FILE__, __LINE__);
+    return false;
+}
+
+} // namespace
 
 WorkDir::WorkDir() : m_previous(QDir::currentPath())
 {
-    QVERIFY2(m_dir.isValid(), "no temporary directory");
-    QDir::setCurrent(m_dir.path());
+    if (check(m_dir.isValid(), "no temporary directory", m_dir.errorString()))
+        QDir::setCurrent(m_dir.path());
 }
 
 WorkDir::~WorkDir()
@@ -24,8 +45,8 @@ void WorkDir::writeFile(const QString &relativePath, const QByteArray &bytes) co
     const QString full = m_dir.filePath(relativePath);
     QDir().mkpath(QFileInfo(full).path());
     QFile file(full);
-    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(full));
-    file.write(bytes);
+    check(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size(), "cannot write",
+          full);
 }
 
 void WorkDir::writeCatalogue(const QByteArray &bytes) const
@@ -47,7 +68,7 @@ void WorkDir::writePhoto(const QByteArray &name, QSize size, QColor color) const
     image.fill(color);
     const QString full = m_dir.filePath(QStringLiteral("pics/") + QFile::decodeName(name) + QStringLiteral(".jpg"));
     QDir().mkpath(QFileInfo(full).path());
-    QVERIFY2(image.save(full, "jpeg"), qPrintable(full));
+    check(image.save(full, "jpeg"), "cannot write", full);
 }
 
 void WorkDir::writePhotos(const QList<QByteArray> &lines) const
@@ -95,19 +116,56 @@ QList<QByteArray> numberedLines(const QByteArray &code, char flag, const QByteAr
     return lines;
 }
 
-Rig::Rig(const QList<QByteArray> &lines)
+QList<QByteArray> luxembourgLines(int n)
+{
+    return numberedLines("LUX", 'B', "Burg", n);
+}
+
+void click(const QObject &form, QAnyStringView button)
+{
+    auto *target = find<QPushButton>(form, button);
+    if (target->window()->isVisible())
+        QTest::mouseClick(target, Qt::LeftButton);
+    else
+        target->click();
+}
+
+QPushButton *startButton(const QObject &form)
+{
+    return find<QPushButton>(form, "btStart");
+}
+
+QString text(const QObject &form, QAnyStringView control)
+{
+    const auto *widget = find<QWidget>(form, control);
+    if (const auto *label = qobject_cast<const QLabel *>(widget))
+        return label->text();
+    if (const auto *edit = qobject_cast<const QLineEdit *>(widget))
+        return edit->text();
+    if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
+        return button->text();
+    if (const auto *combo = qobject_cast<const QComboBox *>(widget))
+        return combo->currentText();
+    qFatal("%s shows no text", qPrintable(control.toString()));
+}
+
+Rig::Rig(const QList<QByteArray> &catalogue, RigOptions chosen) : options(chosen), lines(catalogue)
 {
     dir.writeLines(lines);
     for (const QByteArray &line : lines)
         addPhoto(line.mid(6));
-    addPhoto({}); // padding entries have no name: "./pics/.jpg"
+    if (options.paddingPhoto)
+        addPhoto({}); // padding entries have no name: "./pics/.jpg"
     open();
 }
 
 void Rig::open()
 {
     form = createForm();
+    if (!options.shown)
+        return;
     form->show();
+    exposed = QTest::qWaitForWindowExposed(form.get());
 }
 
 void Rig::addPhoto(const QByteArray &name)

@@ -9,11 +9,25 @@
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
+class QPushButton;
 class TfTourelix;
+
+// The two English lines that end every error box, after the message.
+inline const QString PressLines =
+    QStringLiteral("\n\nPress OK to ignore and risk data corruption.\nPress Abort to kill the program.");
+// The verdicts shown after "Réponse".
+inline const QString CorrectText = QStringLiteral("Cette réponse est correcte!");
+inline const QString WrongText = QStringLiteral("Cette réponse est fausse!");
+// The answer buttons, top to bottom in the left column, then the right one.
+inline const QStringList RadioNames{QStringLiteral("rbAnswer1"), QStringLiteral("rbAnswer2"),
+                                    QStringLiteral("rbAnswer3"), QStringLiteral("rbAnswer4"),
+                                    QStringLiteral("rbAnswer5"), QStringLiteral("rbAnswer6")};
 
 // A fresh working directory for one test, made current for its lifetime.
 class WorkDir
@@ -59,6 +73,8 @@ std::unique_ptr<TfTourelix> createForm();
 
 // Catalogue lines "<code> <flag> <name>" for n castles called "<prefix> 1" ... "<prefix> n".
 QList<QByteArray> numberedLines(const QByteArray &code, char flag, const QByteArray &prefix, int n);
+// n Luxembourg castles "Burg 1" ... "Burg n", in the Benelux list too.
+QList<QByteArray> luxembourgLines(int n);
 
 // A control or menu item of the window by its name; a missing one ends the run, as no check could go on.
 template<typename T> T *find(const QObject &form, QAnyStringView name)
@@ -83,14 +99,35 @@ inline void trigger(const QObject *form, QAnyStringView item)
     trigger(*form, item);
 }
 
-// A shown window over a catalogue in its own working directory, every box recorded. Each photo has
-// its own width, so the picture shown tells which photo was loaded.
+// Clicks a button of the window: with the mouse, as the user does, once the window is shown;
+// through QAbstractButton::click() while it is not.
+void click(const QObject &form, QAnyStringView button);
+inline void click(const QObject *form, QAnyStringView button)
+{
+    click(*form, button);
+}
+
+QPushButton *startButton(const QObject &form);
+
+// What a label, field, button or drop-down list of the window shows.
+QString text(const QObject &form, QAnyStringView control);
+
+struct RigOptions
+{
+    bool shown = true;        // shown, and waited for until exposed
+    bool paddingPhoto = true; // "./pics/.jpg", the photo of the nameless entries that pad a region's list
+};
+
+// A window over a catalogue in its own working directory, every box recorded. Each photo has its own
+// width, so the picture shown tells which photo was loaded. Without a padding photo, a nameless entry
+// asked shows as an error box.
 class Rig
 {
 public:
-    explicit Rig(const QList<QByteArray> &lines);
+    explicit Rig(const QList<QByteArray> &lines, RigOptions options = {});
     Rig() = default;
 
+    // Creates the window (shown unless the options say otherwise).
     void open();
     void addPhoto(const QByteArray &name);
     // Moves the whole pics/ folder away (or back), so that every photo is missing.
@@ -99,8 +136,11 @@ public:
     int shownWidth() const;
     QStringList boxTexts(const QString &title) const;
 
+    RigOptions options;
+    QList<QByteArray> lines; // of the catalogue written
     WorkDir dir;
     BoxRecorder recorder;
     std::unique_ptr<TfTourelix> form;
     QHash<QByteArray, int> widths;
+    bool exposed = false;
 };

@@ -16,27 +16,6 @@
 
 namespace {
 
-// A shown window over 40 Luxembourg castles with their photos, in its own working directory.
-struct Window
-{
-    Window()
-    {
-        const QList<QByteArray> lines = numberedLines("LUX", 'B', "Burg", 40);
-        dir.writeLines(lines);
-        dir.writePhotos(lines);
-        form = createForm();
-        form->show();
-        exposed = QTest::qWaitForWindowExposed(form.get());
-    }
-
-    void trigger(const char *item) const { form->findChild<QAction *>(QLatin1String(item))->trigger(); }
-
-    WorkDir dir;
-    BoxRecorder boxes;
-    std::unique_ptr<TfTourelix> form;
-    bool exposed = false;
-};
-
 void collect(QAccessibleInterface *node, QHash<QString, QAccessibleInterface *> &found, int depth = 0)
 {
     if (!node || depth > 10)
@@ -102,9 +81,9 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QAccessible::Role, role);
         QFETCH(QString, accessibleName);
-        Window window;
-        QVERIFY(window.exposed);
-        const QAccessibleInterface *node = reach(window.form.get(), name);
+        Rig rig(luxembourgLines(40));
+        QVERIFY(rig.exposed);
+        const QAccessibleInterface *node = reach(rig.form.get(), name);
         QCOMPARE(node->role(), role);
         QCOMPARE(node->text(QAccessible::Name), accessibleName);
     }
@@ -118,12 +97,12 @@ private slots:
     void answersReadAsShown()
     {
         QFETCH(bool, list);
-        Window window;
-        QVERIFY(window.exposed);
-        TfTourelix &form = *window.form;
+        Rig rig(luxembourgLines(40));
+        QVERIFY(rig.exposed);
+        TfTourelix &form = *rig.form;
         if (list) {
-            window.trigger("mSettingsAnswers10");
-            window.trigger("mFileNew");
+            trigger(form, "mSettingsAnswers10");
+            trigger(form, "mFileNew");
         }
         form.btStart->click();
         QCOMPARE(reach(&form, QStringLiteral("btStart"))->text(QAccessible::Name), QStringLiteral("Réponse"));
@@ -153,9 +132,9 @@ private slots:
     void pictureKeepsTheQuestion()
     {
         QFETCH(bool, answered);
-        Window window;
-        QVERIFY(window.exposed);
-        TfTourelix &form = *window.form;
+        Rig rig(luxembourgLines(40));
+        QVERIFY(rig.exposed);
+        TfTourelix &form = *rig.form;
         for (int question = 1; question <= 10; ++question) {
             form.btStart->click(); // Départ, then Question
             if (answered)
@@ -189,12 +168,12 @@ private slots:
         QFETCH(bool, list);
         QFETCH(int, chosen);
         QFETCH(QString, entry);
-        Window window;
-        QVERIFY(window.exposed);
-        TfTourelix &form = *window.form;
+        Rig rig(luxembourgLines(40));
+        QVERIFY(rig.exposed);
+        TfTourelix &form = *rig.form;
         if (list) {
-            window.trigger("mSettingsAnswers10");
-            window.trigger("mFileNew");
+            trigger(form, "mSettingsAnswers10");
+            trigger(form, "mFileNew");
         }
         form.btStart->click();
         if (chosen > 0)

@@ -21,17 +21,6 @@
 
 namespace {
 
-const QString PressLines =
-    QStringLiteral("\n\nPress OK to ignore and risk data corruption.\nPress Abort to kill the program.");
-
-const QStringList RadioNames{QStringLiteral("rbAnswer1"), QStringLiteral("rbAnswer2"), QStringLiteral("rbAnswer3"),
-                             QStringLiteral("rbAnswer4"), QStringLiteral("rbAnswer5"), QStringLiteral("rbAnswer6")};
-
-void click(const QObject *form, const char *button)
-{
-    find<QPushButton>(form, QLatin1String(button))->click();
-}
-
 // What the player sees of the window's controls, to compare before and after an action.
 QStringList screen(const QWidget *form)
 {
@@ -59,26 +48,6 @@ QStringList screen(const QWidget *form)
     return lines;
 }
 
-QList<QByteArray> luxembourgLines()
-{
-    return numberedLines("LUX", 'B', "Burg", 40);
-}
-
-// A window started on 40 Luxembourg castles with their photos, in its own working directory.
-struct Session
-{
-    Session()
-    {
-        dir.writeLines(luxembourgLines());
-        dir.writePhotos(luxembourgLines());
-        form = createForm();
-    }
-
-    WorkDir dir;
-    BoxRecorder boxes;
-    std::unique_ptr<TfTourelix> form;
-};
-
 } // namespace
 
 class TestForm : public QObject
@@ -90,9 +59,9 @@ private slots:
 
     void startUp()
     {
-        Session session;
-        const TfTourelix *form = session.form.get();
-        QVERIFY2(session.boxes.boxes.isEmpty(), qPrintable(session.boxes.titles().join(u", ")));
+        Rig rig(luxembourgLines(40), {.shown = false});
+        const TfTourelix *form = rig.form.get();
+        QVERIFY2(rig.recorder.boxes.isEmpty(), qPrintable(rig.recorder.titles().join(u", ")));
 
         QCOMPARE(form->windowTitle(), QStringLiteral("Quiz de châteaux et de forteresses"));
         QVERIFY(!(form->windowFlags() & Qt::WindowMaximizeButtonHint));
@@ -151,8 +120,8 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QRect, rect);
         QFETCH(bool, atLeast);
-        Session session;
-        const QRect actual = find<QWidget>(session.form.get(), name)->geometry();
+        Rig rig(luxembourgLines(40), {.shown = false});
+        const QRect actual = find<QWidget>(rig.form.get(), name)->geometry();
         if (!atLeast) {
             QCOMPARE(actual, rect);
             return;
@@ -172,9 +141,9 @@ private slots:
     void disabledNameLooksDisabled()
     {
         QFETCH(bool, turnOnSecond);
-        Session session;
-        TfTourelix *form = session.form.get();
-        form->show();
+        Rig rig(luxembourgLines(40));
+        QVERIFY(rig.exposed);
+        TfTourelix *form = rig.form.get();
         if (turnOnSecond) {
             trigger(form, "mSettingsPlayers2");
             click(form, "btStart");
@@ -203,8 +172,8 @@ private slots:
     void regionCaptionsFit()
     {
         QFETCH(QString, item);
-        Session session;
-        TfTourelix *form = session.form.get();
+        Rig rig(luxembourgLines(40), {.shown = false});
+        TfTourelix *form = rig.form.get();
         trigger(form, item);
         trigger(form, "mFileNew");
         const QLabel *caption = form->stQuiz;
@@ -220,10 +189,9 @@ private slots:
     // The frame can be dragged smaller: the controls stay where they are and less of them shows.
     void shrinks()
     {
-        Session session;
-        TfTourelix *form = session.form.get();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form));
+        Rig rig(luxembourgLines(40));
+        QVERIFY(rig.exposed);
+        TfTourelix *form = rig.form.get();
         const QRect start = form->btStart->geometry();
         form->resize(300, 200);
         QTRY_COMPARE(form->size(), QSize(300, 200));
@@ -275,8 +243,8 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, caption);
         QFETCH(int, mark);
-        Session session;
-        const QAction *item = find<QAction>(session.form.get(), name);
+        Rig rig(luxembourgLines(40), {.shown = false});
+        const QAction *item = find<QAction>(rig.form.get(), name);
         QCOMPARE(item->isSeparator(), caption.isNull());
         // A menu's "&" marks its Alt+letter key and is not shown.
         QCOMPARE(QString(item->text()).remove(QRegularExpression(QStringLiteral("&(?=\\w)"))), caption);
@@ -311,9 +279,9 @@ private slots:
     {
         QFETCH(QString, menu);
         QFETCH(QStringList, items);
-        Session session;
+        Rig rig(luxembourgLines(40), {.shown = false});
         const QWidget *container =
-            menu.isEmpty() ? static_cast<QWidget *>(session.form->menuBar()) : find<QMenu>(session.form.get(), menu);
+            menu.isEmpty() ? static_cast<QWidget *>(rig.form->menuBar()) : find<QMenu>(rig.form.get(), menu);
         QStringList names;
         for (const QAction *item : container->actions())
             names.append(item->objectName());
@@ -322,8 +290,8 @@ private slots:
 
     void tabOrder()
     {
-        Session session;
-        QWidget *form = session.form.get();
+        Rig rig(luxembourgLines(40), {.shown = false});
+        QWidget *form = rig.form.get();
         QCOMPARE(form->focusWidget(), find<QWidget>(form, QStringLiteral("btStart")));
         QStringList stops;
         for (QWidget *w = form->nextInFocusChain(); w != form; w = w->nextInFocusChain())
@@ -396,7 +364,7 @@ private slots:
         QVERIFY(form->aCastles.isEmpty());
 
         boxes.clear();
-        find<QPushButton>(form.get(), QStringLiteral("btStart"))->click();
+        click(form.get(), "btStart");
         trigger(form.get(), QStringLiteral("mSettingsRegionBNL"));
         trigger(form.get(), QStringLiteral("mFileSlideshow"));
         QCOMPARE(boxes.titles(),
@@ -408,8 +376,8 @@ private slots:
 
     void settingsWaitForNewQuiz()
     {
-        Session session;
-        const TfTourelix *form = session.form.get();
+        Rig rig(luxembourgLines(40), {.shown = false});
+        const TfTourelix *form = rig.form.get();
         const QStringList before = screen(form);
         trigger(form, QStringLiteral("mSettingsRegionBNL"));
         trigger(form, QStringLiteral("mSettingsAnswers10"));
@@ -439,12 +407,12 @@ private slots:
     {
         QFETCH(QString, item);
         QFETCH(QString, caption);
-        Session session;
-        trigger(session.form.get(), QStringLiteral("mSettingsRegionF2")); // away from the start-up region first
-        trigger(session.form.get(), QStringLiteral("mFileNew"));
-        trigger(session.form.get(), item);
-        trigger(session.form.get(), QStringLiteral("mFileNew"));
-        QCOMPARE(find<QLabel>(session.form.get(), QStringLiteral("stQuiz"))->text(), caption);
+        Rig rig(luxembourgLines(40), {.shown = false});
+        trigger(rig.form.get(), QStringLiteral("mSettingsRegionF2")); // away from the start-up region first
+        trigger(rig.form.get(), QStringLiteral("mFileNew"));
+        trigger(rig.form.get(), item);
+        trigger(rig.form.get(), QStringLiteral("mFileNew"));
+        QCOMPARE(find<QLabel>(rig.form.get(), QStringLiteral("stQuiz"))->text(), caption);
     }
 
     void sixthButtonLeftAlone_data()
@@ -456,8 +424,8 @@ private slots:
     void sixthButtonLeftAlone()
     {
         QFETCH(bool, visible);
-        Session session;
-        TfTourelix *form = session.form.get();
+        Rig rig(luxembourgLines(40), {.shown = false});
+        TfTourelix *form = rig.form.get();
         trigger(form, QStringLiteral("mOptionsNoAnswer"));
         auto *sixth = find<QRadioButton>(form, QStringLiteral("rbAnswer6"));
         sixth->setVisible(visible);
@@ -485,17 +453,17 @@ private slots:
     {
         QFETCH(QString, item);
         QFETCH(QStringList, group);
-        Session session;
+        Rig rig(luxembourgLines(40), {.shown = false});
         // A second click on the checked item must not take its mark away.
         for (int click = 1; click <= 2; ++click) {
-            trigger(session.form.get(), item);
+            trigger(rig.form.get(), item);
             QStringList marked;
             for (const QString &name : group)
-                if (find<QAction>(session.form.get(), name)->isChecked())
+                if (find<QAction>(rig.form.get(), name)->isChecked())
                     marked.append(name);
             QCOMPARE(marked, QStringList{item});
         }
-        QVERIFY2(session.boxes.boxes.isEmpty(), qPrintable(session.boxes.titles().join(u", ")));
+        QVERIFY2(rig.recorder.boxes.isEmpty(), qPrintable(rig.recorder.titles().join(u", ")));
     }
 
     void players_data()
@@ -513,8 +481,8 @@ private slots:
         QFETCH(QString, before);
         QFETCH(QString, item);
         QFETCH(int, players);
-        Session session;
-        TfTourelix *form = session.form.get();
+        Rig rig(luxembourgLines(40), {.shown = false});
+        TfTourelix *form = rig.form.get();
         if (!before.isEmpty())
             trigger(form, before);
         click(form, "btStart");
@@ -528,7 +496,7 @@ private slots:
         QCOMPARE(find<QLineEdit>(form, QStringLiteral("edScore2"))->isEnabled(), players == 2);
         QCOMPARE(start->text(), QStringLiteral("Départ"));
         QVERIFY(find<ImageView>(form, QStringLiteral("imCastle"))->isEmpty());
-        QVERIFY2(session.boxes.boxes.isEmpty(), qPrintable(session.boxes.titles().join(u", ")));
+        QVERIFY2(rig.recorder.boxes.isEmpty(), qPrintable(rig.recorder.titles().join(u", ")));
     }
 
     void answers_data()
@@ -543,8 +511,8 @@ private slots:
     {
         QFETCH(QString, item);
         QFETCH(int, count);
-        Session session;
-        TfTourelix *form = session.form.get();
+        Rig rig(luxembourgLines(40), {.shown = false});
+        TfTourelix *form = rig.form.get();
         trigger(form, item);
         QCOMPARE(form->iNewAnswers, count);
         QCOMPARE(form->iAnswers, 5);
@@ -564,8 +532,8 @@ private slots:
     void noAnswerOption()
     {
         QFETCH(bool, combo);
-        Session session;
-        TfTourelix *form = session.form.get();
+        Rig rig(luxembourgLines(40), {.shown = false});
+        TfTourelix *form = rig.form.get();
         if (combo) {
             trigger(form, QStringLiteral("mSettingsAnswers10"));
             trigger(form, QStringLiteral("mFileNew"));
@@ -594,19 +562,19 @@ private slots:
     {
         QFETCH(QString, item);
         QFETCH(int, msec);
-        Session session;
-        trigger(session.form.get(), QStringLiteral("mSettingsSlideshow4"));
-        trigger(session.form.get(), item);
-        QCOMPARE(find<QTimer>(session.form.get(), QStringLiteral("tiRQ"))->interval(), msec);
+        Rig rig(luxembourgLines(40), {.shown = false});
+        trigger(rig.form.get(), QStringLiteral("mSettingsSlideshow4"));
+        trigger(rig.form.get(), item);
+        QCOMPARE(find<QTimer>(rig.form.get(), QStringLiteral("tiRQ"))->interval(), msec);
     }
 
     void quit()
     {
-        Session session;
-        session.form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(session.form.get()));
-        trigger(session.form.get(), QStringLiteral("mFileExit"));
-        QVERIFY(!session.form->isVisible());
+        Rig rig(luxembourgLines(40), {.shown = false});
+        rig.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(rig.form.get()));
+        trigger(rig.form.get(), QStringLiteral("mFileExit"));
+        QVERIFY(!rig.form->isVisible());
     }
 
     void helpBoxes_data()
@@ -641,18 +609,18 @@ private slots:
         QFETCH(QString, item);
         QFETCH(QString, title);
         QFETCH(QString, pattern);
-        Session session;
-        const QStringList before = screen(session.form.get());
-        trigger(session.form.get(), item);
-        QCOMPARE(session.boxes.boxes.size(), 1);
-        const Lcl::Box &box = session.boxes.boxes[0];
+        Rig rig(luxembourgLines(40), {.shown = false});
+        const QStringList before = screen(rig.form.get());
+        trigger(rig.form.get(), item);
+        QCOMPARE(rig.recorder.boxes.size(), 1);
+        const Lcl::Box &box = rig.recorder.boxes[0];
         QCOMPARE(box.icon, QMessageBox::Information);
         QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QCOMPARE(box.title, title);
         const QRegularExpression expected(QRegularExpression::anchoredPattern(pattern),
                                           QRegularExpression::DotMatchesEverythingOption);
         QVERIFY2(expected.match(box.text).hasMatch(), qPrintable(box.text));
-        QCOMPARE(screen(session.form.get()), before);
+        QCOMPARE(screen(rig.form.get()), before);
     }
 };
 

@@ -21,49 +21,28 @@
 
 namespace {
 
-const QString CorrectText = QStringLiteral("Cette réponse est correcte!");
-
-// A shown window over `count` Luxembourg castles with their photos, in its own working directory.
-struct Window
+// "Nouveau quiz", answers in the drop-down list or on the buttons, on the rig's castles only: the
+// region's list is padded with nameless entries up to its size. The rigs here have no photo for
+// those, so that one asked would show as an error box.
+void newQuiz(const Rig &rig, bool list)
 {
-    explicit Window(int count) : count(count)
-    {
-        const QList<QByteArray> lines = numberedLines("LUX", 'B', "Burg", count);
-        dir.writeLines(lines);
-        dir.writePhotos(lines);
-        form = createForm();
-        form->show();
-        exposed = QTest::qWaitForWindowExposed(form.get());
-        newQuiz(false);
-    }
+    trigger(*rig.form, list ? "mSettingsAnswers10" : "mSettingsAnswers5");
+    trigger(*rig.form, "mFileNew");
+    rig.form->aCastles = rig.form->aCastles.first(rig.lines.size());
+}
 
-    void trigger(const char *item) const { form->findChild<QAction *>(QLatin1String(item))->trigger(); }
-    // "Nouveau quiz", answers in the drop-down list or on the buttons, on the castles written only:
-    // the region's list is padded with nameless entries up to its size.
-    void newQuiz(bool list) const
-    {
-        trigger(list ? "mSettingsAnswers10" : "mSettingsAnswers5");
-        trigger("mFileNew");
-        form->aCastles = form->aCastles.first(count);
-    }
-    // Where the keyboard's keys go: the focused control, as on a real keyboard.
-    QWidget *focused() const
-    {
-        if (QWidget *popup = QApplication::activePopupWidget())
-            return popup->focusWidget() ? popup->focusWidget() : popup;
-        return form->focusWidget() ? form->focusWidget() : form.get();
-    }
-    void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const
-    {
-        QTest::keyClick(focused(), Qt::Key(key), modifiers);
-    }
+// Where the keyboard's keys go: the focused control, as on a real keyboard.
+QWidget *focused(TfTourelix &form)
+{
+    if (QWidget *popup = QApplication::activePopupWidget())
+        return popup->focusWidget() ? popup->focusWidget() : popup;
+    return form.focusWidget() ? form.focusWidget() : &form;
+}
 
-    int count;
-    WorkDir dir;
-    BoxRecorder boxes;
-    std::unique_ptr<TfTourelix> form;
-    bool exposed = false;
-};
+void press(TfTourelix &form, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(focused(form), Qt::Key(key), modifiers);
+}
 
 // What the keys may change, to tell that a key did nothing.
 QStringList playState(const TfTourelix &form)
@@ -113,9 +92,10 @@ private slots:
         QFETCH(Qt::KeyboardModifiers, modifiers);
         QFETCH(bool, toWindow);
         QFETCH(int, button);
-        Window window(40);
-        QVERIFY(window.exposed);
-        TfTourelix &form = *window.form;
+        Rig rig(luxembourgLines(40), {.paddingPhoto = false});
+        QVERIFY(rig.exposed);
+        TfTourelix &form = *rig.form;
+        newQuiz(rig, false);
         form.btStart->click();
         QCOMPARE(form.btStart->text(), QStringLiteral("Réponse"));
         form.rbAnswers[button % 6]->click(); // another answer first: the key must move the choice
@@ -126,7 +106,7 @@ private slots:
         if (toWindow)
             QTest::keyClick(&form, Qt::Key(key), modifiers);
         else
-            window.press(key, modifiers);
+            press(form, key, modifiers);
 
         QList<bool> expected(6, false);
         expected[button - 1] = true;
@@ -150,18 +130,19 @@ private slots:
         QFETCH(int, castles);
         QFETCH(bool, noAnswerOption);
         QFETCH(int, button);
-        Window window(castles);
-        QVERIFY(window.exposed);
-        TfTourelix &form = *window.form;
+        Rig rig(luxembourgLines(castles), {.paddingPhoto = false});
+        QVERIFY(rig.exposed);
+        TfTourelix &form = *rig.form;
+        newQuiz(rig, false);
         if (!noAnswerOption) {
-            window.trigger("mOptionsNoAnswer");
-            window.newQuiz(false);
+            trigger(form, "mOptionsNoAnswer");
+            newQuiz(rig, false);
         }
         form.btStart->click();
         QRadioButton *hidden = form.rbAnswers[button - 1];
         QVERIFY(hidden->isHidden());
         const QStringList before = playState(form);
-        window.press(Qt::Key_0 + button);
+        press(form, Qt::Key_0 + button);
         QCOMPARE(playState(form), before);
         QCOMPARE(checkedButtons(form), QList<bool>(6, false));
     }
@@ -187,10 +168,10 @@ private slots:
         QFETCH(QList<int>, keys);
         QFETCH(QString, focus);
         QFETCH(int, expected);
-        Window window(40);
-        QVERIFY(window.exposed);
-        TfTourelix &form = *window.form;
-        window.newQuiz(true);
+        Rig rig(luxembourgLines(40), {.paddingPhoto = false});
+        QVERIFY(rig.exposed);
+        TfTourelix &form = *rig.form;
+        newQuiz(rig, true);
         form.btStart->click();
         QComboBox *list = form.cobAnswers;
         QCOMPARE(list->currentIndex(), 0);
@@ -204,12 +185,12 @@ private slots:
             form.findChild<QWidget *>(focus)->setFocus();
 
         for (const int key : std::as_const(keys))
-            window.press(key);
+            press(form, key);
         QCOMPARE(list->currentIndex(), expected);
         QCOMPARE(list->view()->isVisible(), open);
         if (open) {
             QCOMPARE(list->view()->currentIndex().row(), expected);
-            window.press(Qt::Key_Return); // closes the list on its choice, answers nothing yet
+            press(form, Qt::Key_Return); // closes the list on its choice, answers nothing yet
             QVERIFY(!list->view()->isVisible());
             QCOMPARE(list->currentIndex(), expected);
             QCOMPARE(form.btStart->text(), QStringLiteral("Réponse"));
@@ -217,7 +198,7 @@ private slots:
 
         // The answer judged is the one the arrows chose.
         const QByteArray chosen = stripDashes(Lcl::comboText(list));
-        window.press(Qt::Key_Return);
+        press(form, Qt::Key_Return);
         QCOMPARE(form.btStart->text(), QStringLiteral("Question"));
         QCOMPARE(form.edAnswer->text() == CorrectText, chosen == form.sAnswer);
     }
@@ -234,13 +215,13 @@ private slots:
     {
         QFETCH(int, key);
         QFETCH(Qt::KeyboardModifiers, modifiers);
-        Window window(40);
-        QVERIFY(window.exposed);
-        TfTourelix &form = *window.form;
+        Rig rig(luxembourgLines(40), {.paddingPhoto = false});
+        QVERIFY(rig.exposed);
+        TfTourelix &form = *rig.form;
         // The same quiz twice from the same seed, once clicked and once keyed: Départ, an answer,
         // Réponse, Question, Réponse.
         const auto play = [&](const std::function<void()> &step) {
-            window.newQuiz(false);
+            newQuiz(rig, false);
             Random::global().seed(7);
             QList<QStringList> states;
             for (int i = 0; i < 5; ++i) {
@@ -253,7 +234,7 @@ private slots:
         };
         const QList<QStringList> clicked = play([&form] { form.btStart->click(); });
         form.btStart->setFocus();
-        const QList<QStringList> keyed = play([&] { window.press(key, modifiers); });
+        const QList<QStringList> keyed = play([&] { press(form, key, modifiers); });
         QCOMPARE(keyed, clicked);
         QStringList captions;
         for (const QStringList &state : keyed)
@@ -273,31 +254,31 @@ private slots:
     {
         QFETCH(bool, list);
         constexpr int Castles = 4;
-        Window window(Castles);
-        QVERIFY(window.exposed);
-        TfTourelix &form = *window.form;
-        window.newQuiz(list);
+        Rig rig(luxembourgLines(Castles), {.paddingPhoto = false});
+        QVERIFY(rig.exposed);
+        TfTourelix &form = *rig.form;
+        newQuiz(rig, list);
         for (int question = 1; question <= Castles; ++question) {
-            window.press(Qt::Key_Return);
+            press(form, Qt::Key_Return);
             QCOMPARE(form.btStart->text(), QStringLiteral("Réponse"));
             if (list) {
                 const QByteArray item = form.sAnswer == NoCorrectAnswer ? QByteArray(NoCorrectItem) : form.sAnswer;
                 const int target = form.cobAnswers->findText(QString::fromUtf8(item));
                 QVERIFY(target >= 0);
                 for (int i = 0; i < target; ++i)
-                    window.press(Qt::Key_Down);
+                    press(form, Qt::Key_Down);
             } else {
                 int number = 1;
                 while (number <= 6 && (form.rbAnswers[number - 1]->isHidden() ||
                                        Lcl::caption(form.rbAnswers[number - 1]) != " " + form.sAnswer))
                     ++number;
                 QVERIFY(number <= 6);
-                window.press(Qt::Key_0 + number);
+                press(form, Qt::Key_0 + number);
             }
-            window.press(Qt::Key_Enter);
+            press(form, Qt::Key_Enter);
             QCOMPARE(form.edAnswer->text(), CorrectText);
         }
-        QCOMPARE(window.boxes.titles(), QStringList{QStringLiteral("Fin du quiz")});
+        QCOMPARE(rig.recorder.titles(), QStringList{QStringLiteral("Fin du quiz")});
         QCOMPARE(form.edScore1->text(), scoreText(Castles, Castles));
         QVERIFY(!form.btStart->isEnabled());
     }
@@ -338,40 +319,40 @@ private slots:
         QFETCH(int, key);
         QFETCH(QString, typed);
         QFETCH(bool, held);
-        Window window(2);
-        QVERIFY(window.exposed);
-        TfTourelix &form = *window.form;
-        window.trigger("mSettingsPlayers2"); // both name fields take input
-        window.newQuiz(list);
+        Rig rig(luxembourgLines(2), {.paddingPhoto = false});
+        QVERIFY(rig.exposed);
+        TfTourelix &form = *rig.form;
+        trigger(form, "mSettingsPlayers2"); // both name fields take input
+        newQuiz(rig, list);
         if (when == u"slideshow") {
-            window.trigger("mFileSlideshow");
+            trigger(form, "mFileSlideshow");
         } else {
             form.btStart->click();
             if (when == u"ended") {
                 for (int clicks = 0; clicks < 3; ++clicks)
                     form.btStart->click();
-                QCOMPARE(window.boxes.titles(), QStringList{QStringLiteral("Fin du quiz")});
+                QCOMPARE(rig.recorder.titles(), QStringList{QStringLiteral("Fin du quiz")});
                 QVERIFY(!form.btStart->isEnabled());
             }
         }
         auto *field = focus.isEmpty() ? nullptr : form.findChild<QLineEdit *>(focus);
         if (field) {
             field->setFocus();
-            QCOMPARE(window.focused(), field);
+            QCOMPARE(focused(form), field);
         }
         const QString textBefore = field ? field->text() : QString();
         const QStringList before = playState(form);
-        const qsizetype boxes = window.boxes.boxes.size();
+        const qsizetype boxes = rig.recorder.boxes.size();
 
         if (held) {
             QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
-            QApplication::sendEvent(window.focused(), &repeat);
+            QApplication::sendEvent(focused(form), &repeat);
         } else {
-            window.press(key);
+            press(form, key);
         }
 
         QCOMPARE(playState(form), before);
-        QCOMPARE(window.boxes.boxes.size(), boxes);
+        QCOMPARE(rig.recorder.boxes.size(), boxes);
         if (field)
             QCOMPARE(field->text(), textBefore + typed);
     }

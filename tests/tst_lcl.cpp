@@ -21,9 +21,6 @@
 
 namespace {
 
-const QString PressLines =
-    QStringLiteral("\n\nPress OK to ignore and risk data corruption.\nPress Abort to kill the program.");
-
 QByteArray bytes(std::initializer_list<int> values)
 {
     QByteArray result;

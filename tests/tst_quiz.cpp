@@ -25,26 +25,6 @@ namespace {
 
 enum class Choice { Right, Wrong, Nothing };
 
-const QString CorrectText = QStringLiteral("Cette réponse est correcte!");
-const QString WrongText = QStringLiteral("Cette réponse est fausse!");
-
-QPushButton *startButton(const TfTourelix &form)
-{
-    return find<QPushButton>(form, "btStart");
-}
-
-void clickStart(const TfTourelix &form)
-{
-    QTest::mouseClick(startButton(form), Qt::LeftButton);
-}
-
-QString text(const TfTourelix &form, const QByteArray &name)
-{
-    if (auto *label = form.findChild<QLabel *>(QString::fromLatin1(name)))
-        return label->text();
-    return find<QLineEdit>(form, name)->text();
-}
-
 QList<QByteArray> luxLines(const QList<QByteArray> &names)
 {
     QList<QByteArray> lines;
@@ -80,7 +60,7 @@ Offer offer(const TfTourelix &form)
         return result;
     }
     for (int i = 1; i <= 6; ++i) {
-        const auto *button = find<QRadioButton>(form, "rbAnswer" + QByteArray::number(i));
+        const auto *button = find<QRadioButton>(form, RadioNames[i - 1]);
         if (!button->isVisible())
             continue;
         const QByteArray caption = Lcl::caption(button);
@@ -115,7 +95,7 @@ bool choose(const TfTourelix &form, Choice choice)
     if (choice == Choice::Nothing)
         return true;
     for (int i = 1; i <= 6; ++i) {
-        auto *button = find<QRadioButton>(form, "rbAnswer" + QByteArray::number(i));
+        auto *button = find<QRadioButton>(form, RadioNames[i - 1]);
         if (button->isVisible() && (Lcl::caption(button) == " " + form.sAnswer) == (choice == Choice::Right)) {
             button->click();
             return true;
@@ -184,7 +164,7 @@ private slots:
         QFETCH(QByteArray, answersItem);
         QFETCH(int, proposals);
         QFETCH(bool, option);
-        Rig rig(numberedLines("LUX", 'B', "Burg", 40));
+        Rig rig(luxembourgLines(40));
         const TfTourelix &form = *rig.form;
         trigger(form, answersItem);
         if (!option)
@@ -199,7 +179,7 @@ private slots:
             for (int number = 1; number <= 40; ++number) {
                 QCOMPARE(startButton(form)->text(),
                          number == 1 ? QStringLiteral("Départ") : QStringLiteral("Question"));
-                clickStart(form);
+                click(form, "btStart");
                 checkQuestion(rig, number, 40, asked);
                 if (QTest::currentTestFailed())
                     return;
@@ -211,7 +191,7 @@ private slots:
 
                 const bool good = coin.bounded(2) == 0;
                 QVERIFY(choose(form, good ? Choice::Right : Choice::Wrong));
-                clickStart(form);
+                click(form, "btStart");
                 right += good;
                 QCOMPARE(text(form, "edAnswer"), good ? CorrectText : WrongText);
                 QCOMPARE(text(form, "edScore1"), scoreText(right, number));
@@ -242,7 +222,7 @@ private slots:
         QFETCH(QByteArray, regionItem);
         QFETCH(int, listed);
         QFETCH(int, questions);
-        Rig rig(numberedLines("LUX", 'B', "Burg", 40));
+        Rig rig(luxembourgLines(40));
         TfTourelix &form = *rig.form;
         trigger(form, "mSettingsPlayers2");
         for (quint32 seed = 1; seed <= 3; ++seed) {
@@ -255,7 +235,7 @@ private slots:
             QSet<qint32> asked;
             int asked1 = 0, asked2 = 0, right1 = 0, right2 = 0;
             for (int number = 1; number <= questions; ++number) {
-                clickStart(form);
+                click(form, "btStart");
                 checkQuestion(rig, number, questions, asked);
                 if (QTest::currentTestFailed())
                     return;
@@ -265,7 +245,7 @@ private slots:
 
                 const bool good = coin.bounded(2) == 0;
                 QVERIFY(choose(form, good ? Choice::Right : Choice::Wrong));
-                clickStart(form);
+                click(form, "btStart");
                 ++(first ? asked1 : asked2);
                 (first ? right1 : right2) += good;
                 QCOMPARE(text(form, "edScore1"), scoreText(right1, asked1));
@@ -305,7 +285,7 @@ private slots:
         QFETCH(bool, option);
         QFETCH(Choice, choice);
         QFETCH(bool, right);
-        Rig rig(numberedLines("LUX", 'B', "Burg", 40));
+        Rig rig(luxembourgLines(40));
         const TfTourelix &form = *rig.form;
         trigger(form, answersItem);
         if (!option)
@@ -314,10 +294,10 @@ private slots:
         for (quint32 seed = 1; seed <= 30; ++seed) {
             trigger(form, "mFileNew");
             Random::global().seed(seed);
-            clickStart(form);
+            click(form, "btStart");
             sawNoCorrect |= form.sAnswer == NoCorrectAnswer;
             QVERIFY(choose(form, choice));
-            clickStart(form);
+            click(form, "btStart");
             QCOMPARE(text(form, "edAnswer"), right ? CorrectText : WrongText);
             QCOMPARE(form.edAnswer->palette().color(QPalette::Text), right ? QColor(0, 255, 0) : QColor(255, 0, 0));
             QCOMPARE(text(form, "edAnswer2"),
@@ -343,26 +323,26 @@ private slots:
     {
         QFETCH(bool, active);
         QFETCH(bool, toggled);
-        Rig rig(numberedLines("LUX", 'B', "Burg", 40));
+        Rig rig(luxembourgLines(40));
         const TfTourelix &form = *rig.form;
         if (!active) {
             trigger(form, "mOptionsNoAnswer");
             trigger(form, "mFileNew");
         }
         Random::global().seed(4);
-        clickStart(form);
+        click(form, "btStart");
         if (toggled)
             trigger(form, "mOptionsNoAnswer");
         const bool shown = active != toggled;
         int noCorrect = 0;
         for (int number = 1; number <= 40; ++number) {
             if (number > 1)
-                clickStart(form);
+                click(form, "btStart");
             QCOMPARE(form.rbAnswer6->isVisible(), shown);
             noCorrect += form.sAnswer == NoCorrectAnswer;
             // The sixth button counts only while it shows, whatever its caption.
             form.rbAnswer6->setChecked(true);
-            clickStart(form);
+            click(form, "btStart");
             QCOMPARE(text(form, "edAnswer"), form.sAnswer == NoCorrectAnswer && shown ? CorrectText : WrongText);
         }
         QCOMPARE(noCorrect > 0, active);
@@ -382,7 +362,7 @@ private slots:
     {
         QFETCH(int, players);
         QFETCH(int, failing);
-        Rig rig(numberedLines("LUX", 'B', "Burg", 40));
+        Rig rig(luxembourgLines(40));
         const TfTourelix &form = *rig.form;
         if (players == 2)
             trigger(form, "mSettingsPlayers2");
@@ -395,7 +375,7 @@ private slots:
             const QString caption = startButton(form)->text();
             if (caption == u"Réponse") {
                 QVERIFY(choose(form, Choice::Right));
-                clickStart(form);
+                click(form, "btStart");
                 ++answered;
                 continue;
             }
@@ -405,7 +385,7 @@ private slots:
             const QColor turn = Lcl::color(form.edName1);
             if (fail)
                 rig.hidePhotos(true);
-            clickStart(form);
+            click(form, "btStart");
             if (fail)
                 rig.hidePhotos(false);
             if (!startButton(form)->isEnabled())
@@ -423,8 +403,7 @@ private slots:
             QCOMPARE(box.icon, QMessageBox::Critical);
             const QByteArray name = form.aCastles.value(form.iCastle).Name;
             QVERIFY2(box.text.contains(QString::fromUtf8(name) + QStringLiteral(".jpg")), qPrintable(box.text));
-            QVERIFY(box.text.contains(QStringLiteral("Press OK")));
-            QVERIFY(box.text.contains(QStringLiteral("Press Abort")));
+            QVERIFY2(box.text.endsWith(PressLines), qPrintable(box.text));
             QCOMPARE(startButton(form)->text(), caption);
             QCOMPARE(rig.shownWidth(), width);
             QCOMPARE(text(form, "stSlide"), position);
@@ -484,7 +463,7 @@ private slots:
             Random::global().seed(seed);
             QSet<qint32> asked;
             for (int number = 1; number <= total; ++number) {
-                clickStart(form);
+                click(form, "btStart");
                 checkQuestion(rig, number, total, asked);
                 if (QTest::currentTestFailed())
                     return;
@@ -492,7 +471,7 @@ private slots:
                 const qsizetype offered = offer(form).names.size();
                 QCOMPARE(offered, qMin<qsizetype>(proposals, distinct - (form.sAnswer == NoCorrectAnswer ? 1 : 0)));
                 QVERIFY(choose(form, Choice::Right));
-                clickStart(form);
+                click(form, "btStart");
                 QCOMPARE(text(form, "edAnswer"), CorrectText);
             }
             QCOMPARE(rig.recorder.titles(), QStringList{QStringLiteral("Fin du quiz")});
@@ -517,7 +496,7 @@ private slots:
         QFETCH(QString, reason);
         Rig rig;
         if (listed >= 0)
-            rig.dir.writeLines(numberedLines("LUX", 'B', "Burg", 3));
+            rig.dir.writeLines(luxembourgLines(3));
         else if (listed == -2)
             QVERIFY(QDir(rig.dir.path()).mkdir(QStringLiteral("castles.txt")));
         rig.open();
@@ -540,7 +519,7 @@ private slots:
                 trigger(form, "mSettingsPlayers" + QByteArray::number(players));
                 form.aCastles = form.aCastlesLU.first(listed);
             }
-            clickStart(form);
+            click(form, "btStart");
             QCOMPARE(int(rig.recorder.boxes.size()), 1);
             const Lcl::Box box = rig.recorder.boxes.takeFirst();
             QCOMPARE(box.title, QStringLiteral("Quiz impossible"));

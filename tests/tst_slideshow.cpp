@@ -33,21 +33,6 @@ void tick(TfTourelix &form)
     QCoreApplication::sendPostedEvents();
 }
 
-void click(const TfTourelix &form, const QByteArray &button)
-{
-    QTest::mouseClick(find<QPushButton>(form, button), Qt::LeftButton);
-}
-
-QString slideNumber(const TfTourelix &form)
-{
-    return find<QLabel>(form, "stSlide")->text();
-}
-
-QString slideName(const TfTourelix &form)
-{
-    return find<QLineEdit>(form, "edSlide")->text();
-}
-
 QString position(int number, int total)
 {
     return QStringLiteral("Château/Forteresse %1/%2").arg(number).arg(total);
@@ -56,8 +41,8 @@ QString position(int number, int total)
 bool anyQuizControlShown(const TfTourelix &form)
 {
     bool shown = find<QComboBox>(form, "cobAnswers")->isVisible();
-    for (int i = 1; i <= 6; ++i)
-        shown |= find<QRadioButton>(form, "rbAnswer" + QByteArray::number(i))->isVisible();
+    for (const QString &name : RadioNames)
+        shown |= find<QRadioButton>(form, name)->isVisible();
     return shown;
 }
 
@@ -96,7 +81,7 @@ private slots:
         QFETCH(int, players);
         QFETCH(bool, timer);
         QFETCH(QStringList, expected);
-        Rig rig(numberedLines("LUX", 'B', "Burg", 40));
+        Rig rig(luxembourgLines(40));
         TfTourelix &form = *rig.form;
         if (players == 2)
             trigger(form, "mSettingsPlayers2");
@@ -110,8 +95,8 @@ private slots:
 
         form.edName1->setFocus();
         trigger(form, "mFileSlideshow");
-        QCOMPARE(slideNumber(form), QStringLiteral("Diaporama"));
-        QCOMPARE(slideName(form), QString());
+        QCOMPARE(text(form, "stSlide"), QStringLiteral("Diaporama"));
+        QCOMPARE(text(form, "edSlide"), QString());
         QVERIFY(!anyQuizControlShown(form));
         QVERIFY(form.edSlide->isVisible());
         QCOMPARE(form.btStart->text(), QStringLiteral("Stop"));
@@ -129,8 +114,8 @@ private slots:
         } else {
             for (int number = 1; number <= total; ++number) {
                 tick(form);
-                QCOMPARE(slideNumber(form), position(number, total));
-                QCOMPARE(slideName(form), expected[number - 1]);
+                QCOMPARE(text(form, "stSlide"), position(number, total));
+                QCOMPARE(text(form, "edSlide"), expected[number - 1]);
                 const QByteArray name = form.aCastles.value(number - 1).Name;
                 QCOMPARE(rig.shownWidth(), rig.widths.value(name));
                 QVERIFY(rig.recorder.boxes.isEmpty());
@@ -141,7 +126,7 @@ private slots:
         QCOMPARE(rig.recorder.boxes.first().text,
                  QStringLiteral("Tous les châteaux et forteresses ont été montrés. Diaporama terminé."));
         QVERIFY(!form.tiRQ->isActive());
-        QCOMPARE(slideNumber(form), position(total, total));
+        QCOMPARE(text(form, "stSlide"), position(total, total));
         QVERIFY(!form.btStart->isEnabled());
         QVERIFY(!form.btPause->isVisible());
         QVERIFY(!anyQuizControlShown(form));
@@ -183,15 +168,15 @@ private slots:
         trigger(form, "mFileSlideshow");
         for (int number = 1; number <= expected.size(); ++number) {
             tick(form);
-            QCOMPARE(slideNumber(form), position(number, total));
-            QCOMPARE(slideName(form), expected[number - 1]);
+            QCOMPARE(text(form, "stSlide"), position(number, total));
+            QCOMPARE(text(form, "edSlide"), expected[number - 1]);
         }
         QVERIFY(rig.recorder.boxes.isEmpty());
     }
 
     void pauseAndResume()
     {
-        Rig rig(numberedLines("LUX", 'B', "Burg", 40));
+        Rig rig(luxembourgLines(40));
         TfTourelix &form = *rig.form;
         form.tiRQ->setInterval(Quick);
         QStringList seen;
@@ -206,7 +191,7 @@ private slots:
         QCOMPARE(form.btPause->text(), QStringLiteral("Reprise"));
         QVERIFY(!form.tiRQ->isActive());
         const QStringList paused = seen;
-        const QString number = slideNumber(form);
+        const QString number = text(form, "stSlide");
         const int width = rig.shownWidth();
         // A new interval waits for the resumption.
         trigger(form, "mSettingsSlideshow4");
@@ -216,7 +201,7 @@ private slots:
         QVERIFY(!form.tiRQ->isActive());
         QCoreApplication::processEvents();
         QCOMPARE(seen, paused);
-        QCOMPARE(slideNumber(form), number);
+        QCOMPARE(text(form, "stSlide"), number);
         QCOMPARE(rig.shownWidth(), width);
         QVERIFY(rig.recorder.boxes.isEmpty());
 
@@ -241,7 +226,7 @@ private slots:
     void stop()
     {
         QFETCH(bool, paused);
-        Rig rig(numberedLines("LUX", 'B', "Burg", 40));
+        Rig rig(luxembourgLines(40));
         TfTourelix &form = *rig.form;
         form.tiRQ->setInterval(Never);
         trigger(form, "mFileSlideshow");
@@ -256,8 +241,8 @@ private slots:
         QVERIFY(!form.btStart->isEnabled());
         QCOMPARE(form.btStart->text(), QStringLiteral("Stop"));
         QVERIFY(!form.btPause->isVisible());
-        QCOMPARE(slideNumber(form), position(3, 40));
-        QCOMPARE(slideName(form), QStringLiteral("Burg 3"));
+        QCOMPARE(text(form, "stSlide"), position(3, 40));
+        QCOMPARE(text(form, "edSlide"), QStringLiteral("Burg 3"));
         QVERIFY(!anyQuizControlShown(form));
     }
 
@@ -267,7 +252,7 @@ private slots:
         // Slide 10 follows a corrupt photo with a missing one; 22 follows two undecodable ones.
         const QHash<int, Fault> faults{{5, Missing}, {9, Corrupt},  {10, Missing}, {12, Folder},
                                        {20, Empty},  {21, Corrupt}, {40, Missing}};
-        Rig rig(numberedLines("LUX", 'B', "Burg", 40));
+        Rig rig(luxembourgLines(40));
         TfTourelix &form = *rig.form;
         QRandomGenerator noise(7);
         for (auto fault = faults.cbegin(); fault != faults.cend(); ++fault) {
@@ -295,7 +280,7 @@ private slots:
             const bool broken = fault != faults.cend() && !absent;
             rig.recorder.clear();
             tick(form);
-            QCOMPARE(slideName(form), name);
+            QCOMPARE(text(form, "edSlide"), name);
             if (absent) {
                 QCOMPARE(rig.recorder.titles(), QStringList{QStringLiteral("Datei error")});
                 QCOMPARE(rig.recorder.boxes.first().text, QStringLiteral("Foto nicht gefunden für ") + name);
@@ -319,7 +304,7 @@ private slots:
     // while the first box is still open.
     void showGoesOnBehindItsBox()
     {
-        Rig rig(numberedLines("LUX", 'B', "Burg", 40));
+        Rig rig(luxembourgLines(40));
         TfTourelix &form = *rig.form;
         QVERIFY(QFile::remove(rig.photo(QStringLiteral("Burg 1"))));
         QVERIFY(QFile::remove(rig.photo(QStringLiteral("Burg 2"))));
@@ -334,7 +319,7 @@ private slots:
             first = false;
             QTest::qWait(int(2500 - clock.elapsed()));
             openedMeanwhile = rig.recorder.titles();
-            captionMeanwhile = slideNumber(form);
+            captionMeanwhile = text(form, "stSlide");
         };
         clock.start();
         trigger(form, "mFileSlideshow");
@@ -357,7 +342,7 @@ private slots:
     void tickDuringBox()
     {
         QFETCH(QString, title);
-        Rig rig(numberedLines("LUX", 'B', "Burg", 40));
+        Rig rig(luxembourgLines(40));
         TfTourelix &form = *rig.form;
         QVERIFY(QFile::remove(rig.photo(QStringLiteral("Burg 5"))));
         QVERIFY(QFile::remove(rig.photo(QStringLiteral("Burg 7"))));
@@ -381,7 +366,7 @@ private slots:
         // Whatever came in between, the name shown and the picture shown belong together.
         for (int step = 0; step < 100 && form.btStart->isEnabled(); ++step) {
             tick(form);
-            const QByteArray shown = slideName(form).toUtf8();
+            const QByteArray shown = text(form, "edSlide").toUtf8();
             if (shown != "Burg 5" && shown != "Burg 7")
                 QCOMPARE(rig.shownWidth(), rig.widths.value(shown));
         }
@@ -410,7 +395,7 @@ private slots:
         QFETCH(QByteArray, answersItem);
         QFETCH(bool, option);
         QFETCH(int, buttons);
-        Rig rig(numberedLines("LUX", 'B', "Burg", 40));
+        Rig rig(luxembourgLines(40));
         TfTourelix &form = *rig.form;
         trigger(form, answersItem);
         if (!option)
@@ -425,9 +410,9 @@ private slots:
         QVERIFY(!form.btPause->isVisible());
         QCOMPARE(form.btStart->text(), QStringLiteral("Départ"));
         QVERIFY(form.btStart->isEnabled());
-        QCOMPARE(slideName(form), QString());
+        QCOMPARE(text(form, "edSlide"), QString());
         for (int i = 1; i <= 6; ++i)
-            QCOMPARE(find<QRadioButton>(form, "rbAnswer" + QByteArray::number(i))->isVisible(), i <= buttons);
+            QCOMPARE(find<QRadioButton>(form, RadioNames[i - 1])->isVisible(), i <= buttons);
         QCOMPARE(form.cobAnswers->isVisible(), buttons == 0);
 
         click(form, "btStart");
