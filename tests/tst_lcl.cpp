@@ -1,84 +1,19 @@
 // The thin control layer: each case shows a behaviour the program relies on where plain Qt differs,
-// then picture loading and the message boxes.
+// then the message boxes and the guard around every handler.
 #include "fixture.h"
 #include "lcl/controls.h"
 #include "lcl/dialogs.h"
 #include "lcl/error.h"
-#include "picture/picture.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QBuffer>
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
-#include <QImageReader>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 namespace {
-
-QByteArray bytes(std::initializer_list<int> values)
-{
-    QByteArray result;
-    for (const int value : values)
-        result += char(value);
-    return result;
-}
-
-QByteArray encode(const QImage &image, const char *format)
-{
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format, 95);
-    return data;
-}
-
-// A JPEG whose APP1 segment holds nothing but an EXIF orientation tag (big-endian TIFF, one entry).
-QByteArray jpegWithOrientation(const QImage &image, int orientation)
-{
-    QByteArray exif("Exif\0\0", 6);
-    exif += bytes({'M', 'M', 0, 42, 0, 0, 0, 8});
-    exif += bytes({0, 1});
-    exif += bytes({0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, orientation, 0, 0});
-    exif += bytes({0, 0, 0, 0});
-    const int length = int(exif.size()) + 2;
-    QByteArray jpeg = encode(image, "jpeg");
-    jpeg.insert(2, bytes({0xFF, 0xE1, length >> 8, length & 0xFF}) + exif);
-    return jpeg;
-}
-
-// No two pixels alike (for a lossless format), so any shift of the visible part shows.
-QImage patternImage(QSize size)
-{
-    QImage image(size, QImage::Format_RGB32);
-    for (int y = 0; y < size.height(); ++y)
-        for (int x = 0; x < size.width(); ++x)
-            image.setPixel(x, y, qRgb(x % 251, y % 241, (x / 251 + 5 * (y / 241)) * 12));
-    return image;
-}
-
-void writeBytes(const QString &path, const QByteArray &data)
-{
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
-    file.write(data);
-}
-
-// The message of the Error loadPicture throws, or a null string when it loads.
-QString loadError(const QString &path)
-{
-    try {
-        loadPicture(path, {400, 300});
-    } catch (const Error &e) {
-        return e.message();
-    }
-    return {};
-}
 
 // Observes Abort answers instead of ending the test program.
 class AbortSpy
@@ -276,131 +211,6 @@ private slots:
             QVERIFY2(timer.remainingTime() > before, qPrintable(QString::number(timer.remainingTime())));
         else
             QVERIFY2(timer.remainingTime() <= before, qPrintable(QString::number(timer.remainingTime())));
-    }
-
-    void pictureLoadFails_data()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QByteArray>("content"); // null: nothing written; "dir": a directory
-        const QImage image = patternImage({40, 30});
-        QTest::newRow("PNG named .jpg") << QStringLiteral("fake.jpg") << encode(image, "png");
-        QTest::newRow("JPEG named .png") << QStringLiteral("fake.png") << encode(image, "jpeg");
-        QTest::newRow("JPEG, unknown extension") << QStringLiteral("photo.xyz") << encode(image, "jpeg");
-        QTest::newRow("JPEG, no extension") << QStringLiteral("photo") << encode(image, "jpeg");
-        QTest::newRow("empty .jpg") << QStringLiteral("empty.jpg") << QByteArray("");
-        QTest::newRow("missing") << QStringLiteral("missing.jpg") << QByteArray();
-        QTest::newRow("directory") << QStringLiteral("x.jpg") << QByteArray("dir");
-    }
-    void pictureLoadFails()
-    {
-        QFETCH(QString, name);
-        QFETCH(QByteArray, content);
-        QTemporaryDir dir;
-        const QString path = dir.filePath(name);
-        if (content == "dir")
-            QVERIFY(QDir(dir.path()).mkdir(name));
-        else if (!content.isNull())
-            writeBytes(path, content);
-        const QString message = loadError(path);
-        QVERIFY2(message.contains(name), qPrintable(message));
-    }
-
-    void centredPlacement_data()
-    {
-        QTest::addColumn<QSize>("full");
-        QTest::addColumn<QRect>("source");
-        QTest::addColumn<QPoint>("target");
-        QTest::newRow("equal") << QSize(400, 300) << QRect(0, 0, 400, 300) << QPoint(0, 0);
-        QTest::newRow("one larger") << QSize(401, 301) << QRect(0, 0, 400, 300) << QPoint(0, 0);
-        QTest::newRow("two larger") << QSize(402, 302) << QRect(1, 1, 400, 300) << QPoint(0, 0);
-        QTest::newRow("three larger") << QSize(403, 303) << QRect(1, 1, 400, 300) << QPoint(0, 0);
-        QTest::newRow("one smaller") << QSize(399, 299) << QRect(0, 0, 399, 299) << QPoint(0, 0);
-        QTest::newRow("three smaller") << QSize(397, 297) << QRect(0, 0, 397, 297) << QPoint(1, 1);
-        QTest::newRow("small") << QSize(40, 30) << QRect(0, 0, 40, 30) << QPoint(180, 135);
-        QTest::newRow("large, odd") << QSize(1203, 907) << QRect(401, 303, 400, 300) << QPoint(0, 0);
-        QTest::newRow("wide, flat") << QSize(1001, 3) << QRect(300, 0, 400, 3) << QPoint(0, 148);
-        QTest::newRow("narrow, tall") << QSize(3, 1001) << QRect(0, 350, 3, 300) << QPoint(198, 0);
-        QTest::newRow("one pixel") << QSize(1, 1) << QRect(0, 0, 1, 1) << QPoint(199, 149);
-    }
-    void centredPlacement()
-    {
-        QFETCH(QSize, full);
-        QFETCH(QRect, source);
-        QFETCH(QPoint, target);
-        const Placement place = ::centredPlacement(full, {400, 300});
-        QCOMPARE(place.source, source);
-        QCOMPARE(place.target, target);
-    }
-
-    void loadPicture_data()
-    {
-        QTest::addColumn<QByteArray>("format");
-        QTest::addColumn<QSize>("full");
-        QTest::addColumn<QRect>("source");
-        QTest::addColumn<QPoint>("target");
-        QTest::newRow("large JPEG") << QByteArray("jpg") << QSize(1203, 907) << QRect(401, 303, 400, 300)
-                                    << QPoint(0, 0);
-        QTest::newRow("large PNG") << QByteArray("png") << QSize(1203, 907) << QRect(401, 303, 400, 300)
-                                   << QPoint(0, 0);
-        QTest::newRow("small JPEG") << QByteArray("jpg") << QSize(41, 31) << QRect(0, 0, 41, 31) << QPoint(179, 134);
-        QTest::newRow("small PNG") << QByteArray("png") << QSize(41, 31) << QRect(0, 0, 41, 31) << QPoint(179, 134);
-        QTest::newRow("wide JPEG") << QByteArray("jpg") << QSize(1001, 3) << QRect(300, 0, 400, 3) << QPoint(0, 148);
-        QTest::newRow("tall JPEG") << QByteArray("jpeg") << QSize(3, 1001) << QRect(0, 350, 3, 300) << QPoint(198, 0);
-    }
-    void loadPicture()
-    {
-        QFETCH(QByteArray, format);
-        QFETCH(QSize, full);
-        QFETCH(QRect, source);
-        QFETCH(QPoint, target);
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("photo.") + QString::fromLatin1(format));
-        QVERIFY(patternImage(full).save(path, format == "png" ? "png" : "jpeg", 95));
-
-        const Picture picture = ::loadPicture(path, {400, 300});
-        QCOMPARE(picture.fullSize, full);
-        QCOMPARE(picture.topLeft, target);
-        QVERIFY(!picture.image.isNull());
-        const QImage whole(path);
-        QCOMPARE(picture.image, whole.copy(source).convertToFormat(picture.image.format()));
-    }
-
-    void exifOrientation_data()
-    {
-        QTest::addColumn<int>("orientation");
-        QTest::addColumn<QSize>("upright");
-        QTest::addColumn<QRect>("source");
-        QTest::addColumn<QPoint>("target");
-        // Stored 561x341, the turned ones stand 341x561; odd excesses make a mirrored part differ by a pixel.
-        const QRect across(80, 20, 400, 300), upward(0, 130, 341, 300);
-        QTest::newRow("1 as stored") << 1 << QSize(561, 341) << across << QPoint(0, 0);
-        QTest::newRow("2 mirrored") << 2 << QSize(561, 341) << across << QPoint(0, 0);
-        QTest::newRow("3 upside down") << 3 << QSize(561, 341) << across << QPoint(0, 0);
-        QTest::newRow("4 flipped") << 4 << QSize(561, 341) << across << QPoint(0, 0);
-        QTest::newRow("5 transposed") << 5 << QSize(341, 561) << upward << QPoint(29, 0);
-        QTest::newRow("6 turned right") << 6 << QSize(341, 561) << upward << QPoint(29, 0);
-        QTest::newRow("7 transversed") << 7 << QSize(341, 561) << upward << QPoint(29, 0);
-        QTest::newRow("8 turned left") << 8 << QSize(341, 561) << upward << QPoint(29, 0);
-    }
-    void exifOrientation()
-    {
-        QFETCH(int, orientation);
-        QFETCH(QSize, upright);
-        QFETCH(QRect, source);
-        QFETCH(QPoint, target);
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("turned.jpg"));
-        writeBytes(path, jpegWithOrientation(patternImage({561, 341}), orientation));
-
-        QImageReader reader(path);
-        reader.setAutoTransform(true);
-        const QImage whole = reader.read();
-        QCOMPARE(whole.size(), upright); // the hand-made tag is understood at all
-
-        const Picture picture = ::loadPicture(path, {400, 300});
-        QCOMPARE(picture.fullSize, upright);
-        QCOMPARE(picture.topLeft, target);
-        QCOMPARE(picture.image, whole.copy(source).convertToFormat(picture.image.format()));
     }
 
     void messageDlg()

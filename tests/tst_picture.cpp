@@ -1,120 +1,121 @@
-// Photos: what the image control shows must be exactly the centre of a whole, upright decode, and a
-// broken photo must fail with a clear error instead of showing garbage.
+// Photos: where a picture lands in the image control, what the control shows must be exactly the
+// centre of a whole, upright decode, and a broken photo must fail with a clear error instead of
+// showing garbage.
 #include "fixture.h"
 #include "lcl/error.h"
 #include "picture/jpeg.h"
 #include "picture/picture.h"
+#include "pictures.h"
 
-#include <QBuffer>
-#include <QFile>
+#include <QDir>
 #include <QImageReader>
-#include <QImageWriter>
-#include <QPainter>
-#include <QRandomGenerator>
 #include <QTest>
 
 namespace {
 
 const QSize Viewport(400, 300);
 
-// A picture with detail everywhere, so that a shifted, scaled or smoothed copy cannot pass.
-QImage pattern(QSize size, bool grey)
+// A photo file as a test writes it.
+struct Photo
 {
-    QImage image(size, QImage::Format_RGB32);
-    QRandomGenerator random(size.width() * 7919 + size.height());
-    for (int y = 0; y < size.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < size.width(); ++x)
-            line[x] = qRgb((x * 3 + y) & 0xFF, (y * 5) & 0xFF, random.bounded(256));
-    }
-    QPainter painter(&image);
-    painter.setPen(QPen(Qt::black, 3));
-    painter.drawLine(0, 0, size.width(), size.height()); // shows any orientation slip
-    painter.end();
-    return grey ? image.convertToFormat(QImage::Format_Grayscale8) : image;
-}
+    QSize size;
+    int orientation = 0; // of an EXIF tag; 0: none
+    QSysInfo::Endian order = QSysInfo::LittleEndian;
+    bool progressive = false;
+    bool grey = false;
+    QByteArray suffix = "jpg"; // a PNG for "png"
+};
 
-QByteArray encode(const QImage &image, bool progressive)
+// Qt's own whole decode, turned upright.
+QImage uprightDecode(const QString &path)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(90);
-    writer.setProgressiveScanWrite(progressive);
-    writer.write(image);
-    return bytes;
-}
-
-// Inserts an APP1 "Exif" segment holding only an orientation tag, right after the start marker.
-QByteArray withOrientation(const QByteArray &jpeg, int orientation)
-{
-    QByteArray tiff("II*\0\x08\0\0\0", 8);
-    tiff += QByteArray("\x01\0", 2);                     // one entry
-    tiff += QByteArray("\x12\x01\x03\0\x01\0\0\0", 8);   // 0x0112, SHORT, count 1
-    tiff += char(orientation) + QByteArray("\0\0\0", 3); // value, padded
-    tiff += QByteArray("\0\0\0\0", 4);                   // no next directory
-    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
-    const int length = int(payload.size()) + 2;
-    const QByteArray segment = QByteArray("\xFF\xE1") + char(length >> 8) + char(length & 0xFF) + payload;
-    return jpeg.left(2) + segment + jpeg.mid(2);
-}
-
-// The reference: Qt's own whole decode, turned upright, centred in the control.
-QImage reference(const QString &path)
-{
-    QImageReader reader(path, "jpeg");
+    QImageReader reader(path);
     reader.setAutoTransform(true);
-    const QImage whole = reader.read().convertToFormat(QImage::Format_RGB32);
-    const Placement place = centredPlacement(whole.size(), Viewport);
-    return whole.copy(place.source);
+    return reader.read().convertToFormat(QImage::Format_RGB32);
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Photo)
 
 class TestPicture : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void centredPlacement_data()
+    {
+        QTest::addColumn<QSize>("full");
+        QTest::addColumn<QRect>("source");
+        QTest::addColumn<QPoint>("target");
+        QTest::newRow("equal") << QSize(400, 300) << QRect(0, 0, 400, 300) << QPoint(0, 0);
+        QTest::newRow("one larger") << QSize(401, 301) << QRect(0, 0, 400, 300) << QPoint(0, 0);
+        QTest::newRow("two larger") << QSize(402, 302) << QRect(1, 1, 400, 300) << QPoint(0, 0);
+        QTest::newRow("three larger") << QSize(403, 303) << QRect(1, 1, 400, 300) << QPoint(0, 0);
+        QTest::newRow("one smaller") << QSize(399, 299) << QRect(0, 0, 399, 299) << QPoint(0, 0);
+        QTest::newRow("three smaller") << QSize(397, 297) << QRect(0, 0, 397, 297) << QPoint(1, 1);
+        QTest::newRow("small") << QSize(40, 30) << QRect(0, 0, 40, 30) << QPoint(180, 135);
+        QTest::newRow("large, odd") << QSize(1203, 907) << QRect(401, 303, 400, 300) << QPoint(0, 0);
+        QTest::newRow("wide, flat") << QSize(1001, 3) << QRect(300, 0, 400, 3) << QPoint(0, 148);
+        QTest::newRow("narrow, tall") << QSize(3, 1001) << QRect(0, 350, 3, 300) << QPoint(198, 0);
+        QTest::newRow("one pixel") << QSize(1, 1) << QRect(0, 0, 1, 1) << QPoint(199, 149);
+    }
+    void centredPlacement()
+    {
+        QFETCH(QSize, full);
+        QFETCH(QRect, source);
+        QFETCH(QPoint, target);
+        const Placement place = ::centredPlacement(full, Viewport);
+        QCOMPARE(place.source, source);
+        QCOMPARE(place.target, target);
+    }
+
     void sameAsWholeDecode_data()
     {
-        QTest::addColumn<QSize>("size");
-        QTest::addColumn<int>("orientation");
-        QTest::addColumn<bool>("progressive");
-        QTest::addColumn<bool>("grey");
+        QTest::addColumn<Photo>("photo");
         const QList<QSize> sizes{{1203, 907}, {1200, 900}, {401, 301}, {400, 300}, {399, 299},
-                                 {120, 77},   {1001, 3},   {3, 1001},  {2000, 301}};
+                                 {120, 77},   {41, 31},    {1001, 3},  {3, 1001},  {2000, 301}};
         for (const QSize size : sizes)
-            QTest::addRow("%dx%d", size.width(), size.height()) << size << 1 << false << false;
+            QTest::addRow("%dx%d", size.width(), size.height()) << Photo{.size = size};
         for (int orientation = 2; orientation <= 8; ++orientation)
-            QTest::addRow("1203x907 orientation %d", orientation) << QSize(1203, 907) << orientation << false << false;
-        QTest::newRow("portrait photo, orientation 6") << QSize(1601, 1203) << 6 << false << false;
-        QTest::newRow("small, orientation 8") << QSize(211, 97) << 8 << false << false;
-        QTest::newRow("progressive") << QSize(1203, 907) << 1 << true << false;
-        QTest::newRow("progressive, orientation 5") << QSize(1203, 907) << 5 << true << false;
-        QTest::newRow("greyscale") << QSize(1203, 907) << 1 << false << true;
+            QTest::addRow("1203x907 orientation %d", orientation)
+                << Photo{.size = {1203, 907}, .orientation = orientation};
+        // Odd excesses make a mirrored part differ by a pixel.
+        for (int orientation = 1; orientation <= 8; ++orientation)
+            QTest::addRow("561x341 orientation %d, big-endian", orientation)
+                << Photo{.size = {561, 341}, .orientation = orientation, .order = QSysInfo::BigEndian};
+        QTest::newRow("portrait photo, orientation 6") << Photo{.size = {1601, 1203}, .orientation = 6};
+        QTest::newRow("small, orientation 8") << Photo{.size = {211, 97}, .orientation = 8};
+        QTest::newRow("progressive") << Photo{.size = {1203, 907}, .progressive = true};
+        QTest::newRow("progressive, orientation 5")
+            << Photo{.size = {1203, 907}, .orientation = 5, .progressive = true};
+        QTest::newRow("greyscale") << Photo{.size = {1203, 907}, .grey = true};
+        QTest::newRow("named .jpeg") << Photo{.size = {3, 1001}, .suffix = "jpeg"};
+        // Other formats are read by Qt, still only the visible part.
+        QTest::newRow("PNG") << Photo{.size = {1203, 907}, .suffix = "png"};
+        QTest::newRow("small PNG") << Photo{.size = {41, 31}, .suffix = "png"};
     }
     void sameAsWholeDecode()
     {
-        QFETCH(QSize, size);
-        QFETCH(int, orientation);
-        QFETCH(bool, progressive);
-        QFETCH(bool, grey);
+        QFETCH(Photo, photo);
         const WorkDir dir;
-        QByteArray bytes = encode(pattern(size, grey), progressive);
-        if (orientation != 1)
-            bytes = withOrientation(bytes, orientation);
-        dir.writeFile(QStringLiteral("photo.jpg"), bytes);
+        const QString path = QStringLiteral("photo.") + QString::fromLatin1(photo.suffix);
+        QByteArray bytes =
+            encode(patternImage(photo.size, photo.grey), photo.suffix == "png" ? "png" : "jpeg", photo.progressive);
+        if (photo.orientation)
+            bytes = withOrientation(bytes, photo.orientation, photo.order);
+        dir.writeFile(path, bytes);
+        const QSize upright = photo.orientation >= 5 ? photo.size.transposed() : photo.size;
+        const QImage whole = uprightDecode(path);
+        QCOMPARE(whole.size(), upright); // the hand-made tag is understood at all
 
-        const Picture picture = loadPicture(QStringLiteral("photo.jpg"), Viewport);
-        const QImage expected = reference(QStringLiteral("photo.jpg"));
-        const bool turned = orientation >= 5;
-        QCOMPARE(picture.fullSize, turned ? size.transposed() : size);
+        const Picture picture = loadPicture(path, Viewport);
+        QCOMPARE(picture.fullSize, upright);
+        const Placement place = ::centredPlacement(upright, Viewport);
+        QCOMPARE(picture.topLeft, place.target);
+        const QImage expected = whole.copy(place.source);
         QCOMPARE(picture.image.size(), expected.size());
         QCOMPARE(picture.image.convertToFormat(QImage::Format_RGB32), expected);
-        const Placement place = centredPlacement(picture.fullSize, Viewport);
-        QCOMPARE(picture.topLeft, place.target);
     }
 
     void exifOrientation_data()
@@ -140,15 +141,20 @@ private slots:
 
     void brokenPhotos_data()
     {
-        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("name");     // in ./pics
+        QTest::addColumn<QByteArray>("bytes"); // null: nothing written
+        QTest::addColumn<bool>("folder");      // a folder of that name instead
         QTest::addColumn<QString>("reason");
-        const QByteArray good = encode(pattern({1203, 907}, false), false);
-        QTest::newRow("zero bytes") << QByteArray() << QStringLiteral("JPEG");
-        QTest::newRow("not a JPEG") << QByteArray("hello, world") << QStringLiteral("JPEG");
-        QTest::newRow("cut in the header") << good.left(100) << QStringLiteral("JPEG");
-        QTest::newRow("cut before the visible part") << good.left(good.size() / 5) << QStringLiteral("tronqué");
-        QTest::newRow("cut after the visible part") << good.left(good.size() * 9 / 10) << QStringLiteral("tronqué");
-        QTest::newRow("end marker missing") << good.chopped(2) << QStringLiteral("tronqué");
+        const QString jpg = QStringLiteral("Vianden.jpg");
+        const QByteArray good = encode(patternImage({1203, 907}));
+        QTest::newRow("zero bytes") << jpg << QByteArray("") << false << QStringLiteral("JPEG");
+        QTest::newRow("not a JPEG") << jpg << QByteArray("hello, world") << false << QStringLiteral("JPEG");
+        QTest::newRow("cut in the header") << jpg << good.left(100) << false << QStringLiteral("JPEG");
+        QTest::newRow("cut before the visible part")
+            << jpg << good.left(good.size() / 5) << false << QStringLiteral("tronqué");
+        QTest::newRow("cut after the visible part")
+            << jpg << good.left(good.size() * 9 / 10) << false << QStringLiteral("tronqué");
+        QTest::newRow("end marker missing") << jpg << good.chopped(2) << false << QStringLiteral("tronqué");
         QByteArray huge = good;
         // Frame header (SOF0) height and width, set to 60000 x 60000.
         const qsizetype sof = huge.indexOf("\xFF\xC0");
@@ -157,26 +163,33 @@ private slots:
         huge[sof + 6] = char(0x60);
         huge[sof + 7] = char(0xEA);
         huge[sof + 8] = char(0x60);
-        QTest::newRow("absurd dimensions") << huge << QStringLiteral("dimensions");
-        QImage small(30, 20, QImage::Format_RGB32);
-        small.fill(Qt::red);
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        small.save(&buffer, "png");
-        QTest::newRow("PNG named .jpg") << png << QStringLiteral("JPEG");
+        QTest::newRow("absurd dimensions") << jpg << huge << false << QStringLiteral("dimensions");
+        const QByteArray png = encode(patternImage({40, 30}), "png");
+        QTest::newRow("PNG named .jpg") << jpg << png << false << QStringLiteral("JPEG");
+        QTest::newRow("JPEG named .png") << QStringLiteral("Vianden.png") << good << false << QStringLiteral("PNG");
+        QTest::newRow("JPEG, unknown extension")
+            << QStringLiteral("Vianden.xyz") << good << false << QStringLiteral("extension");
+        QTest::newRow("JPEG, no extension")
+            << QStringLiteral("Vianden") << good << false << QStringLiteral("extension");
+        QTest::newRow("missing") << jpg << QByteArray() << false << QStringLiteral("introuvable");
+        QTest::newRow("folder") << jpg << QByteArray() << true << QStringLiteral("introuvable");
     }
     void brokenPhotos()
     {
+        QFETCH(QString, name);
         QFETCH(QByteArray, bytes);
+        QFETCH(bool, folder);
         QFETCH(QString, reason);
         const WorkDir dir;
-        dir.writeFile(QStringLiteral("pics/Vianden.jpg"), bytes);
+        const QString path = QStringLiteral("pics/") + name;
+        QVERIFY(QDir().mkpath(folder ? path : QStringLiteral("pics")));
+        if (!bytes.isNull())
+            dir.writeFile(path, bytes);
         try {
-            loadPicture(QStringLiteral("./pics/Vianden.jpg"), Viewport);
+            loadPicture(QStringLiteral("./") + path, Viewport);
             QFAIL("a broken photo loaded");
         } catch (const Error &e) {
-            QVERIFY2(e.message().contains(QStringLiteral("Vianden.jpg")), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(name), qPrintable(e.message()));
             QVERIFY2(e.message().contains(reason), qPrintable(e.message()));
         }
     }
@@ -185,7 +198,7 @@ private slots:
     {
         // Some phones append a video or their own data after the picture: still a whole photo.
         const WorkDir dir;
-        const QByteArray good = encode(pattern({640, 480}, false), false);
+        const QByteArray good = encode(patternImage({640, 480}));
         dir.writeFile(QStringLiteral("photo.jpg"), good + QByteArray(100000, 'v'));
         const Picture picture = loadPicture(QStringLiteral("photo.jpg"), Viewport);
         QCOMPARE(picture.fullSize, QSize(640, 480));
