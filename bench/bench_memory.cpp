@@ -34,8 +34,8 @@ int main(int argc, char *argv[])
     printNote(QStringLiteral("baseline: VmRSS after the first 10 questions"));
 
     const WorkDir dir;
-    dir.writeLuxembourg(QuizLength, cachedPhotos(QStringLiteral("demo"), QSize(400, 300), QuizLength, 88, false));
-    BoxAnswerer boxes;
+    writeLuxembourg(dir, QuizLength, cachedPhotos(QStringLiteral("demo"), QSize(400, 300), QuizLength, 88, false));
+    BoxRecorder boxes;
     TfTourelix form;
     Lcl::runGuarded([&form] { form.FormCreate(); });
     showAndWait(form);
@@ -61,8 +61,8 @@ int main(int argc, char *argv[])
     const double seconds = msecsSince(timer) / 1000;
 
     const qsizetype expectedBoxes = Questions / QuizLength;
-    if (boxes.titles.size() != expectedBoxes || boxes.titles.count(QStringLiteral("Fin du quiz")) != expectedBoxes)
-        printNote(QStringLiteral("unexpected boxes: ") + boxes.titles.mid(0, 5).join(QStringLiteral(", ")));
+    if (boxes.titles().size() != expectedBoxes || boxes.titles().count(QStringLiteral("Fin du quiz")) != expectedBoxes)
+        printNote(QStringLiteral("unexpected boxes: ") + boxes.titles().mid(0, 5).join(QStringLiteral(", ")));
     std::printf(" %d questions answered in %.1f s (%.2f ms per question and answer); VmRSS %.1f MiB before "
                 "the first\n",
                 Questions, seconds, seconds * 1000 / Questions, atStart);

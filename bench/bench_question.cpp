@@ -67,8 +67,8 @@ struct Samples
 Samples timeQuestionClicks(const QStringList &photos, int quizzes)
 {
     const WorkDir dir;
-    dir.writeLuxembourg(QuizLength, photos);
-    BoxAnswerer boxes;
+    writeLuxembourg(dir, QuizLength, photos);
+    BoxRecorder boxes;
     TfTourelix form;
     Lcl::runGuarded([&form] { form.FormCreate(); });
     showAndWait(form);
@@ -96,7 +96,7 @@ Samples timeQuestionClicks(const QStringList &photos, int quizzes)
         for (int question = 2; question <= QuizLength; ++question) {
             answer();
             if (form.btStart->text() != u"Question")
-                qFatal("bench: the form is not at \"Question\" (boxes: %s)", qPrintable(boxes.titles.join(", ")));
+                qFatal("bench: the form is not at \"Question\" (boxes: %s)", qPrintable(boxes.titles().join(", ")));
             if ((question + quiz) % 2)
                 samples.ours.append(shown([&form] { form.btStart->click(); }));
             else
@@ -104,8 +104,8 @@ Samples timeQuestionClicks(const QStringList &photos, int quizzes)
         }
         answer();
     }
-    if (boxes.titles != QStringList(quizzes, QStringLiteral("Fin du quiz")))
-        printNote(QStringLiteral("unexpected boxes: ") + boxes.titles.join(QStringLiteral(", ")));
+    if (boxes.titles() != QStringList(quizzes, QStringLiteral("Fin du quiz")))
+        printNote(QStringLiteral("unexpected boxes: ") + boxes.titles().join(QStringLiteral(", ")));
     return samples;
 }
 

@@ -30,8 +30,8 @@ int main(int argc, char *argv[])
     printNote(QStringLiteral("baseline: the ideal schedule, slide n due n s after the command"));
 
     const WorkDir dir;
-    dir.writeLuxembourg(Slides, cachedPhotos(QStringLiteral("24mp"), QSize(6000, 4000), 4, 90, true));
-    BoxAnswerer boxes;
+    writeLuxembourg(dir, Slides, cachedPhotos(QStringLiteral("24mp"), QSize(6000, 4000), 4, 90, true));
+    BoxRecorder boxes;
     TfTourelix form;
     Lcl::runGuarded([&form] { form.FormCreate(); });
     showAndWait(form);
@@ -46,7 +46,7 @@ int main(int argc, char *argv[])
     };
     QEventLoop loop;
     double endBoxAt = -1;
-    boxes.onBox = [&](const Lcl::Box &box) {
+    boxes.whileOpen = [&](const Lcl::Box &box) {
         if (box.title == u"Fin du diaporama") {
             endBoxAt = msecsSince(sinceCommand);
             loop.quit();
@@ -60,8 +60,8 @@ int main(int argc, char *argv[])
     if (loop.exec() != 0)
         qFatal("bench: the slideshow did not end within 90 s");
 
-    if (shownAt.mid(1).contains(-1.0) || boxes.titles != QStringList{QStringLiteral("Fin du diaporama")})
-        printNote(QStringLiteral("slides missing or unexpected boxes: ") + boxes.titles.join(QStringLiteral(", ")));
+    if (shownAt.mid(1).contains(-1.0) || boxes.titles() != QStringList{QStringLiteral("Fin du diaporama")})
+        printNote(QStringLiteral("slides missing or unexpected boxes: ") + boxes.titles().join(QStringLiteral(", ")));
     QList<double> late, gaps;
     for (int slide = 1; slide <= Slides; ++slide) {
         late.append(shownAt[slide] - slide * IntervalMs);

@@ -178,45 +178,16 @@ QStringList cachedPhotos(const QString &prefix, QSize size, int count, int quali
     return paths;
 }
 
-WorkDir::WorkDir() : m_previous(QDir::currentPath())
-{
-    if (!m_dir.isValid())
-        qFatal("bench: no temporary directory");
-    QDir::setCurrent(m_dir.path());
-}
-
-WorkDir::~WorkDir()
-{
-    QDir::setCurrent(m_previous);
-}
-
-void WorkDir::writeLuxembourg(int count, const QStringList &photos) const
+void writeLuxembourg(const WorkDir &dir, int count, const QStringList &photos)
 {
     QByteArray catalogue;
-    QDir(m_dir.path()).mkpath(QStringLiteral("pics"));
+    QDir(dir.path()).mkpath(QStringLiteral("pics"));
     for (int n = 0; n < count; ++n) {
         const QByteArray name = "Château de Banc-d'essai n° " + QByteArray::number(n + 1);
         catalogue += "LUX B " + name + '\n';
-        linkOrCopy(photos[n % photos.size()], QDir(m_dir.path()).filePath(photoPath(name)));
+        linkOrCopy(photos[n % photos.size()], QDir(dir.path()).filePath(photoPath(name)));
     }
-    QFile file(QDir(m_dir.path()).filePath(QStringLiteral("castles.txt")));
-    if (!file.open(QIODevice::WriteOnly) || file.write(catalogue) != catalogue.size())
-        qFatal("bench: cannot write the catalogue");
-}
-
-BoxAnswerer::BoxAnswerer()
-{
-    Lcl::setBoxHandler([this](const Lcl::Box &box) {
-        titles.append(box.title);
-        if (onBox)
-            onBox(box);
-        return QMessageBox::Ok;
-    });
-}
-
-BoxAnswerer::~BoxAnswerer()
-{
-    Lcl::setBoxHandler({});
+    dir.writeCatalogue(catalogue);
 }
 
 PaintCounter::PaintCounter(QWidget *widget)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lcl/dialogs.h"
+#include "tests/fixture.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -8,7 +8,6 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <functional>
 
@@ -43,34 +42,8 @@ QString dataDir();
 // Distinct JPEG photos of the given size, painted once and cached: `count` files named <prefix>-<n>.jpg.
 QStringList cachedPhotos(const QString &prefix, QSize size, int count, int quality, bool grain);
 
-// A temporary working directory, current while it lives, holding castles.txt and ./pics.
-class WorkDir
-{
-public:
-    WorkDir();
-    ~WorkDir();
-    Q_DISABLE_COPY_MOVE(WorkDir)
-
-    QString path() const { return m_dir.path(); }
-    // `count` Luxembourg castles; their photos are links to `photos`, used in turn.
-    void writeLuxembourg(int count, const QStringList &photos) const;
-
-private:
-    QTemporaryDir m_dir;
-    QString m_previous;
-};
-
-// Answers every box with OK and remembers its title.
-class BoxAnswerer
-{
-public:
-    BoxAnswerer();
-    ~BoxAnswerer();
-    Q_DISABLE_COPY_MOVE(BoxAnswerer)
-
-    QStringList titles;
-    std::function<void(const Lcl::Box &)> onBox;
-};
+// `count` Luxembourg castles in the working directory `dir`; their photos are links to `photos`, used in turn.
+void writeLuxembourg(const WorkDir &dir, int count, const QStringList &photos);
 
 // Counts the paint events a widget receives. processEvents() returns only after the paint it
 // delivered is done and flushed, so a count seen there is a picture on screen.
