@@ -111,11 +111,6 @@ PhotoFacts missing(const QByteArray &name)
     return {name, QString::fromUtf8(name) + QStringLiteral(".jpg"), false, false, {}, {}, {}};
 }
 
-QStringList quietReport(const FolderFacts &facts)
-{
-    return formatReport(buildReport(facts), true);
-}
-
 // Copies a folder's files, sub-folders included.
 void copyFolder(const QString &from, const QString &to)
 {

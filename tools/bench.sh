@@ -5,7 +5,7 @@
 # Usage: tools/bench.sh [benchmark names...]   (default: all; e.g. tools/bench.sh bench_catalogue)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=${TOURELIX_BUILD:-$root/build}
+build=$root/build
 "$root/tools/setup.sh"
 export QT_QPA_PLATFORM=offscreen
 

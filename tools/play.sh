@@ -3,7 +3,7 @@
 # bundled demo catalogue and photos.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=${TOURELIX_BUILD:-$root/build}
+build=$root/build
 TOURELIX_TARGETS="tourelix demo" "$root/tools/setup.sh"
 cd "$build/demo"
 exec "$build/tourelix" "$@"
