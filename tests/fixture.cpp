@@ -1,6 +1,8 @@
 #include "fixture.h"
 
 #include "app/tourelix.h"
+#include "photos/command.h"
+#include "photos/console.h"
 #include "picture/imageview.h"
 
 #include <QAbstractButton>
@@ -12,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextStream>
 
 namespace {
 
@@ -147,6 +150,18 @@ QString text(const QObject &form, QAnyStringView control)
     if (const auto *combo = qobject_cast<const QComboBox *>(widget))
         return combo->currentText();
     qFatal("%s shows no text", qPrintable(control.toString()));
+}
+
+CommandRun runCommand(const QStringList &arguments)
+{
+    QString out, err;
+    QTextStream outStream(&out), errStream(&err);
+    Console console(outStream, errStream, false);
+    CommandRun run;
+    run.code = runPhotosCommand(QStringList{QStringLiteral("tourelix-photos")} + arguments, console);
+    run.out = out.split(u'\n', Qt::SkipEmptyParts);
+    run.err = err.split(u'\n', Qt::SkipEmptyParts);
+    return run;
 }
 
 Rig::Rig(const QList<QByteArray> &catalogue, RigOptions chosen) : options(chosen), lines(catalogue)

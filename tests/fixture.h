@@ -112,6 +112,15 @@ QPushButton *startButton(const QObject &form);
 // What a label, field, button or drop-down list of the window shows.
 QString text(const QObject &form, QAnyStringView control);
 
+// What `tourelix-photos <arguments>` returned and printed, run in this process as its main() does;
+// the lines it printed, empty ones left out.
+struct CommandRun
+{
+    int code = -1;
+    QStringList out, err;
+};
+CommandRun runCommand(const QStringList &arguments);
+
 struct RigOptions
 {
     bool shown = true;        // shown, and waited for until exposed

@@ -5,11 +5,10 @@
 #include "fixture.h"
 #include "photos/check.h"
 #include "photos/command.h"
-#include "photos/console.h"
 #include "photos/names.h"
 #include "picture/imageview.h"
+#include "pictures.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -19,30 +18,11 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QTest>
-#include <QTextStream>
 #include <QTimer>
 
 namespace {
 
 constexpr int Never = 3600 * 1000; // a slideshow interval no test outlives: ticks come from the test
-
-struct Run
-{
-    int code = -1;
-    QStringList out, err;
-};
-
-Run runCommand(const QStringList &arguments)
-{
-    QString out, err;
-    QTextStream outStream(&out), errStream(&err);
-    Console console(outStream, errStream, false);
-    Run run;
-    run.code = runPhotosCommand(QStringList{QStringLiteral("tourelix-photos")} + arguments, console);
-    run.out = out.split(u'\n', Qt::SkipEmptyParts);
-    run.err = err.split(u'\n', Qt::SkipEmptyParts);
-    return run;
-}
 
 // A catalogue that fills every list exactly: 33 + 7 LUX, 10 BEL, 7 NLD, 50 + 56 FRA.
 QList<QByteArray> completeLines()
@@ -154,17 +134,6 @@ void writeCompleteFolder(const WorkDir &dir)
     const QList<QByteArray> lines = completeLines();
     dir.writeLines(lines);
     dir.writePhotos(lines);
-}
-
-QByteArray pngBytes(QSize size)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::darkBlue);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "png");
-    return bytes;
 }
 
 const QString ShortLuxembourg = QStringLiteral(
@@ -596,11 +565,12 @@ private slots:
         QVERIFY(QFile::rename(pics + "Burg 1.jpg", pics + "burg 1.JPG"));
         QVERIFY(QFile::rename(pics + "Château 1.jpg", pics + QString::fromUtf8(nfd("Château 1.jpg"))));
         QVERIFY(QFile::remove(pics + "Fort 1.jpg"));
-        dir.writeFile(QStringLiteral("pics/Fort 1.png"), pngBytes({60, 40}));
-        dir.writeFile(QStringLiteral("pics/Fort 2.jpg"), pngBytes({60, 40})); // a PNG under a JPEG's name
+        dir.writeFile(QStringLiteral("pics/Fort 1.png"), encode(patternImage({60, 40}), "png"));
+        dir.writeFile(QStringLiteral("pics/Fort 2.jpg"),
+                      encode(patternImage({60, 40}), "png")); // a PNG under a JPEG's name
         dir.writePhoto("Slot 1", {1600, 1200});
 
-        const Run before = runCommand({QStringLiteral("check"), dir.path()});
+        const CommandRun before = runCommand({QStringLiteral("check"), dir.path()});
         QCOMPARE(before.code, ExitCode::Failure);
         QVERIFY(before.err.isEmpty());
         const QString folder = ::shellQuoted(dir.path());
@@ -625,7 +595,7 @@ private slots:
             if (QTest::currentTestFailed())
                 return;
         }
-        const Run after = runCommand({QStringLiteral("check"), dir.path()});
+        const CommandRun after = runCommand({QStringLiteral("check"), dir.path()});
         QCOMPARE(after.out.last(), QStringLiteral("Bilan : 0 erreur, 0 avertissement : le dossier se joue sans boîte "
                                                   "d'erreur."));
         QCOMPARE(after.code, ExitCode::Success);
@@ -639,7 +609,7 @@ private slots:
         lines.removeAt(35); // a short Luxembourg list
         dir.writeLines(lines);
         dir.writePhotos(lines);
-        const Run run = runCommand({QStringLiteral("check"), QStringLiteral("--quiet"), dir.path()});
+        const CommandRun run = runCommand({QStringLiteral("check"), QStringLiteral("--quiet"), dir.path()});
         QCOMPARE(run.code, ExitCode::Failure);
         const QString catalogue = QStringLiteral("Catalogue « %1/castles.txt »").arg(dir.path());
         QCOMPARE(run.out.value(0), catalogue);
@@ -649,13 +619,13 @@ private slots:
                      qPrintable(line));
         QCOMPARE(run.out.size(), 5); // Luxembourg and the full list, each with its fix
 
-        const Run loud = runCommand({QStringLiteral("check"), dir.path()});
+        const CommandRun loud = runCommand({QStringLiteral("check"), dir.path()});
         QVERIFY(loud.out.contains(QStringLiteral("  Benelux : 50 lignes (33 LUX marquées B, 10 BEL, 7 NLD) pour 50 "
                                                  "places.")));
         QVERIFY(loud.out.last().startsWith(QStringLiteral("Bilan : 2 erreurs, 0 avertissement")));
 
         writeCompleteFolder(dir);
-        const Run clean = runCommand({QStringLiteral("check"), QStringLiteral("-q"), dir.path()});
+        const CommandRun clean = runCommand({QStringLiteral("check"), QStringLiteral("-q"), dir.path()});
         QCOMPARE(clean.code, ExitCode::Success);
         QCOMPARE(clean.out, QStringList{});
     }
@@ -666,7 +636,7 @@ private slots:
         const WorkDir dir;
         writeCompleteFolder(dir);
         QVERIFY(QFile::rename(QStringLiteral("pics/Slot 2.jpg"), QStringLiteral("pics/Slot 2.jpeg")));
-        const Run run = runCommand({QStringLiteral("check"), QStringLiteral("-q")});
+        const CommandRun run = runCommand({QStringLiteral("check"), QStringLiteral("-q")});
         QCOMPARE(run.code, ExitCode::Failure);
         QVERIFY(run.out.contains(QStringLiteral("    correction : mv 'pics/Slot 2.jpeg' 'pics/Slot 2.jpg'")));
     }
@@ -692,7 +662,7 @@ private slots:
         QFETCH(int, code);
         QFETCH(QString, said);
         const WorkDir dir;
-        const Run run = runCommand(QStringList{QStringLiteral("check")} + arguments);
+        const CommandRun run = runCommand(QStringList{QStringLiteral("check")} + arguments);
         QCOMPARE(run.code, code);
         const QStringList &stream = code == ExitCode::Success ? run.out : run.err;
         QVERIFY2(
@@ -704,7 +674,7 @@ private slots:
     {
         const WorkDir dir;
         QVERIFY(QDir().mkdir(QStringLiteral("pics")));
-        const Run run = runCommand({QStringLiteral("check")});
+        const CommandRun run = runCommand({QStringLiteral("check")});
         QCOMPARE(run.code, ExitCode::Failure);
         QCOMPARE(run.out.value(1), QStringLiteral("  erreur : Impossible de lire le catalogue « %1 » : fichier "
                                                   "introuvable.")
@@ -717,7 +687,7 @@ private slots:
         const WorkDir dir;
         QVERIFY(QFile::copy(QStringLiteral(TOURELIX_DATA_DIR "/castles.txt"), dir.path() + "/castles.txt"));
         copyFolder(QStringLiteral(TOURELIX_DEMO_DIR "/pics"), dir.path() + "/pics");
-        const Run run = runCommand({QStringLiteral("check"), dir.path()});
+        const CommandRun run = runCommand({QStringLiteral("check"), dir.path()});
         QCOMPARE(run.out.last(), QStringLiteral("Bilan : 0 erreur, 0 avertissement : le dossier se joue sans boîte "
                                                 "d'erreur."));
         QVERIFY(run.out.contains(QStringLiteral("  Liste complète : 163 lignes pour 163 places.")));

@@ -9,37 +9,18 @@
 #include "picture/imageview.h"
 #include "picture/jpeg.h"
 #include "picture/picture.h"
+#include "pictures.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QImageReader>
-#include <QImageWriter>
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <QTextStream>
 
 namespace {
-
-struct Run
-{
-    int code = -1;
-    QStringList out, err;
-};
-
-Run runCommand(const QStringList &arguments)
-{
-    QString out, err;
-    QTextStream outStream(&out), errStream(&err);
-    Console console(outStream, errStream, false);
-    Run run;
-    run.code = runPhotosCommand(QStringList{QStringLiteral("tourelix-photos")} + arguments, console);
-    run.out = out.split(u'\n', Qt::SkipEmptyParts);
-    run.err = err.split(u'\n', Qt::SkipEmptyParts);
-    return run;
-}
 
 QString nfd(const QString &text)
 {
@@ -57,35 +38,11 @@ QImage upright(QSize size)
     return image;
 }
 
-QByteArray encoded(const QImage &image, const char *format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    writer.setQuality(92);
-    writer.write(image);
-    return bytes;
-}
-
-// Inserts an APP1 "Exif" segment holding only an orientation tag, right after the start marker.
-QByteArray withOrientation(const QByteArray &jpeg, int orientation)
-{
-    QByteArray tiff("II*\0\x08\0\0\0", 8);
-    tiff += QByteArray("\x01\0", 2);
-    tiff += QByteArray("\x12\x01\x03\0\x01\0\0\0", 8);
-    tiff += char(orientation) + QByteArray("\0\0\0", 3);
-    tiff += QByteArray("\0\0\0\0", 4);
-    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
-    const int length = int(payload.size()) + 2;
-    return jpeg.left(2) + QByteArray("\xFF\xE1") + char(length >> 8) + char(length & 0xFF) + payload + jpeg.mid(2);
-}
-
 // A camera's photo of an upright picture, stored turned a quarter and tagged with orientation 6.
 QByteArray cameraJpeg(QSize uprightSize)
 {
     const QImage stored = upright(uprightSize).transformed(QTransform().rotate(-90));
-    return withOrientation(encoded(stored, "jpeg"), 6);
+    return withOrientation(encode(stored, "jpeg"), 6);
 }
 
 QColor colourAt(const QImage &image, double x, double y)
@@ -224,7 +181,7 @@ private slots:
     void decodeScaled()
     {
         const WorkDir dir;
-        dir.writeFile(QStringLiteral("photo.jpg"), encoded(upright({1203, 907}), "jpeg"));
+        dir.writeFile(QStringLiteral("photo.jpg"), encode(upright({1203, 907}), "jpeg"));
         Jpeg::Header header;
         const QImage image = Jpeg::decodeScaled(
             QStringLiteral("photo.jpg"), [](const Jpeg::Header &) { return QSize(300, 200); }, &header);
@@ -238,7 +195,7 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("reason");
-        const QByteArray jpeg = encoded(upright({200, 100}), "jpeg");
+        const QByteArray jpeg = encode(upright({200, 100}), "jpeg");
         QTest::newRow("not a JPEG") << QByteArray("GIF89a and more") << QStringLiteral("ce n'est pas une image JPEG");
         QTest::newRow("cut short") << jpeg.first(jpeg.size() / 2) << QStringLiteral("tronqué");
         QByteArray huge = jpeg; // the start of frame claims 60000 × 60000
@@ -274,16 +231,16 @@ private slots:
         QTest::newRow("camera JPEG, orientation 6")
             << QStringLiteral("camera.jpg") << cameraJpeg({1200, 1600}) << QSize(1200, 1600) << QSize(225, 300) << true
             << QByteArray("jpeg");
-        QTest::newRow("wide JPEG") << QStringLiteral("wide.jpg") << encoded(upright({1601, 1201}), "jpeg")
+        QTest::newRow("wide JPEG") << QStringLiteral("wide.jpg") << encode(upright({1601, 1201}), "jpeg")
                                    << QSize(1601, 1201) << QSize(399, 300) << false << QByteArray("jpeg");
         QTest::newRow("small JPEG, never enlarged")
-            << QStringLiteral("small.JPG") << encoded(upright({200, 120}), "jpeg") << QSize(200, 120) << QSize(200, 120)
+            << QStringLiteral("small.JPG") << encode(upright({200, 120}), "jpeg") << QSize(200, 120) << QSize(200, 120)
             << false << QByteArray("jpeg");
-        QTest::newRow("PNG") << QStringLiteral("photo.png") << encoded(upright({1000, 500}), "png") << QSize(1000, 500)
+        QTest::newRow("PNG") << QStringLiteral("photo.png") << encode(upright({1000, 500}), "png") << QSize(1000, 500)
                              << QSize(400, 200) << false << QByteArray("png");
-        QTest::newRow("PNG under a JPEG's name") << QStringLiteral("photo.jpg") << encoded(upright({300, 200}), "png")
+        QTest::newRow("PNG under a JPEG's name") << QStringLiteral("photo.jpg") << encode(upright({300, 200}), "png")
                                                  << QSize(300, 200) << QSize(300, 200) << false << QByteArray("png");
-        QTest::newRow("JPEG without an extension") << QStringLiteral("photo") << encoded(upright({800, 600}), "jpeg")
+        QTest::newRow("JPEG without an extension") << QStringLiteral("photo") << encode(upright({800, 600}), "jpeg")
                                                    << QSize(800, 600) << QSize(400, 300) << false << QByteArray("jpeg");
     }
     void readFitted()
@@ -324,7 +281,7 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::newRow("random bytes") << QByteArray("not a picture at all, only words")
                                       << QStringLiteral("format connu");
-        const QByteArray jpeg = encoded(upright({640, 480}), "jpeg");
+        const QByteArray jpeg = encode(upright({640, 480}), "jpeg");
         QTest::newRow("cut short") << jpeg.first(jpeg.size() * 2 / 3) << QStringLiteral("tronqué");
     }
     void readFittedRefuses()
@@ -382,18 +339,18 @@ private slots:
                                                           "LUX B Larochette!\n"
                                                           "FRA 1 Château d'Amboise\n"
                                                           "FRA 1 Lux/Esch\n");
-        dir.writeFile(QStringLiteral("photos/vianden/Chateau de Vianden.JPG"), encoded(upright({640, 480}), "jpeg"));
+        dir.writeFile(QStringLiteral("photos/vianden/Chateau de Vianden.JPG"), encode(upright({640, 480}), "jpeg"));
         dir.writeFile(QStringLiteral("photos/") + nfd(QStringLiteral("Château de Beaufort.jpg")),
-                      encoded(upright({300, 200}), "jpeg"));
-        dir.writeFile(QStringLiteral("photos/bourscheid.png"), encoded(upright({900, 300}), "png"));
+                      encode(upright({300, 200}), "jpeg"));
+        dir.writeFile(QStringLiteral("photos/bourscheid.png"), encode(upright({900, 300}), "png"));
         dir.writeFile(QStringLiteral("photos/CLERVAUX.jpeg"), cameraJpeg({1200, 1600}));
-        dir.writeFile(QStringLiteral("photos/larochette.jpg"), encoded(upright({100, 100}), "jpeg"));
+        dir.writeFile(QStringLiteral("photos/larochette.jpg"), encode(upright({100, 100}), "jpeg"));
         dir.writeFile(QStringLiteral("photos/Chateau d Amboise.jpg"), "this is no photo");
-        dir.writeFile(QStringLiteral("photos/lux esch.jpg"), encoded(upright({120, 90}), "jpeg"));
-        dir.writeFile(QStringLiteral("photos/IMG_0001.jpg"), encoded(upright({120, 90}), "jpeg"));
+        dir.writeFile(QStringLiteral("photos/lux esch.jpg"), encode(upright({120, 90}), "jpeg"));
+        dir.writeFile(QStringLiteral("photos/IMG_0001.jpg"), encode(upright({120, 90}), "jpeg"));
         dir.writeFile(QStringLiteral("photos/notes.txt"), "Vianden, été 2019");
 
-        const Run dry = runCommand(
+        const CommandRun dry = runCommand(
             {QStringLiteral("import"), QStringLiteral("--dry-run"), QStringLiteral("photos"), QStringLiteral("quiz")});
         QCOMPARE(dry.code, ExitCode::Failure);
         QVERIFY(!QFileInfo::exists(QStringLiteral("quiz/pics")));
@@ -403,7 +360,7 @@ private slots:
         QVERIFY(dry.out.contains(QStringLiteral("  à écrire : « quiz/pics/Clervaux.jpg » ← « CLERVAUX.jpeg » (1200 × "
                                                 "1600 → 225 × 300, tournée à l'endroit)")));
 
-        const Run run = runCommand({QStringLiteral("import"), QStringLiteral("photos"), QStringLiteral("quiz")});
+        const CommandRun run = runCommand({QStringLiteral("import"), QStringLiteral("photos"), QStringLiteral("quiz")});
         QCOMPARE(run.code, ExitCode::Failure);
         QVERIFY(run.err.isEmpty());
         const QStringList expected{
@@ -442,15 +399,16 @@ private slots:
 
         // Again: nothing is overwritten without --force.
         const QByteArray vianden = readAll(QStringLiteral("quiz/pics/Château de Vianden.jpg"));
-        dir.writeFile(QStringLiteral("photos/vianden/Chateau de Vianden.JPG"), encoded(upright({800, 400}), "jpeg"));
-        const Run again = runCommand({QStringLiteral("import"), QStringLiteral("photos"), QStringLiteral("quiz")});
+        dir.writeFile(QStringLiteral("photos/vianden/Chateau de Vianden.JPG"), encode(upright({800, 400}), "jpeg"));
+        const CommandRun again =
+            runCommand({QStringLiteral("import"), QStringLiteral("photos"), QStringLiteral("quiz")});
         QVERIFY(again.out.contains(QStringLiteral("  déjà là : « quiz/pics/Château de Vianden.jpg » (--force pour la "
                                                   "remplacer par « vianden/Chateau de Vianden.JPG »)")));
         QVERIFY(again.out.contains(QStringLiteral("Bilan : 0 photo écrite, 5 déjà là, 1 sans château, 1 ambiguë, 1 "
                                                   "illisible.")));
         QCOMPARE(readAll(QStringLiteral("quiz/pics/Château de Vianden.jpg")), vianden);
 
-        const Run forced = runCommand(
+        const CommandRun forced = runCommand(
             {QStringLiteral("import"), QStringLiteral("--force"), QStringLiteral("photos"), QStringLiteral("quiz")});
         QVERIFY(forced.out.contains(QStringLiteral("  écrite : « quiz/pics/Château de Vianden.jpg » ← « "
                                                    "vianden/Chateau de Vianden.JPG » (800 × 400 → 400 × 200)")));
@@ -464,10 +422,10 @@ private slots:
     {
         const WorkDir dir;
         dir.writeCatalogue("LUX B Vianden\nLUX B Beaufort\n");
-        dir.writeFile(QStringLiteral("vianden.jpg"), encoded(upright({640, 480}), "jpeg"));
-        dir.writeFile(QStringLiteral("Beaufort.png"), encoded(upright({64, 48}), "png"));
+        dir.writeFile(QStringLiteral("vianden.jpg"), encode(upright({640, 480}), "jpeg"));
+        dir.writeFile(QStringLiteral("Beaufort.png"), encode(upright({64, 48}), "png"));
         QCOMPARE(runCommand({QStringLiteral("import"), QStringLiteral(".")}).code, ExitCode::Success);
-        const Run again = runCommand({QStringLiteral("import"), QStringLiteral("--force"), QStringLiteral(".")});
+        const CommandRun again = runCommand({QStringLiteral("import"), QStringLiteral("--force"), QStringLiteral(".")});
         QCOMPARE(again.code, ExitCode::Success);
         QCOMPARE(again.out.value(0), QStringLiteral("Importation de « . » vers « pics » : 2 photos pour 2 châteaux du "
                                                     "catalogue."));
@@ -481,9 +439,10 @@ private slots:
         dir.writeCatalogue("LUX B Vianden\nLUX B Beaufort\nLUX B Clervaux\n");
         dir.writePhoto("Vianden", {400, 300});
         dir.writePhoto("Beaufort", {1600, 1200});
-        dir.writeFile(QStringLiteral("pics/Clervaux.jpg"), encoded(upright({64, 48}), "png"));
+        dir.writeFile(QStringLiteral("pics/Clervaux.jpg"), encode(upright({64, 48}), "png"));
         const QByteArray vianden = readAll(QStringLiteral("pics/Vianden.jpg"));
-        const Run run = runCommand({QStringLiteral("import"), QStringLiteral("--force"), QStringLiteral("pics")});
+        const CommandRun run =
+            runCommand({QStringLiteral("import"), QStringLiteral("--force"), QStringLiteral("pics")});
         QCOMPARE(run.code, ExitCode::Success);
         QVERIFY(run.out.contains(QStringLiteral("  déjà prête : « pics/Vianden.jpg »")));
         QCOMPARE(readAll(QStringLiteral("pics/Vianden.jpg")), vianden);
@@ -497,12 +456,12 @@ private slots:
     {
         const WorkDir dir;
         dir.writeCatalogue("LUX B Vianden\nLUX B ../Outside\n");
-        dir.writeFile(QStringLiteral("in/VIANDEN.png"), encoded(upright({64, 48}), "png"));
-        dir.writeFile(QStringLiteral("in/outside.jpg"), encoded(upright({64, 48}), "jpeg"));
+        dir.writeFile(QStringLiteral("in/VIANDEN.png"), encode(upright({64, 48}), "png"));
+        dir.writeFile(QStringLiteral("in/outside.jpg"), encode(upright({64, 48}), "jpeg"));
         QCOMPARE(runCommand({QStringLiteral("import"), QStringLiteral("in/VIANDEN.png")}).code, ExitCode::Success);
         QCOMPARE(filesUnder(QStringLiteral("pics")), QStringList{QStringLiteral("Vianden.jpg")});
 
-        const Run run = runCommand({QStringLiteral("import"), QStringLiteral("in")});
+        const CommandRun run = runCommand({QStringLiteral("import"), QStringLiteral("in")});
         QCOMPARE(run.code, ExitCode::Failure);
         QVERIFY(run.out.contains(QStringLiteral("  « outside.jpg » : le nom « ../Outside » mènerait hors de pics/.")));
         QVERIFY(!QFileInfo::exists(QStringLiteral("Outside.jpg")));
@@ -513,8 +472,8 @@ private slots:
     {
         const WorkDir dir;
         dir.writeCatalogue("LUX B Vianden\nLUX B Beaufort\n");
-        dir.writeFile(QStringLiteral("in/vianden.jpg"), encoded(upright({64, 48}), "jpeg"));
-        dir.writeFile(QStringLiteral("in/beaufort.jpg"), encoded(upright({64, 48}), "jpeg"));
+        dir.writeFile(QStringLiteral("in/vianden.jpg"), encode(upright({64, 48}), "jpeg"));
+        dir.writeFile(QStringLiteral("in/beaufort.jpg"), encode(upright({64, 48}), "jpeg"));
         QString out, err;
         QTextStream outStream(&out), errStream(&err);
         Console console(outStream, errStream, true);
@@ -551,7 +510,7 @@ private slots:
         QFETCH(QString, said);
         const WorkDir dir;
         QVERIFY(QDir().mkdir(QStringLiteral("empty")));
-        const Run run = runCommand(QStringList{QStringLiteral("import")} + arguments);
+        const CommandRun run = runCommand(QStringList{QStringLiteral("import")} + arguments);
         QCOMPARE(run.code, code);
         const QStringList &stream = code == ExitCode::Success ? run.out : run.err;
         QVERIFY2(
@@ -572,20 +531,20 @@ private slots:
             switch (i % 4) {
             case 0:
                 dir.writeFile(QStringLiteral("mine/") + nfd(base) + QStringLiteral(".JPG"),
-                              encoded(upright({80 + i, 60}), "jpeg"));
+                              encode(upright({80 + i, 60}), "jpeg"));
                 break;
             case 1:
-                dir.writeFile(QStringLiteral("mine/chateau-n-%1.png").arg(i), encoded(upright({80 + i, 60}), "png"));
+                dir.writeFile(QStringLiteral("mine/chateau-n-%1.png").arg(i), encode(upright({80 + i, 60}), "png"));
                 break;
             case 2:
                 dir.writeFile(QStringLiteral("mine/CHATEAU N %1.jpeg").arg(i), cameraJpeg({600 + i, 800}));
                 break;
             default:
                 dir.writeFile(QStringLiteral("mine/") + base + QStringLiteral(".jpg"),
-                              encoded(upright({900, 500 + i}), "jpeg"));
+                              encode(upright({900, 500 + i}), "jpeg"));
             }
         }
-        const Run run = runCommand({QStringLiteral("import"), QStringLiteral("mine")});
+        const CommandRun run = runCommand({QStringLiteral("import"), QStringLiteral("mine")});
         QCOMPARE(run.out.value(run.out.size() - 2), QStringLiteral("Bilan : 40 photos écrites."));
         QCOMPARE(run.code, ExitCode::Success);
 
