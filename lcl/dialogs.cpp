@@ -34,6 +34,10 @@ QMessageBox::StandardButton show(const Box &box)
     for (const auto &[button, text] : {std::pair{QMessageBox::Ok, "OK"}, std::pair{QMessageBox::Abort, "Abort"}})
         if (QAbstractButton *shown = dialog.button(button))
             shown->setText(QLatin1String(text));
+    // Qt would make Abort, the rejecting button, answer Escape and the window's close button: a
+    // reflex would end the program. Only a click on Abort may.
+    if (box.buttons.testFlag(QMessageBox::Ok))
+        dialog.setEscapeButton(QMessageBox::Ok);
     return static_cast<QMessageBox::StandardButton>(dialog.exec());
 }
 

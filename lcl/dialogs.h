@@ -30,7 +30,8 @@ void MessageDlg(const QString &title, const QString &text);
 void MessageDlgLater(QObject *context, const QString &title, const QString &text);
 
 // The top-level error report: error icon, the program's name as title, the message ended by a full
-// stop, then the choice to go on (OK) or to end the program at once (Abort).
+// stop, then the choice to go on (OK, also Escape and closing the box) or to end the program at once
+// (Abort).
 void showErrorBox(const QString &message);
 QString errorBoxText(const QString &message);
 
