@@ -16,3 +16,16 @@ public:
 
 // "<what> « path » : reason", the form of every file error of the program.
 QString fileErrorMessage(const QString &what, const QString &path, const QString &reason);
+
+namespace Lcl {
+
+// Names longer than this many characters are shortened in a box.
+inline constexpr qsizetype MaxShownNameLength = 160;
+
+// A file or castle name as a box shows it. An ordinary name comes back as it is. A name holding
+// characters that can reorder the text around it (right-to-left letters, bidirectional controls,
+// paragraph breaks) is set between U+2068 and U+2069, its stray U+2069 dropped and its breaks shown as
+// U+FFFD; a very long one is shortened in the middle with "…", so that the box fits on the screen.
+QString shownName(const QString &name);
+
+} // namespace Lcl

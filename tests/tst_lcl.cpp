@@ -4,14 +4,26 @@
 #include "lcl/controls.h"
 #include "lcl/dialogs.h"
 #include "lcl/error.h"
+#include "lcl/files.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
+
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -213,6 +225,212 @@ private slots:
             QVERIFY2(timer.remainingTime() <= before, qPrintable(QString::number(timer.remainingTime())));
     }
 
+    void openRegularFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason"); // empty: the file opens
+        QTest::newRow("regular file") << QStringLiteral("regular") << QString();
+        QTest::newRow("link to a regular file") << QStringLiteral("link") << QString();
+        QTest::newRow("missing") << QStringLiteral("missing") << QStringLiteral("fichier introuvable");
+        QTest::newRow("dangling link") << QStringLiteral("dangling") << QStringLiteral("fichier introuvable");
+        QTest::newRow("through a file") << QStringLiteral("through file")
+                                        << QStringLiteral("un élément du chemin n'est pas un dossier");
+        QTest::newRow("directory") << QStringLiteral("directory") << QStringLiteral("c'est un dossier, pas un fichier");
+        QTest::newRow("named pipe") << QStringLiteral("fifo")
+                                    << QStringLiteral("ce n'est pas un fichier ordinaire (tube nommé)");
+        QTest::newRow("link to a named pipe")
+            << QStringLiteral("link to fifo") << QStringLiteral("ce n'est pas un fichier ordinaire (tube nommé)");
+        QTest::newRow("link to /dev/zero")
+            << QStringLiteral("device") << QStringLiteral("ce n'est pas un fichier ordinaire (périphérique caractère)");
+        QTest::newRow("socket") << QStringLiteral("socket")
+                                << QStringLiteral("ce n'est pas un fichier ordinaire (socket)");
+        QTest::newRow("loop of links") << QStringLiteral("loop") << QStringLiteral("boucle de liens symboliques");
+        QTest::newRow("name too long") << QStringLiteral("long name") << QStringLiteral("nom trop long");
+        QTest::newRow("unreadable") << QStringLiteral("unreadable") << QStringLiteral("permission refusée");
+    }
+    void openRegularFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        const WorkDir dir;
+        QString path = QStringLiteral("target");
+        const QByteArray name = QFile::encodeName(path);
+        if (kind == u"regular" || kind == u"link" || kind == u"through file" || kind == u"unreadable")
+            dir.writeFile(QStringLiteral("file"), "contents");
+        if (kind == u"regular")
+            path = QStringLiteral("file");
+        else if (kind == u"link")
+            QVERIFY(QFile::link(QStringLiteral("file"), path));
+        else if (kind == u"dangling")
+            QVERIFY(QFile::link(QStringLiteral("nowhere"), path));
+        else if (kind == u"through file")
+            path = QStringLiteral("file/target");
+        else if (kind == u"directory")
+            QVERIFY(QDir().mkdir(path));
+        else if (kind == u"fifo")
+            QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+        else if (kind == u"link to fifo") {
+            QCOMPARE(::mkfifo("pipe", 0600), 0);
+            QVERIFY(QFile::link(QStringLiteral("pipe"), path));
+        } else if (kind == u"device")
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        else if (kind == u"socket") {
+            const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            QVERIFY(listener >= 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::strcpy(address.sun_path, name.constData());
+            const int bound = ::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address);
+            ::close(listener);
+            QCOMPARE(bound, 0);
+        } else if (kind == u"loop") {
+            QVERIFY(QFile::link(QStringLiteral("loop2"), path));
+            QVERIFY(QFile::link(path, QStringLiteral("loop2")));
+        } else if (kind == u"long name")
+            path = QString(300, u'n');
+        else if (kind == u"unreadable") {
+            if (geteuid() == 0)
+                QSKIP("root reads any file");
+            path = QStringLiteral("file");
+            QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
+        }
+
+        QString why = QStringLiteral("unchanged");
+        const Lcl::OpenFile file = Lcl::openRegularFile(path, &why);
+        if (reason.isEmpty()) {
+            QVERIFY2(file.isOpen(), qPrintable(why));
+            char bytes[16] = {};
+            QCOMPARE(::read(file.descriptor(), bytes, sizeof bytes), 8);
+            QCOMPARE(QByteArray(bytes), QByteArray("contents"));
+            // Reads block again once open: a regular file never waits anyway, but nothing is left odd.
+            QCOMPARE(::fcntl(file.descriptor(), F_GETFL) & O_NONBLOCK, 0);
+        } else {
+            QVERIFY(!file.isOpen());
+            QCOMPARE(why, reason);
+        }
+    }
+
+    void fileExists_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("exists");
+        QTest::newRow("regular file") << QStringLiteral("regular") << true;
+        QTest::newRow("link to a regular file") << QStringLiteral("link") << true;
+        QTest::newRow("named pipe") << QStringLiteral("fifo") << true;
+        QTest::newRow("directory") << QStringLiteral("directory") << false;
+        QTest::newRow("link to a directory") << QStringLiteral("link to directory") << false;
+        QTest::newRow("missing") << QStringLiteral("missing") << false;
+        QTest::newRow("dangling link") << QStringLiteral("dangling") << false;
+        QTest::newRow("loop of links") << QStringLiteral("loop") << false;
+    }
+    void fileExists()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, exists);
+        const WorkDir dir;
+        const QString path = QStringLiteral("target");
+        if (kind == u"regular")
+            dir.writeFile(path, "x");
+        else if (kind == u"link") {
+            dir.writeFile(QStringLiteral("file"), "x");
+            QVERIFY(QFile::link(QStringLiteral("file"), path));
+        } else if (kind == u"fifo")
+            QCOMPARE(::mkfifo("target", 0600), 0);
+        else if (kind == u"directory")
+            QVERIFY(QDir().mkdir(path));
+        else if (kind == u"link to directory") {
+            QVERIFY(QDir().mkdir(QStringLiteral("folder")));
+            QVERIFY(QFile::link(QStringLiteral("folder"), path));
+        } else if (kind == u"dangling")
+            QVERIFY(QFile::link(QStringLiteral("nowhere"), path));
+        else if (kind == u"loop") {
+            QVERIFY(QFile::link(QStringLiteral("loop2"), path));
+            QVERIFY(QFile::link(path, QStringLiteral("loop2")));
+        }
+        QCOMPARE(Lcl::fileExists(path), exists);
+    }
+
+    void shownName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        const QString fsi(QChar(0x2068)), pdi(QChar(0x2069)), ellipsis(QChar(0x2026));
+        const QString rlo(QChar(0x202E)), rli(QChar(0x2067));
+        const QString hebrew = QStringLiteral("\u05D8\u05D9\u05E8\u05D4"); // a word in Hebrew letters
+        QTest::newRow("ordinary") << QStringLiteral("Château de Vianden") << QStringLiteral("Château de Vianden");
+        QTest::newRow("path") << QStringLiteral("/home/marie/pics/Burg Eltz.jpg")
+                              << QStringLiteral("/home/marie/pics/Burg Eltz.jpg");
+        QTest::newRow("empty") << QString() << QString();
+        const QString full = QString(80, u'a') + QString(80, u'b');
+        QTest::newRow("160 characters, whole") << full << full;
+        QTest::newRow("161 characters, shortened")
+            << QString(80, u'a') + u'x' + QString(80, u'b') << QString(80, u'a') + ellipsis + QString(79, u'b');
+        const QString emoji = QStringLiteral("😀");
+        QTest::newRow("shortened by characters, not halves of them")
+            << emoji.repeated(200) << emoji.repeated(80) + ellipsis + emoji.repeated(79);
+        QTest::newRow("right-to-left override") << QStringLiteral("gpj.") + rlo + QStringLiteral("Burg")
+                                                << fsi + QStringLiteral("gpj.") + rlo + QStringLiteral("Burg") + pdi;
+        QTest::newRow("right-to-left letters")
+            << hebrew + QStringLiteral(" 12") << fsi + hebrew + QStringLiteral(" 12") + pdi;
+        QTest::newRow("stray end of isolate dropped") << QStringLiteral("a") + pdi + rlo + QStringLiteral("b")
+                                                      << fsi + QStringLiteral("a") + rlo + QStringLiteral("b") + pdi;
+        QTest::newRow("its own isolate kept")
+            << QStringLiteral("a") + rli + QStringLiteral("b") + pdi + QStringLiteral("c")
+            << fsi + QStringLiteral("a") + rli + QStringLiteral("b") + pdi + QStringLiteral("c") + pdi;
+        QTest::newRow("paragraph break") << QStringLiteral("a\u2029") + hebrew
+                                         << fsi + QStringLiteral("a\uFFFD") + hebrew + pdi;
+        QTest::newRow("long and reversed")
+            << rlo + QString(300, u'r') << fsi + rlo + QString(79, u'r') + ellipsis + QString(79, u'r') + pdi;
+    }
+    void shownName()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        QCOMPARE(Lcl::shownName(name), shown);
+    }
+
+    void shownNameKeepsTextInOrder()
+    {
+        // What the user sees: laid out as a box lays out its text, the words after a hostile name
+        // still run left to right. The raw name shows the fault this prevents.
+        const QString name = QStringLiteral("photo") + QChar(0x202E) + QStringLiteral("gpj");
+        const auto suffixRunsForward = [](const QString &shown) {
+            const QString before = QStringLiteral("Impossible de charger la photo « ");
+            const QString text = before + shown + QStringLiteral(" » : fichier introuvable");
+            QTextLayout layout(text, QApplication::font());
+            layout.beginLayout();
+            layout.createLine();
+            layout.endLayout();
+            const QTextLine line = layout.lineAt(0);
+            const qsizetype suffix = before.size() + shown.size() + 3;
+            for (qsizetype i = suffix; i + 1 < text.size(); ++i)
+                if (line.cursorToX(int(i + 1)) <= line.cursorToX(int(i)))
+                    return false;
+            return true;
+        };
+        QVERIFY(!suffixRunsForward(name));
+        QVERIFY(suffixRunsForward(Lcl::shownName(name)));
+    }
+
+    void fileErrorMessageShowsName_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("shownPart");
+        QTest::newRow("ordinary") << QStringLiteral("/pics/Vianden.jpg") << QStringLiteral("« /pics/Vianden.jpg » :");
+        QTest::newRow("reversing") << QStringLiteral("/pics/a\u202Eb.jpg")
+                                   << QStringLiteral("« \u2068/pics/a\u202Eb.jpg\u2069 » :");
+        QTest::newRow("long") << QStringLiteral("/pics/") + QString(4000, u'n') + QStringLiteral(".jpg")
+                              << QStringLiteral("« /pics/") + QString(74, u'n') + QChar(0x2026) + QString(75, u'n') +
+                                     QStringLiteral(".jpg » :");
+    }
+    void fileErrorMessageShowsName()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, shownPart);
+        QCOMPARE(fileErrorMessage(QStringLiteral("Impossible"), path, QStringLiteral("raison")),
+                 QStringLiteral("Impossible ") + shownPart + QStringLiteral(" raison"));
+    }
+
     void messageDlg()
     {
         BoxRecorder recorder;
@@ -300,6 +518,44 @@ private slots:
         } else {
             QCOMPARE(box.text, message + u'.' + PressLines);
         }
+    }
+
+    void errorBoxAnswers_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("aborts");
+        QTest::newRow("Escape goes on") << QStringLiteral("Escape") << 0;
+        QTest::newRow("closing the box goes on") << QStringLiteral("close") << 0;
+        QTest::newRow("OK goes on") << QStringLiteral("OK") << 0;
+        QTest::newRow("Abort ends") << QStringLiteral("Abort") << 1;
+    }
+    void errorBoxAnswers()
+    {
+        // The real modal box, answered from a timer as a user would.
+        QFETCH(QString, answer);
+        QFETCH(int, aborts);
+        AbortSpy abort;
+        bool seen = false;
+        QTimer poll;
+        poll.setInterval(10);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            poll.stop();
+            seen = true;
+            if (answer == u"Escape")
+                QTest::keyClick(box, Qt::Key_Escape);
+            else if (answer == u"close")
+                box->close();
+            else
+                box->button(answer == u"OK" ? QMessageBox::Ok : QMessageBox::Abort)->click();
+        });
+        poll.start();
+        Lcl::showErrorBox(QStringLiteral("Photo illisible"));
+        QVERIFY(seen);
+        QCOMPARE(abort.calls, aborts);
+        QVERIFY(!QApplication::activeModalWidget());
     }
 
     void realModalBox()
