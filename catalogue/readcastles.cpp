@@ -1,12 +1,15 @@
 #include "readcastles.h"
 
 #include "lcl/error.h"
+#include "lcl/files.h"
 #include "regions.h"
 #include "utf8.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
 
 namespace {
 
@@ -29,9 +32,21 @@ CatalogueParser::CatalogueParser(TCastles &lu, TCastles &bnl, TCastles &f1, TCas
 
 void CatalogueParser::feed(QByteArrayView chunk)
 {
+    const char *const data = chunk.data();
+    const qsizetype size = chunk.size();
+    // Where the next LF, CR and Ctrl-Z are; each is searched for again only once passed, so a chunk
+    // is scanned a few times at memchr's speed whatever its lines.
+    qsizetype nextLf = -1, nextCr = -1, nextCtrlZ = -1;
     qsizetype pos = 0;
-    while (pos < chunk.size() && !m_ended) {
-        const char c = chunk[pos];
+    const auto next = [&](char c, qsizetype &found) {
+        if (found < pos) {
+            const void *at = std::memchr(data + pos, c, size_t(size - pos));
+            found = at ? static_cast<const char *>(at) - data : size;
+        }
+        return found;
+    };
+    while (pos < size && !m_ended) {
+        const char c = data[pos];
         if (m_afterCr) {
             m_afterCr = false;
             if (c == '\n') {
@@ -51,15 +66,21 @@ void CatalogueParser::feed(QByteArrayView chunk)
         } else {
             // Take the run up to the next special byte at once. Lines past a full list are still
             // needed: the other lists may have room.
-            qsizetype end = pos;
-            while (end < chunk.size() && chunk[end] != '\n' && chunk[end] != '\r' && chunk[end] != CtrlZ)
-                ++end;
-            m_line.append(chunk.sliced(pos, end - pos));
-            m_lineHasBytes = true;
+            const qsizetype end = std::min({next('\n', nextLf), next('\r', nextCr), next(CtrlZ, nextCtrlZ)});
+            take(chunk.sliced(pos, end - pos));
             pos = end;
         }
     }
     m_consumed += chunk.size();
+}
+
+void CatalogueParser::take(QByteArrayView run)
+{
+    m_lineHasBytes = true;
+    // Three bytes past the limit are kept, so that the character the limit cuts is seen whole.
+    const qsizetype room = MaxLineBytes + 3 - m_line.size();
+    if (room > 0)
+        m_line.append(run.first(qMin(room, run.size())));
 }
 
 void CatalogueParser::finish()
@@ -73,6 +94,15 @@ void CatalogueParser::finish()
 
 void CatalogueParser::endLine()
 {
+    if (m_line.size() > MaxLineBytes) {
+        qsizetype kept = 0;
+        for (qsizetype length; kept < m_line.size(); kept += length) {
+            length = Utf8::charLength(m_line, kept);
+            if (kept + length > MaxLineBytes)
+                break;
+        }
+        m_line.truncate(kept);
+    }
     if (m_observer) {
         m_seen = CatalogueLine{};
         m_seen.number = m_lineNumber;
@@ -140,23 +170,20 @@ void readCastlesFile(const QString &path, TCastles &lu, TCastles &bnl, TCastles 
     const auto fail = [&path](const QString &reason) {
         throw Error(fileErrorMessage(QStringLiteral("Impossible de lire le catalogue"), path, reason));
     };
-
-    const QFileInfo info(path);
-    if (!info.exists())
-        fail(QStringLiteral("fichier introuvable"));
-    if (info.isDir())
-        fail(QStringLiteral("c'est un dossier, pas un fichier"));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        fail(file.errorString());
+    QString reason;
+    const Lcl::OpenFile file = Lcl::openRegularFile(path, &reason);
+    if (!file.isOpen())
+        fail(reason);
 
     CatalogueParser parser(lu, bnl, f1, f2, all);
     parser.setObserver(observer);
     QByteArray chunk(ChunkSize, Qt::Uninitialized);
     while (!parser.atEnd()) {
-        const qint64 got = file.read(chunk.data(), chunk.size());
+        const ssize_t got = ::read(file.descriptor(), chunk.data(), size_t(chunk.size()));
+        if (got < 0 && errno == EINTR)
+            continue;
         if (got < 0)
-            fail(file.errorString());
+            fail(Lcl::systemErrorReason(errno));
         if (got == 0)
             break;
         parser.feed(QByteArrayView(chunk.constData(), got));

@@ -33,6 +33,11 @@ public:
 class CatalogueParser
 {
 public:
+    // A line keeps at most this many bytes, cut at the last whole character; the rest of it is
+    // skipped. No photo path can be longer than the system's 4096 bytes, so with the six characters
+    // before the name at their widest (4 bytes), every name that can name a photo is kept whole.
+    static constexpr qsizetype MaxLineBytes = 4096 + 6 * 4;
+
     CatalogueParser(TCastles &lu, TCastles &bnl, TCastles &f1, TCastles &f2, TCastles &all);
 
     void feed(QByteArrayView chunk);
@@ -43,6 +48,7 @@ public:
     qsizetype entriesSeen() const { return m_entries; }
 
 private:
+    void take(QByteArrayView run);
     void endLine();
     void addEntry(QByteArrayView line);
     void put(TCastles &list, qsizetype &fill, RegionId id, const TCastle &entry);

@@ -265,10 +265,43 @@ private slots:
                                          << numberedWants("", "", "Other", 163) + Wants{{"LU BNL", "L", "Vianden"},
                                                                                         {"F2 F1", "F", "Chambord"},
                                                                                         {"BNL", "NL", "Muiderslot"}};
-        // CR and LF on either side of the reader's 64 KiB chunk boundary.
-        const QByteArray longName(65535 - 6, 'a');
-        QTest::newRow("line longer than a read chunk") << QByteArray("LUX B " + longName + "\r\nBEL - Bouillon")
-                                                       << Wants{{"LU BNL", "L", longName}, {"BNL", "B", "Bouillon"}};
+        // CR and LF on either side of the reader's 64 KiB chunk boundary, past the bound of a line.
+        const qsizetype bound = CatalogueParser::MaxLineBytes;
+        const QByteArray keptName(bound - 6, 'a');
+        QTest::newRow("line longer than a read chunk")
+            << QByteArray("LUX B " + QByteArray(65535 - 6, 'a') + "\r\nBEL - Bouillon")
+            << Wants{{"LU BNL", "L", keptName}, {"BNL", "B", "Bouillon"}};
+
+        // A line keeps its first `bound` bytes, cut before a character that does not fit whole.
+        const auto tail = [](qsizetype length) { return QByteArray(length - 6, 'a'); };
+        QTest::newRow("line one byte under the bound")
+            << QByteArray("FRA 1 " + tail(bound - 1) + "\n") << Wants{{"F2 F1", "F", tail(bound - 1)}};
+        QTest::newRow("line at the bound")
+            << QByteArray("FRA 1 " + tail(bound) + "\n") << Wants{{"F2 F1", "F", tail(bound)}};
+        QTest::newRow("line one byte over the bound")
+            << QByteArray("FRA 1 " + tail(bound + 1) + "\n") << Wants{{"F2 F1", "F", tail(bound)}};
+        QTest::newRow("character across the bound")
+            << QByteArray("FRA 1 " + tail(bound - 1) + "ébc\n") << Wants{{"F2 F1", "F", tail(bound - 1)}};
+        QTest::newRow("four-byte character ending at the bound")
+            << QByteArray("FRA 1 " + tail(bound - 4) + "😀bc\n") << Wants{{"F2 F1", "F", tail(bound - 4) + "😀"}};
+        QTest::newRow("invalid byte at the bound")
+            << QByteArray("FRA 1 " + tail(bound - 1) + "\xFF\xC3\n") << Wants{{"F2 F1", "F", tail(bound - 1) + "\xFF"}};
+        QTest::newRow("padding past the bound is trimmed")
+            << QByteArray("LUX B Vianden" + QByteArray(2 * bound, ' ') + "x\n") << Wants{{"LU BNL", "L", "Vianden"}};
+        const QByteArray megabyte = "NLD - " + QByteArray(1 << 20, 'm');
+        QTest::newRow("a megabyte line, then normal lines")
+            << QByteArray(megabyte + "\nLUX B Vianden\nFRA 1 Chambord\n")
+            << Wants{{"BNL", "NL", QByteArray(bound - 6, 'm')}, {"LU BNL", "L", "Vianden"}, {"F2 F1", "F", "Chambord"}};
+        QTest::newRow("CR past the bound")
+            << QByteArray(megabyte + "\rLUX B Vianden")
+            << Wants{{"BNL", "NL", QByteArray(bound - 6, 'm')}, {"LU BNL", "L", "Vianden"}};
+        QTest::newRow("CR LF past the bound, empty lines")
+            << QByteArray(megabyte + "\r\n\r\n\nLUX B Vianden")
+            << Wants{{"BNL", "NL", QByteArray(bound - 6, 'm')}, {"LU BNL", "L", "Vianden"}};
+        QTest::newRow("Ctrl-Z past the bound")
+            << QByteArray(megabyte + "\x1A\nLUX B Vianden\n") << Wants{{"BNL", "NL", QByteArray(bound - 6, 'm')}};
+        QTest::newRow("NUL bytes past the bound") << QByteArray("LUX B x" + QByteArray(1 << 20, '\0') + "\nBEL - b\n")
+                                                  << Wants{{"LU BNL", "L", "x"}, {"BNL", "B", "b"}};
     }
     void read()
     {
@@ -318,6 +351,21 @@ private slots:
             const QString diff = differences(parseInChunks(text, size, &entries), expected);
             QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("chunks of %1: %2").arg(size).arg(diff)));
             QCOMPARE(entries, wants.size());
+        }
+    }
+
+    void boundAcrossChunks()
+    {
+        // The cut must not depend on where chunks end: inside the character at the bound, or between
+        // the bytes kept and those skipped.
+        const qsizetype bound = CatalogueParser::MaxLineBytes;
+        const QByteArray head = "FRA 1 " + QByteArray(bound - 7, 'a');
+        const QByteArray text = head + "é" + QByteArray(5000, 'z') + "\r\nLUX B Vianden\r";
+        const Lists expected = expectedLists({{"F2 F1", "F", head.mid(6)}, {"LU BNL", "L", "Vianden"}});
+        for (const qsizetype size : {qsizetype(1), qsizetype(2), qsizetype(3), qsizetype(7), bound - 1, bound,
+                                     bound + 1, bound + 2, bound + 3, bound + 4}) {
+            const QString diff = differences(parseInChunks(text, size), expected);
+            QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("chunks of %1: %2").arg(size).arg(diff)));
         }
     }
 
