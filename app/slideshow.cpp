@@ -69,7 +69,8 @@ void TfTourelix::showSlide(qint32 number)
     const bool found = Lcl::fileExists(path);
     if (!found)
         Lcl::MessageDlgLater(this, QStringLiteral("Datei error"),
-                             QStringLiteral("Foto nicht gefunden für ") + QString::fromUtf8(castle.Name));
+                             QStringLiteral("Foto nicht gefunden für ") +
+                                 Lcl::shownName(QString::fromUtf8(castle.Name)));
     // The show goes on whatever happens to one photo. A missing one has had its box; a broken one
     // is named over the picture until the next slide, even one whose photo is missing. The box's
     // text is fixed, so why a nameless entry fails is told over the picture.

@@ -175,8 +175,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     }
     const QSize full = header.size;
-    if (!header.supported)
-        return 0;
     if (part.size() != region.size() || part.format() != QImage::Format_RGB32)
         fail("decode returned an image of the wrong size or format", full);
 

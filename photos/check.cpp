@@ -15,6 +15,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QImageReader>
@@ -510,7 +511,12 @@ FolderFacts gatherFacts(const QString &folder)
             photo.size = loadPicture(path, PhotoFrame).fullSize;
         } catch (const Error &e) {
             photo.error = e.message();
-            photo.format = QImageReader::imageFormat(path);
+            // What the file holds, when it can be read at all: a named pipe would hold the check.
+            QString reason;
+            Lcl::OpenFile opened = Lcl::openRegularFile(path, &reason);
+            QFile file;
+            if (opened.isOpen() && file.open(opened.release(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+                photo.format = QImageReader::imageFormat(&file);
         }
     };
     const QString blank = photoPath(folder, QByteArray());

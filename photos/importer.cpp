@@ -15,6 +15,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QImageReader>
@@ -162,10 +163,16 @@ ImportPlan planImport(const QStringList &photos, const QList<QByteArray> &names)
 
 FittedPhoto readFitted(const QString &path, QSize frame)
 {
-    if (!Lcl::fileExists(path))
-        throw Error(photoLoadError(path, QStringLiteral("fichier introuvable")));
+    // Only a regular file is read: a named pipe would hold the import.
+    QString reason;
+    Lcl::OpenFile opened = Lcl::openRegularFile(path, &reason);
+    if (!opened.isOpen())
+        throw Error(photoLoadError(path, reason));
+    QFile file;
+    if (!file.open(opened.release(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        throw Error(photoLoadError(path, file.errorString()));
     FittedPhoto photo;
-    photo.format = QImageReader::imageFormat(path);
+    photo.format = QImageReader::imageFormat(&file);
     if (photo.format == "jpeg") {
         Jpeg::Header header;
         const QImage stored = Jpeg::decodeScaled(
@@ -176,22 +183,20 @@ FittedPhoto readFitted(const QString &path, QSize frame)
                 return across ? fitted.transposed() : fitted;
             },
             &header);
-        if (header.supported) { // else a colour space left to Qt's reader
-            const bool across = header.transformation & QImageIOHandler::TransformationRotate90;
-            photo.original = across ? header.size.transposed() : header.size;
-            photo.turned = header.transformation != QImageIOHandler::TransformationNone;
-            const QImage turned = turnUpright(stored, header.transformation);
-            // The reduced decode rounds its size up: fit to the size the whole picture fits to.
-            const QSize fitted = fittedSize(photo.original, frame);
-            photo.image = turned.size() == fitted
-                              ? turned
-                              : turned.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            return photo;
-        }
+        const bool across = header.transformation & QImageIOHandler::TransformationRotate90;
+        photo.original = across ? header.size.transposed() : header.size;
+        photo.turned = header.transformation != QImageIOHandler::TransformationNone;
+        const QImage turned = turnUpright(stored, header.transformation);
+        // The reduced decode rounds its size up: fit to the size the whole picture fits to.
+        const QSize fitted = fittedSize(photo.original, frame);
+        photo.image =
+            turned.size() == fitted ? turned : turned.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        return photo;
     }
     if (photo.format.isEmpty())
         throw Error(photoLoadError(path, QStringLiteral("ce n'est pas une image d'un format connu")));
-    QImageReader reader(path, photo.format);
+    file.seek(0);
+    QImageReader reader(&file, photo.format);
     reader.setAutoTransform(true);
     QImage image;
     if (!reader.read(&image))

@@ -1,102 +1,255 @@
 #include "jpeg.h"
 
 #include "lcl/error.h"
+#include "lcl/files.h"
 #include "photoerror.h"
 
-#include <QFile>
 #include <QImage>
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include <jerror.h>
 #include <jpeglib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Jpeg {
 
 namespace {
 
+// Why libjpeg's work was cut off.
+enum class Failure { Corrupt, Truncated, ReadError, TooMuchData, TooManyScans, TooMuchWork, OutOfMemory };
+
 // libjpeg reports fatal errors by calling error_exit, which must not return: the decoding functions
-// below set a jump point and keep only plain C data between it and libjpeg's calls.
+// below set a jump point and keep only plain C data between it and libjpeg's calls. The source and
+// the progress monitor leave the same way.
 struct ErrorManager
 {
     jpeg_error_mgr base;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
-    bool truncated;
+    Failure failure;
+    int systemError; // errno of a failed read
 };
+
+[[noreturn]] void stop(j_common_ptr info, Failure failure)
+{
+    auto *manager = reinterpret_cast<ErrorManager *>(info->err);
+    manager->failure = failure;
+    std::longjmp(manager->jump, 1);
+}
 
 void onError(j_common_ptr info)
 {
-    auto *manager = reinterpret_cast<ErrorManager *>(info->err);
-    (*info->err->format_message)(info, manager->message);
-    std::longjmp(manager->jump, 1);
+    (*info->err->format_message)(info, reinterpret_cast<ErrorManager *>(info->err)->message);
+    const int code = info->err->msg_code;
+    stop(info, code == JERR_NO_BACKING_STORE || code == JERR_OUT_OF_MEMORY ? Failure::OutOfMemory : Failure::Corrupt);
 }
 
 void onMessage(j_common_ptr info, int level)
 {
-    // Running out of data shows as a warning and grey rows; for us it is a broken file.
-    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) {
-        auto *manager = reinterpret_cast<ErrorManager *>(info->err);
-        manager->truncated = true;
-        (*info->err->format_message)(info, manager->message);
-        std::longjmp(manager->jump, 1);
+    // A marker where the entropy decoder needs data: libjpeg would go on with grey rows, but the
+    // photo is cut short.
+    if (level < 0 && (info->err->msg_code == JWRN_HIT_MARKER || info->err->msg_code == JWRN_JPEG_EOF)) {
+        (*info->err->format_message)(info, reinterpret_cast<ErrorManager *>(info->err)->message);
+        stop(info, Failure::Truncated);
     }
+}
+
+// Reads the file's descriptor for libjpeg, counting what it hands over. Unlike libjpeg's own source,
+// the end of the file is the end of the decode: there is no fake end marker to go on with.
+struct Source
+{
+    jpeg_source_mgr base;
+    int descriptor;
+    qint64 delivered;
+    JOCTET buffer[64 * 1024];
+};
+
+void initSource(j_decompress_ptr) {}
+
+boolean fillInput(j_decompress_ptr info)
+{
+    auto *source = reinterpret_cast<Source *>(info->src);
+    auto *error = reinterpret_cast<ErrorManager *>(info->err);
+    ssize_t got;
+    do
+        got = ::read(source->descriptor, source->buffer, sizeof source->buffer);
+    while (got < 0 && errno == EINTR);
+    if (got < 0) {
+        error->systemError = errno;
+        stop(reinterpret_cast<j_common_ptr>(info), Failure::ReadError);
+    }
+    if (got == 0) {
+        if (source->delivered == 0)
+            ERREXIT(info, JERR_INPUT_EMPTY);
+        std::snprintf(error->message, sizeof error->message, "fin du fichier avant la fin de l'image");
+        stop(reinterpret_cast<j_common_ptr>(info), Failure::Truncated);
+    }
+    source->delivered += got;
+    if (source->delivered > MaxReadBytes)
+        stop(reinterpret_cast<j_common_ptr>(info), Failure::TooMuchData);
+    source->base.next_input_byte = source->buffer;
+    source->base.bytes_in_buffer = size_t(got);
+    return TRUE;
+}
+
+void skipInput(j_decompress_ptr info, long count)
+{
+    jpeg_source_mgr &source = *info->src;
+    while (count > long(source.bytes_in_buffer)) {
+        count -= long(source.bytes_in_buffer);
+        fillInput(info);
+    }
+    if (count > 0) {
+        source.next_input_byte += count;
+        source.bytes_in_buffer -= size_t(count);
+    }
+}
+
+void termSource(j_decompress_ptr) {}
+
+// Called between every row of every scan: each new scan is counted, with the blocks it will visit.
+struct Progress
+{
+    jpeg_progress_mgr base;
+    bool multiScan;
+    int scan;      // the last scan counted
+    qint64 blocks; // blocks visited by the scans counted
+};
+
+void onProgress(j_common_ptr common)
+{
+    auto *info = reinterpret_cast<j_decompress_ptr>(common);
+    auto *progress = reinterpret_cast<Progress *>(info->progress);
+    if (info->input_scan_number == progress->scan)
+        return;
+    progress->scan = info->input_scan_number;
+    if (progress->scan > MaxScans)
+        stop(common, Failure::TooManyScans);
+    if (!progress->multiScan)
+        return;
+    for (int i = 0; i < info->comps_in_scan; ++i)
+        progress->blocks += qint64(info->cur_comp_info[i]->width_in_blocks) * info->cur_comp_info[i]->height_in_blocks;
+    if (progress->blocks > MaxScanBlocks)
+        stop(common, Failure::TooMuchWork);
 }
 
 struct Session
 {
     jpeg_decompress_struct info;
     ErrorManager error;
-    std::FILE *file;
+    Source source;
+    Progress progress;
 };
 
-QString corrupt(const QString &path, const Session &session)
+QString failureMessage(const QString &path, const Session &session)
 {
-    const QString detail = QString::fromLocal8Bit(session.error.message);
-    if (session.error.truncated)
-        return photoLoadError(path, QStringLiteral("le fichier JPEG est tronqué (%1)").arg(detail));
-    return photoLoadError(path, QStringLiteral("ce n'est pas une image JPEG valide (%1)").arg(detail));
+    const ErrorManager &error = session.error;
+    const QString detail = QString::fromUtf8(error.message);
+    QString reason;
+    switch (error.failure) {
+    case Failure::Truncated:
+        reason = QStringLiteral("le fichier JPEG est tronqué (%1)").arg(detail);
+        break;
+    case Failure::ReadError:
+        reason = Lcl::systemErrorReason(error.systemError);
+        break;
+    case Failure::TooMuchData:
+        reason = QStringLiteral("le décodage demanderait de lire plus de %1 Mio").arg(MaxReadBytes >> 20);
+        break;
+    case Failure::TooManyScans:
+        reason = QStringLiteral("plus de %1 passes (scans) : JPEG progressif refusé").arg(MaxScans);
+        break;
+    case Failure::TooMuchWork:
+        reason = QStringLiteral("trop de passes (scans) pour une image de %1 × %2 pixels : JPEG progressif refusé")
+                     .arg(session.info.image_width)
+                     .arg(session.info.image_height);
+        break;
+    case Failure::OutOfMemory:
+        reason = QStringLiteral("mémoire insuffisante (%1)").arg(detail);
+        break;
+    case Failure::Corrupt:
+        reason = QStringLiteral("ce n'est pas une image JPEG valide (%1)").arg(detail);
+        break;
+    }
+    return photoLoadError(path, reason);
 }
 
-bool open(Session &session, const QString &path)
+void start(Session &session, int descriptor)
 {
-    std::memset(&session, 0, sizeof session);
-    session.file = std::fopen(QFile::encodeName(path).constData(), "rb");
-    if (!session.file)
-        return false;
-    session.info.err = jpeg_std_error(&session.error.base);
+    jpeg_decompress_struct &info = session.info;
+    info.err = jpeg_std_error(&session.error.base);
     session.error.base.error_exit = onError;
     session.error.base.emit_message = onMessage;
-    jpeg_create_decompress(&session.info);
-    jpeg_stdio_src(&session.info, session.file);
-    return true;
-}
+    jpeg_create_decompress(&info);
+    // A backstop: the coefficients are counted before decoding, but libjpeg knows its own needs best.
+    info.mem->max_memory_to_use = MaxBufferedBytes + (32 << 20);
 
-void close(Session &session)
-{
-    jpeg_destroy_decompress(&session.info);
-    if (session.file)
-        std::fclose(session.file);
+    Source &source = session.source;
+    source.descriptor = descriptor;
+    source.base.init_source = initSource;
+    source.base.fill_input_buffer = fillInput;
+    source.base.skip_input_data = skipInput;
+    source.base.resync_to_restart = jpeg_resync_to_restart;
+    source.base.term_source = termSource;
+    info.src = &source.base;
+
+    session.progress.base.progress_monitor = onProgress;
+    info.progress = &session.progress.base;
 }
 
 // Returns false with the error in session.error when libjpeg gave up.
-bool readHeaderC(Session &session, long *scanStart)
+bool readHeaderC(Session &session)
 {
     if (setjmp(session.error.jump))
         return false;
     jpeg_save_markers(&session.info, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&session.info, TRUE);
-    *scanStart = std::ftell(session.file) - long(session.info.src->bytes_in_buffer);
+    session.progress.multiScan = jpeg_has_multiple_scans(&session.info);
     return true;
+}
+
+// The memory a multi-scan photo's coefficients take, as libjpeg allocates them; 0 for one scan.
+qint64 bufferedBytes(const Session &session)
+{
+    if (!session.progress.multiScan)
+        return 0;
+    const auto roundUp = [](qint64 value, qint64 step) { return (value + step - 1) / step * step; };
+    qint64 blocks = 0;
+    for (int i = 0; i < session.info.num_components; ++i) {
+        const jpeg_component_info &component = session.info.comp_info[i];
+        blocks += roundUp(component.width_in_blocks, component.h_samp_factor) *
+                  roundUp(component.height_in_blocks, component.v_samp_factor);
+    }
+    return blocks * qint64(sizeof(JBLOCK));
+}
+
+bool isCmyk(const jpeg_decompress_struct &info)
+{
+    return info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+}
+
+// Qt's reader takes a JPEG's CMYK as Adobe writes it (inverted), and so do we.
+void cmykToRgb32(const JSAMPLE *in, uchar *out, JDIMENSION width)
+{
+    auto *pixel = reinterpret_cast<QRgb *>(out);
+    for (JDIMENSION x = 0; x < width; ++x, in += 4) {
+        const int k = in[3];
+        pixel[x] = qRgb(k * in[0] / 255, k * in[1] / 255, k * in[2] / 255);
+    }
 }
 
 struct RegionJob
 {
-    JDIMENSION left, top, width, height; // wanted, stored coordinates
+    JDIMENSION left, top, width, height; // wanted, stored coordinates; may be empty
     uchar *bits;
     qsizetype bytesPerLine;
+    bool throughEnd; // decode on to the end marker, to tell a whole photo from a cut one
 };
 
 bool decodeC(Session &session, const RegionJob &job)
@@ -104,7 +257,8 @@ bool decodeC(Session &session, const RegionJob &job)
     if (setjmp(session.error.jump))
         return false;
     jpeg_decompress_struct &info = session.info;
-    info.out_color_space = JCS_EXT_BGRX;
+    const bool cmyk = isCmyk(info);
+    info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
     jpeg_start_decompress(&info);
 
     // Crop and skip with a margin of one iMCU: upsampling near an edge reads its neighbours, and
@@ -112,12 +266,12 @@ bool decodeC(Session &session, const RegionJob &job)
     const JDIMENSION margin = JDIMENSION(info.max_h_samp_factor) * DCTSIZE;
     JDIMENSION cropLeft = job.left > margin ? job.left - margin : 0;
     const JDIMENSION cropRight = qMin(info.output_width, job.left + job.width + margin);
-    JDIMENSION cropWidth = cropRight - cropLeft;
-    if (cropWidth < info.output_width)
+    JDIMENSION cropWidth = cropRight > cropLeft ? cropRight - cropLeft : 0;
+    if (cropWidth > 0 && cropWidth < info.output_width)
         jpeg_crop_scanline(&info, &cropLeft, &cropWidth);
 
     const JDIMENSION rowMargin = JDIMENSION(info.max_v_samp_factor) * DCTSIZE;
-    if (job.top > rowMargin)
+    if (job.height > 0 && job.top > rowMargin)
         jpeg_skip_scanlines(&info, job.top - rowMargin);
 
     JSAMPARRAY row =
@@ -127,11 +281,27 @@ bool decodeC(Session &session, const RegionJob &job)
         const JDIMENSION y = info.output_scanline;
         if (jpeg_read_scanlines(&info, row, 1) != 1)
             return false;
-        if (y >= job.top)
-            std::memcpy(job.bits + qsizetype(y - job.top) * job.bytesPerLine, row[0] + (job.left - cropLeft) * 4,
-                        size_t(job.width) * 4);
+        if (y < job.top)
+            continue;
+        uchar *out = job.bits + qsizetype(y - job.top) * job.bytesPerLine;
+        const JSAMPLE *in = row[0] + (job.left - cropLeft) * 4;
+        if (cmyk)
+            cmykToRgb32(in, out, job.width);
+        else
+            std::memcpy(out, in, size_t(job.width) * 4);
     }
-    jpeg_abort_decompress(&info);
+
+    if (!job.throughEnd) {
+        jpeg_abort_decompress(&info);
+        return true;
+    }
+    // Skipping the last row too would end the scan unread.
+    const JDIMENSION rest = info.output_height - info.output_scanline;
+    if (rest > 1)
+        jpeg_skip_scanlines(&info, rest - 1);
+    if (rest > 0 && jpeg_read_scanlines(&info, row, 1) != 1)
+        return false;
+    jpeg_finish_decompress(&info); // reads on to the end marker
     return true;
 }
 
@@ -149,7 +319,7 @@ bool prepareScaledC(Session &session, int scale)
     jpeg_decompress_struct &info = session.info;
     info.scale_num = unsigned(scale);
     info.scale_denom = DCTSIZE;
-    info.out_color_space = JCS_EXT_BGRX;
+    info.out_color_space = isCmyk(info) ? JCS_CMYK : JCS_EXT_BGRX;
     jpeg_calc_output_dimensions(&info);
     return true;
 }
@@ -160,37 +330,29 @@ bool decodeScaledC(Session &session, const ScaledJob &job)
         return false;
     jpeg_decompress_struct &info = session.info;
     jpeg_start_decompress(&info);
+    const bool cmyk = isCmyk(info);
+    JSAMPARRAY cmykRow =
+        cmyk ? (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE, info.output_width * 4, 1)
+             : nullptr;
     while (info.output_scanline < info.output_height) {
-        JSAMPROW row = job.bits + qsizetype(info.output_scanline) * job.bytesPerLine;
+        uchar *out = job.bits + qsizetype(info.output_scanline) * job.bytesPerLine;
+        JSAMPROW row = cmyk ? cmykRow[0] : out;
         if (jpeg_read_scanlines(&info, &row, 1) != 1)
             return false;
+        if (cmyk)
+            cmykToRgb32(row, out, info.output_width);
     }
-    jpeg_finish_decompress(&info);
+    jpeg_finish_decompress(&info); // reads on to the end marker
     return true;
 }
 
-// A whole JPEG ends with an EOI marker (FF D9). Inside entropy-coded data FF is always followed by
-// 00 or a restart marker, so the first FF D9 after the first scan is the end of the picture.
-bool hasEndMarker(const QString &path, long scanStart)
+// Whether the file's last two bytes are an end marker (FF D9), as in almost every photo.
+bool endsWithEndMarker(int descriptor)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const qint64 size = file.size();
-    if (size >= 2 && file.seek(size - 2) && file.read(2) == "\xFF\xD9")
-        return true; // the usual case, read in two bytes
-    if (!file.seek(scanStart))
-        return false;
-    char previous = 0;
-    QByteArray chunk;
-    while (!(chunk = file.read(1 << 16)).isEmpty()) {
-        for (const char c : chunk) {
-            if (previous == '\xFF' && c == '\xD9')
-                return true;
-            previous = c;
-        }
-    }
-    return false;
+    struct stat status;
+    char last[2];
+    return ::fstat(descriptor, &status) == 0 && status.st_size >= 2 &&
+           ::pread(descriptor, last, 2, status.st_size - 2) == 2 && last[0] == '\xFF' && last[1] == '\xD9';
 }
 
 quint32 readUnsigned(QByteArrayView bytes, qsizetype at, int length, bool bigEndian)
@@ -256,30 +418,34 @@ int exifOrientation(QByteArrayView app1)
 
 namespace {
 
-// Owns an open decoding session, so that every way out of decode() closes it.
+// Owns an open file and its decoding session, so that every way out of decode() closes both.
 class OpenSession
 {
 public:
-    explicit OpenSession(const QString &path)
+    explicit OpenSession(const QString &path) : m_session(std::make_unique<Session>())
     {
-        if (!open(m_session, path))
-            throw Error(photoLoadError(path, QString::fromLocal8Bit(std::strerror(errno))));
+        QString reason;
+        m_file = Lcl::openRegularFile(path, &reason);
+        if (!m_file.isOpen())
+            throw Error(photoLoadError(path, reason));
+        start(*m_session, m_file.descriptor());
     }
-    ~OpenSession() { close(m_session); }
+    ~OpenSession() { jpeg_destroy_decompress(&m_session->info); }
     OpenSession(const OpenSession &) = delete;
     OpenSession &operator=(const OpenSession &) = delete;
 
-    Session &operator*() { return m_session; }
+    Session &operator*() { return *m_session; }
+    int descriptor() const { return m_file.descriptor(); }
 
 private:
-    Session m_session;
+    Lcl::OpenFile m_file;
+    std::unique_ptr<Session> m_session; // value-initialised: plain C data, all zero
 };
 
 Header headerOf(const jpeg_decompress_struct &info)
 {
     Header header;
     header.size = QSize(int(info.image_width), int(info.image_height));
-    header.supported = info.jpeg_color_space != JCS_CMYK && info.jpeg_color_space != JCS_YCCK;
     for (jpeg_saved_marker_ptr marker = info.marker_list; marker; marker = marker->next) {
         const QByteArrayView payload(reinterpret_cast<const char *>(marker->data), marker->data_length);
         if (marker->marker == JPEG_APP0 + 1 && payload.startsWith(QByteArrayView("Exif\0\0", 6))) {
@@ -290,21 +456,33 @@ Header headerOf(const jpeg_decompress_struct &info)
     return header;
 }
 
-// Reads the header of an open session and refuses what no decode should start on.
-Header checkedHeader(Session &session, const QString &path, Header *headerOut)
+// Refuses, before anything is decoded, a photo whose size alone would cost too much.
+void checkSize(Session &session, const QString &path, const Header &header)
 {
-    long scanStart = 0;
-    if (!readHeaderC(session, &scanStart))
-        throw Error(corrupt(path, session));
-    const Header header = headerOf(session.info);
-    if (headerOut)
-        *headerOut = header;
     if (qint64(header.size.width()) * header.size.height() > MaxPixels)
         throw Error(photoLoadError(path, QStringLiteral("dimensions déraisonnables (%1 × %2 pixels)")
                                              .arg(header.size.width())
                                              .arg(header.size.height())));
-    if (!hasEndMarker(path, scanStart))
-        throw Error(photoLoadError(path, QStringLiteral("le fichier JPEG est tronqué (pas de marque de fin)")));
+    const qint64 buffered = bufferedBytes(session);
+    if (buffered > MaxBufferedBytes)
+        throw Error(photoLoadError(
+            path,
+            QStringLiteral("JPEG progressif trop grand : %1 × %2 pixels demanderaient %3 Mio de mémoire (%4 au plus)")
+                .arg(header.size.width())
+                .arg(header.size.height())
+                .arg((buffered + (1 << 20) - 1) >> 20)
+                .arg(MaxBufferedBytes >> 20)));
+}
+
+// Reads the header of an open session and refuses what no decode should start on.
+Header checkedHeader(Session &session, const QString &path, Header *headerOut)
+{
+    if (!readHeaderC(session))
+        throw Error(failureMessage(path, session));
+    const Header header = headerOf(session.info);
+    if (headerOut)
+        *headerOut = header;
+    checkSize(session, path, header);
     return header;
 }
 
@@ -314,20 +492,25 @@ QImage decode(const QString &path, const std::function<QRect(const Header &)> &c
 {
     OpenSession session(path);
     const Header header = checkedHeader(*session, path, headerOut);
-    const QRect region = header.supported ? chooseRegion(header) : QRect();
-    if (region.isEmpty())
-        return {};
-    QImage image(region.size(), QImage::Format_RGB32);
-    if (image.isNull())
-        throw Error(photoLoadError(path, QStringLiteral("mémoire insuffisante")));
-    const RegionJob job{JDIMENSION(region.left()),
-                        JDIMENSION(region.top()),
-                        JDIMENSION(region.width()),
-                        JDIMENSION(region.height()),
+
+    const QRect region = chooseRegion(header);
+    QImage image;
+    if (!region.isEmpty()) {
+        image = QImage(region.size(), QImage::Format_RGB32);
+        if (image.isNull())
+            throw Error(photoLoadError(path, QStringLiteral("mémoire insuffisante")));
+    }
+    // A multi-scan photo is read whole before its first row anyway.
+    const bool throughEnd = !(*session).progress.multiScan && !endsWithEndMarker(session.descriptor());
+    const RegionJob job{JDIMENSION(region.isEmpty() ? 0 : region.left()),
+                        JDIMENSION(region.isEmpty() ? 0 : region.top()),
+                        JDIMENSION(region.isEmpty() ? 0 : region.width()),
+                        JDIMENSION(region.isEmpty() ? 0 : region.height()),
                         image.bits(),
-                        image.bytesPerLine()};
+                        image.bytesPerLine(),
+                        throughEnd};
     if (!decodeC(*session, job))
-        throw Error(corrupt(path, *session));
+        throw Error(failureMessage(path, *session));
     return image;
 }
 
@@ -345,16 +528,14 @@ QImage decodeScaled(const QString &path, const std::function<QSize(const Header 
 {
     OpenSession session(path);
     const Header header = checkedHeader(*session, path, headerOut);
-    if (!header.supported)
-        return {};
     if (!prepareScaledC(*session, reducedScale(header.size, minimumSize(header))))
-        throw Error(corrupt(path, *session));
+        throw Error(failureMessage(path, *session));
     const jpeg_decompress_struct &info = (*session).info;
     QImage image(int(info.output_width), int(info.output_height), QImage::Format_RGB32);
     if (image.isNull())
         throw Error(photoLoadError(path, QStringLiteral("mémoire insuffisante")));
     if (!decodeScaledC(*session, {image.bits(), image.bytesPerLine()}))
-        throw Error(corrupt(path, *session));
+        throw Error(failureMessage(path, *session));
     return image;
 }
 

@@ -8,22 +8,37 @@
 
 // JPEG decoding of just a region, straight on libjpeg-turbo: a 24-megapixel photo shown in a
 // 400 x 300 control needs neither its whole decode nor its whole image in memory.
+//
+// A photo costs bounded time and memory whatever its header declares; past these limits it is
+// refused with the reason.
 namespace Jpeg {
 
 // Beyond this many pixels a photo is refused before anything is decoded.
 inline constexpr qint64 MaxPixels = 160'000'000;
+// A progressive (multi-scan) photo keeps all its DCT coefficients, 128 bytes per 8 x 8 block, until
+// its last scan: enough for 24 megapixels in any sampling, CMYK included.
+inline constexpr qint64 MaxBufferedBytes = 192 << 20;
+// Scans of one photo, and the blocks its scans visit altogether: each scan of a progressive photo
+// walks every block of its components, so many scans over a large picture cost seconds. A usual
+// progressive 24-megapixel photo visits 3 to 9 million.
+inline constexpr int MaxScans = 100;
+inline constexpr qint64 MaxScanBlocks = 10'000'000;
+// Compressed bytes read from one file; the decoder reads no further than the visible part needs,
+// or to the end marker when it must tell a whole photo from a cut one.
+inline constexpr qint64 MaxReadBytes = 32 << 20;
 
 struct Header
 {
     QSize size; // as stored, before the EXIF orientation is applied
     QImageIOHandler::Transformations transformation = QImageIOHandler::TransformationNone;
-    bool supported = true; // false for colour spaces left to Qt's reader (CMYK)
 };
 
 // Reads the header, then decodes the region (stored coordinates) that chooseRegion picks from it, in
-// one pass over the file; an empty region, or a colour space left to Qt, decodes nothing. The image is
-// Format_RGB32, not yet turned upright. Throws Error naming the file when it is not a JPEG, declares
-// dimensions beyond MaxPixels, or is corrupt or cut short.
+// one pass over the file; an empty region decodes no pixels, but the file is still checked whole. The
+// image is Format_RGB32 (CMYK turned to RGB as Qt's reader does), not yet turned upright. Throws Error
+// naming the file when it is not a regular file or not a JPEG, is past the limits above, or is corrupt
+// or cut short: the decoder runs out of data or meets a marker before the last row it needs, or no
+// end marker follows the picture's data.
 QImage decode(const QString &path, const std::function<QRect(const Header &)> &chooseRegion, Header *header);
 
 // The smallest DCT scale n/8 (n from 1 to 8) at which a picture of `stored` size still decodes to at
@@ -32,8 +47,8 @@ int reducedScale(QSize stored, QSize minimum);
 
 // Reads the header, then decodes the whole picture at the reduced scale (see reducedScale) that still
 // gives at least the size minimumSize picks from the header (stored coordinates), in one pass over the
-// file; a colour space left to Qt decodes nothing. The image is Format_RGB32, not yet turned upright.
-// Throws Error as decode() does.
+// file, on to its end marker. The image is Format_RGB32, not yet turned upright. Throws Error as
+// decode() does.
 QImage decodeScaled(const QString &path, const std::function<QSize(const Header &)> &minimumSize, Header *header);
 
 // Maps an EXIF orientation value (1..8) to the transformation that turns the picture upright.

@@ -5,6 +5,7 @@
 #include "lcl/files.h"
 #include "photoerror.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QTransform>
@@ -67,12 +68,7 @@ QByteArray formatForFileName(const QString &path)
 
 Picture loadPicture(const QString &path, QSize viewport)
 {
-    if (!Lcl::fileExists(path))
-        throw Error(photoLoadError(path, QStringLiteral("fichier introuvable")));
     const QByteArray format = formatForFileName(path);
-    if (format.isEmpty())
-        throw Error(photoLoadError(path, QStringLiteral("extension d'image inconnue")));
-
     if (format == "jpeg") {
         Jpeg::Header header;
         Placement place;
@@ -83,31 +79,39 @@ Picture loadPicture(const QString &path, QSize viewport)
                 return toStored(place.source, found.size, found.transformation);
             },
             &header);
-        if (header.supported) {
-            Picture picture;
-            picture.fullSize = uprightSize(header.size, header.transformation);
-            if (!visible.isNull()) {
-                picture.image = turnUpright(visible, header.transformation);
-                picture.topLeft = place.target;
-            }
-            return picture;
+        Picture picture;
+        picture.fullSize = uprightSize(header.size, header.transformation);
+        if (!visible.isNull()) {
+            picture.image = turnUpright(visible, header.transformation);
+            picture.topLeft = place.target;
         }
+        return picture;
     }
 
-    QImageReader reader(path, format);
-    reader.setAutoDetectImageFormat(false);
-    reader.setAutoTransform(true);
-    if (!reader.canRead()) {
-        const QString reason =
-            reader.error() == QImageReader::FileNotFoundError
-                ? reader.errorString()
-                : QStringLiteral("ce n'est pas une image %1 valide").arg(QString::fromLatin1(format).toUpper());
+    QString reason;
+    Lcl::OpenFile opened = Lcl::openRegularFile(path, &reason);
+    if (!opened.isOpen())
         throw Error(photoLoadError(path, reason));
-    }
+    if (format.isEmpty())
+        throw Error(photoLoadError(path, QStringLiteral("extension d'image inconnue")));
+    QFile file;
+    if (!file.open(opened.release(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        throw Error(photoLoadError(path, file.errorString()));
+
+    QImageReader reader(&file, format);
+    reader.setAutoDetectImageFormat(false);
+    reader.setAllocationLimit(int(MaxDecodedBytes >> 20));
+    if (!reader.canRead())
+        throw Error(photoLoadError(
+            path, QStringLiteral("ce n'est pas une image %1 valide").arg(QString::fromLatin1(format).toUpper())));
 
     const QSize stored = reader.size();
     const QImageIOHandler::Transformations transformation = reader.transformation();
     const QSize upright = uprightSize(stored, transformation);
+    if (stored.isValid() && qint64(stored.width()) * stored.height() * 4 > MaxDecodedBytes)
+        throw Error(photoLoadError(
+            path,
+            QStringLiteral("dimensions déraisonnables (%1 × %2 pixels)").arg(stored.width()).arg(stored.height())));
 
     Picture picture;
     picture.fullSize = upright;
@@ -119,14 +123,16 @@ Picture loadPicture(const QString &path, QSize viewport)
         reader.setClipRect(toStored(place.source, stored, transformation));
         if (!reader.read(&image))
             throw Error(photoLoadError(path, reader.errorString()));
-        picture.image = image;
+        picture.image = turnUpright(image, transformation);
         picture.topLeft = place.target;
     } else {
+        // The whole picture is decoded as stored; only its visible part is turned upright, so that
+        // no second picture of its size is made.
         if (!reader.read(&image))
             throw Error(photoLoadError(path, reader.errorString()));
-        picture.fullSize = image.size();
-        const Placement place = centredPlacement(image.size(), viewport);
-        picture.image = image.copy(place.source);
+        picture.fullSize = uprightSize(image.size(), transformation);
+        const Placement place = centredPlacement(picture.fullSize, viewport);
+        picture.image = turnUpright(image.copy(toStored(place.source, image.size(), transformation)), transformation);
         picture.topLeft = place.target;
     }
     return picture;

@@ -26,6 +26,11 @@ Placement centredPlacement(QSize full, QSize viewport);
 // The image format for a file name, chosen by its extension only (".jpg" is JPEG), or empty.
 QByteArray formatForFileName(const QString &path);
 
+// Pictures of other formats than JPEG are decoded whole by Qt's readers: beyond this many bytes of
+// decoded picture they are refused (the same bound as a progressive JPEG's coefficients).
+inline constexpr qint64 MaxDecodedBytes = 192 << 20;
+
 // Loads the picture at `path` for a control of `viewport` size. Throws Error naming the file when it
-// is missing, unreadable or not a valid picture of the format its extension names.
+// is missing, not a regular file, unreadable, past the decoding limits or not a valid picture of the
+// format its extension names.
 Picture loadPicture(const QString &path, QSize viewport);

@@ -6,6 +6,7 @@
 #include "picture/jpeg.h"
 #include "picture/picture.h"
 #include "pictures.h"
+#include "tools/hostile/hostilefiles.h"
 
 #include <QDir>
 #include <QImageReader>
@@ -173,6 +174,38 @@ private slots:
             << QStringLiteral("Vianden") << good << false << QStringLiteral("extension");
         QTest::newRow("missing") << jpg << QByteArray() << false << QStringLiteral("introuvable");
         QTest::newRow("folder") << jpg << QByteArray() << true << QStringLiteral("introuvable");
+
+        // Cut short whatever it ends with: the decoder meets the end marker before the rows shown.
+        QTest::newRow("half, with its end marker")
+            << jpg << Hostile::halfWithEndMarker(good) << false << QStringLiteral("tronqué");
+        const QByteArray shown = encode(patternImage({400, 300}));
+        QTest::newRow("400 x 300 of data declaring 12600 x 12600")
+            << jpg << Hostile::withDeclaredSize(shown, {12600, 12600}) << false << QStringLiteral("tronqué");
+        const QByteArray progressive = encode(patternImage({400, 300}), "jpeg", true);
+        QTest::newRow("progressive, half, with its end marker")
+            << jpg << Hostile::halfWithEndMarker(progressive) << false << QStringLiteral("tronqué");
+        QTest::newRow("progressive, end marker missing")
+            << jpg << progressive.chopped(2) << false << QStringLiteral("tronqué");
+
+        // Past the limits, refused before the cost.
+        QTest::newRow("progressive declaring 12600 x 12600")
+            << jpg << Hostile::withDeclaredSize(progressive, {12600, 12600}) << false
+            << QStringLiteral("JPEG progressif trop grand : 12600 × 12600 pixels demanderaient 455 Mio de mémoire "
+                              "(192 au plus)");
+        // Copies of a refinement scan of a flat picture: a real picture's would read as corrupt data.
+        QTest::newRow("101 scans") << jpg
+                                   << Hostile::repeatLastScan(Hostile::flatJpeg({400, 300}, {.progressive = true}),
+                                                              Jpeg::MaxScans + 1 - 10)
+                                   << false << QStringLiteral("plus de 100 passes (scans) : JPEG progressif refusé");
+        // Each copy of the last scan walks all the 187,500 luma blocks of a 4000 x 3000 picture.
+        const QByteArray large = Hostile::flatJpeg({4000, 3000}, {.progressive = true});
+        QTest::newRow("scans walking too many blocks")
+            << jpg << Hostile::repeatLastScan(large, 60) << false
+            << QStringLiteral("trop de passes (scans) pour une image de 4000 × 3000 pixels : JPEG progressif refusé");
+        QTest::newRow("CMYK declaring 60000 x 60000")
+            << jpg
+            << Hostile::withDeclaredSize(Hostile::jpeg(patternImage({40, 30}), {.cmyk = true}), {60000, 60000})
+            << false << QStringLiteral("dimensions déraisonnables");
     }
     void brokenPhotos()
     {
@@ -194,15 +227,63 @@ private slots:
         }
     }
 
+    void trailerAfterEndMarker_data()
+    {
+        QTest::addColumn<QByteArray>("trailer");
+        QTest::addColumn<bool>("progressive");
+        // Some phones append a video or their own data after the picture, some cameras pad with zeros.
+        QTest::newRow("bytes") << QByteArray(100000, 'v') << false;
+        QTest::newRow("zeros") << QByteArray(4096, '\0') << false;
+        QTest::newRow("a second JPEG") << encode(patternImage({64, 48})) << false;
+        QTest::newRow("progressive, bytes") << QByteArray(100000, 'v') << true;
+    }
     void trailerAfterEndMarker()
     {
-        // Some phones append a video or their own data after the picture: still a whole photo.
+        QFETCH(QByteArray, trailer);
+        QFETCH(bool, progressive);
         const WorkDir dir;
-        const QByteArray good = encode(patternImage({640, 480}));
-        dir.writeFile(QStringLiteral("photo.jpg"), good + QByteArray(100000, 'v'));
+        const QByteArray good = encode(patternImage({640, 480}), "jpeg", progressive);
+        dir.writeFile(QStringLiteral("whole.jpg"), good);
+        dir.writeFile(QStringLiteral("photo.jpg"), good + trailer);
         const Picture picture = loadPicture(QStringLiteral("photo.jpg"), Viewport);
         QCOMPARE(picture.fullSize, QSize(640, 480));
-        QCOMPARE(picture.image.size(), Viewport);
+        QCOMPARE(picture.image, loadPicture(QStringLiteral("whole.jpg"), Viewport).image);
+    }
+
+    void cmykAsQtReadsIt_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("progressive");
+        QTest::newRow("baseline") << QSize(1203, 907) << false;
+        QTest::newRow("progressive") << QSize(1203, 907) << true;
+        QTest::newRow("small") << QSize(61, 37) << false;
+    }
+    void cmykAsQtReadsIt()
+    {
+        // CMYK photos are decoded here too, within the same limits, with Qt's colours.
+        QFETCH(QSize, size);
+        QFETCH(bool, progressive);
+        const WorkDir dir;
+        dir.writeFile(QStringLiteral("cmyk.jpg"),
+                      Hostile::jpeg(patternImage(size), {.progressive = progressive, .cmyk = true}));
+        const Picture picture = loadPicture(QStringLiteral("cmyk.jpg"), Viewport);
+        QCOMPARE(picture.fullSize, size);
+        const QImage whole = uprightDecode(QStringLiteral("cmyk.jpg"));
+        QCOMPARE(picture.image, whole.copy(centredPlacement(whole.size(), Viewport).source));
+    }
+
+    void otherFormatsBounded()
+    {
+        // Qt's readers decode a whole picture: a header declaring a huge one is refused first.
+        const WorkDir dir;
+        dir.writeFile(QStringLiteral("huge.png"), Hostile::pngWithDeclaredSize({30000, 30000}));
+        try {
+            loadPicture(QStringLiteral("huge.png"), Viewport);
+            QFAIL("a huge PNG loaded");
+        } catch (const Error &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("dimensions déraisonnables (30000 × 30000 pixels)")),
+                     qPrintable(e.message()));
+        }
     }
 };
 

@@ -1,0 +1,162 @@
+#include "hostilefiles.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageWriter>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+
+#include <jpeglib.h>
+
+namespace Hostile {
+
+namespace {
+
+// Where the frame header (SOF0 to SOF2) starts, or -1.
+qsizetype frameHeader(const QByteArray &jpeg)
+{
+    for (qsizetype at = 2; at + 3 < jpeg.size();) {
+        if (uchar(jpeg[at]) != 0xFF)
+            return -1;
+        const uchar marker = uchar(jpeg[at + 1]);
+        if (marker >= 0xC0 && marker <= 0xC2)
+            return at;
+        at += 2 + (uchar(jpeg[at + 2]) << 8 | uchar(jpeg[at + 3]));
+    }
+    return -1;
+}
+
+quint32 crc32(QByteArrayView bytes)
+{
+    quint32 crc = 0xFFFFFFFF;
+    for (const char byte : bytes) {
+        crc ^= uchar(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = crc & 1 ? (crc >> 1) ^ 0xEDB88320 : crc >> 1;
+    }
+    return ~crc;
+}
+
+void putBigEndian(QByteArray &bytes, qsizetype at, quint32 value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = char(value >> (24 - 8 * i));
+}
+
+} // namespace
+
+namespace {
+
+// Encodes a picture of `size` whose RGB rows fillRow writes, one at a time.
+QByteArray encode(QSize size, const JpegOptions &options, const std::function<void(int, uchar *)> &fillRow)
+{
+    jpeg_compress_struct info;
+    jpeg_error_mgr error;
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    unsigned char *buffer = nullptr;
+    unsigned long length = 0;
+    jpeg_mem_dest(&info, &buffer, &length);
+    info.image_width = JDIMENSION(size.width());
+    info.image_height = JDIMENSION(size.height());
+    info.input_components = options.cmyk ? 4 : 3;
+    info.in_color_space = options.cmyk ? JCS_CMYK : JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, options.quality, TRUE);
+    info.comp_info[0].h_samp_factor = options.sampling;
+    info.comp_info[0].v_samp_factor = options.sampling;
+    if (options.progressive)
+        jpeg_simple_progression(&info);
+    jpeg_start_compress(&info, TRUE);
+    QByteArray rgb(size.width() * 3, Qt::Uninitialized);
+    QByteArray row(size.width() * info.input_components, Qt::Uninitialized);
+    while (info.next_scanline < info.image_height) {
+        fillRow(int(info.next_scanline), reinterpret_cast<uchar *>(rgb.data()));
+        if (options.cmyk) {
+            // Inverted CMYK with no black: reads back as the same RGB.
+            for (int x = 0; x < size.width(); ++x) {
+                row[4 * x] = rgb[3 * x];
+                row[4 * x + 1] = rgb[3 * x + 1];
+                row[4 * x + 2] = rgb[3 * x + 2];
+                row[4 * x + 3] = char(255);
+            }
+        } else {
+            row = rgb;
+        }
+        auto *rowPointer = reinterpret_cast<JSAMPROW>(row.data());
+        jpeg_write_scanlines(&info, &rowPointer, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    const QByteArray bytes(reinterpret_cast<const char *>(buffer), qsizetype(length));
+    std::free(buffer);
+    return bytes;
+}
+
+} // namespace
+
+QByteArray jpeg(const QImage &image, const JpegOptions &options)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    return encode(rgb.size(), options,
+                  [&rgb](int y, uchar *row) { std::memcpy(row, rgb.constScanLine(y), size_t(rgb.width()) * 3); });
+}
+
+QByteArray flatJpeg(QSize size, const JpegOptions &options)
+{
+    return encode(size, options, [size](int, uchar *row) { std::memset(row, 120, size_t(size.width()) * 3); });
+}
+
+QByteArray repeatLastScan(const QByteArray &jpeg, int times)
+{
+    const qsizetype end = jpeg.lastIndexOf("\xFF\xD9");
+    const qsizetype last = jpeg.lastIndexOf("\xFF\xDA");
+    if (end < 0 || last < 0 || last > end)
+        return jpeg;
+    const QByteArray scan = jpeg.sliced(last, end - last);
+    return jpeg.first(end) + scan.repeated(times) + jpeg.sliced(end);
+}
+
+QByteArray withDeclaredSize(const QByteArray &jpeg, QSize size)
+{
+    QByteArray bytes = jpeg;
+    const qsizetype frame = frameHeader(bytes);
+    if (frame < 0)
+        return bytes;
+    bytes[frame + 5] = char(size.height() >> 8);
+    bytes[frame + 6] = char(size.height() & 0xFF);
+    bytes[frame + 7] = char(size.width() >> 8);
+    bytes[frame + 8] = char(size.width() & 0xFF);
+    return bytes;
+}
+
+QByteArray halfWithEndMarker(const QByteArray &jpeg)
+{
+    return jpeg.first(jpeg.size() / 2) + "\xFF\xD9";
+}
+
+QByteArray pngWithDeclaredSize(QSize size)
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::darkRed);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "png");
+    // Signature (8 bytes), then the IHDR chunk: length, type, width, height, ..., CRC of type and data.
+    putBigEndian(png, 16, quint32(size.width()));
+    putBigEndian(png, 20, quint32(size.height()));
+    putBigEndian(png, 29, crc32(QByteArrayView(png).sliced(12, 17)));
+    return png;
+}
+
+bool writeSparseFile(const QString &path, const QByteArray &head, qint64 size)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(head) == head.size() &&
+           file.resize(size);
+}
+
+} // namespace Hostile
