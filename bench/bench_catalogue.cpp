@@ -1,5 +1,5 @@
 // Reading the catalogue (readCastlesFile), demo size and one million lines, against a raw read of
-// the same bytes.
+// the same bytes; then files no catalogue should be: a 2 GB sparse file and a 100 MB line.
 #include "benchsupport.h"
 
 #include "catalogue/readcastles.h"
@@ -71,6 +71,48 @@ double timeRawRead(const QString &path, qsizetype &lines)
     return msecsSince(timer);
 }
 
+// Reading the file once and nothing more: 64 KiB at a time into one buffer.
+double timeReadOnce(const QString &path)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("bench: cannot read %s", qPrintable(path));
+    QByteArray chunk(64 * 1024, Qt::Uninitialized);
+    while (file.read(chunk.data(), chunk.size()) > 0) {
+    }
+    return msecsSince(timer);
+}
+
+// Files no catalogue should be, made sparse (no disk used): time against one plain read, and the peak
+// memory of reading them.
+void benchHostile(const QString &title, const QString &path, int repetitions)
+{
+    timeReadOnce(path);
+    QList<double> ours, baseline;
+    double peakMib = 0;
+    for (int i = 0; i < repetitions; ++i) {
+        resetPeakRss();
+        const qint64 before = statusKib("VmRSS");
+        ours.append(timeRead(path));
+        peakMib = std::max(peakMib, double(statusKib("VmHWM") - before) / 1024);
+        baseline.append(timeReadOnce(path));
+    }
+    std::printf(" %s: %.0f MB, median of %d, peak memory of reading it %.1f MiB above the program's own\n",
+                qPrintable(title), double(QFileInfo(path).size()) / 1e6, repetitions, peakMib);
+    printRow(QStringLiteral("time"), median(ours), median(baseline), "ms", 1);
+}
+
+QString sparseFile(const QString &name, const QByteArray &head, qint64 size)
+{
+    const QString path = QDir(cacheDir()).filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(head) != head.size() || !file.resize(size))
+        qFatal("bench: cannot write %s", qPrintable(path));
+    return path;
+}
+
 void benchFile(const QString &title, const QString &path, int repetitions)
 {
     qsizetype lines = 0;
@@ -98,5 +140,18 @@ int main(int argc, char *argv[])
     printNote(QStringLiteral("baseline: QFile::readAll of the same file and counting its lines (std::count)"));
     benchFile(QStringLiteral("demo catalogue"), QDir(dataDir()).filePath(QStringLiteral("castles.txt")), 201);
     benchFile(QStringLiteral("generated catalogue"), millionLineCatalogue(), 9);
+    printNote(QStringLiteral("files no catalogue should be; baseline: reading the file once, 64 KiB at a time"));
+    benchHostile(QStringLiteral("2 GB sparse file (one line of NUL bytes)"),
+                 sparseFile(QStringLiteral("sparse-2g.txt"), {}, qint64(2) << 30), 3);
+    QByteArray line = "LUX B " + QByteArray(100 << 20, 'n') + '\n';
+    for (int i = 0; i < 40; ++i)
+        line += "LUX B Vianden " + QByteArray::number(i) + '\n';
+    const QString longLine = QDir(cacheDir()).filePath(QStringLiteral("line-100m.txt"));
+    QFile file(longLine);
+    if (!file.open(QIODevice::WriteOnly) || file.write(line) != line.size())
+        qFatal("bench: cannot write %s", qPrintable(longLine));
+    file.close();
+    line.clear();
+    benchHostile(QStringLiteral("a line of 100 MB, then 40 lines"), longLine, 5);
     return 0;
 }

@@ -70,31 +70,63 @@ struct Source
     JOCTET buffer[64 * 1024];
 };
 
+// Called between every row of every scan, to count each new scan and the blocks it will visit.
+struct Progress
+{
+    jpeg_progress_mgr base;
+    bool multiScan;
+    int scan;      // the last scan counted
+    qint64 blocks; // blocks visited by the scans counted
+};
+
+struct Session
+{
+    jpeg_decompress_struct info;
+    ErrorManager error;
+    Source source;
+    Progress progress;
+};
+
+Session &sessionOf(j_common_ptr info)
+{
+    return *static_cast<Session *>(info->client_data);
+}
+
+// Refuses a multi-scan photo once its scans and its bytes add up to too much work.
+void checkWork(j_common_ptr info)
+{
+    const Session &session = sessionOf(info);
+    if (session.progress.multiScan && session.progress.blocks + session.source.delivered > MaxMultiScanWork)
+        stop(info, Failure::TooMuchWork);
+}
+
 void initSource(j_decompress_ptr) {}
 
 boolean fillInput(j_decompress_ptr info)
 {
-    auto *source = reinterpret_cast<Source *>(info->src);
-    auto *error = reinterpret_cast<ErrorManager *>(info->err);
+    const auto common = reinterpret_cast<j_common_ptr>(info);
+    Session &session = sessionOf(common);
+    Source &source = session.source;
     ssize_t got;
     do
-        got = ::read(source->descriptor, source->buffer, sizeof source->buffer);
+        got = ::read(source.descriptor, source.buffer, sizeof source.buffer);
     while (got < 0 && errno == EINTR);
     if (got < 0) {
-        error->systemError = errno;
-        stop(reinterpret_cast<j_common_ptr>(info), Failure::ReadError);
+        session.error.systemError = errno;
+        stop(common, Failure::ReadError);
     }
     if (got == 0) {
-        if (source->delivered == 0)
+        if (source.delivered == 0)
             ERREXIT(info, JERR_INPUT_EMPTY);
-        std::snprintf(error->message, sizeof error->message, "fin du fichier avant la fin de l'image");
-        stop(reinterpret_cast<j_common_ptr>(info), Failure::Truncated);
+        std::snprintf(session.error.message, sizeof session.error.message, "fin du fichier avant la fin de l'image");
+        stop(common, Failure::Truncated);
     }
-    source->delivered += got;
-    if (source->delivered > MaxReadBytes)
-        stop(reinterpret_cast<j_common_ptr>(info), Failure::TooMuchData);
-    source->base.next_input_byte = source->buffer;
-    source->base.bytes_in_buffer = size_t(got);
+    source.delivered += got;
+    if (source.delivered > MaxReadBytes)
+        stop(common, Failure::TooMuchData);
+    checkWork(common);
+    source.base.next_input_byte = source.buffer;
+    source.base.bytes_in_buffer = size_t(got);
     return TRUE;
 }
 
@@ -113,39 +145,19 @@ void skipInput(j_decompress_ptr info, long count)
 
 void termSource(j_decompress_ptr) {}
 
-// Called between every row of every scan: each new scan is counted, with the blocks it will visit.
-struct Progress
-{
-    jpeg_progress_mgr base;
-    bool multiScan;
-    int scan;      // the last scan counted
-    qint64 blocks; // blocks visited by the scans counted
-};
-
 void onProgress(j_common_ptr common)
 {
     auto *info = reinterpret_cast<j_decompress_ptr>(common);
-    auto *progress = reinterpret_cast<Progress *>(info->progress);
-    if (info->input_scan_number == progress->scan)
+    Progress &progress = sessionOf(common).progress;
+    if (info->input_scan_number == progress.scan)
         return;
-    progress->scan = info->input_scan_number;
-    if (progress->scan > MaxScans)
+    progress.scan = info->input_scan_number;
+    if (progress.scan > MaxScans)
         stop(common, Failure::TooManyScans);
-    if (!progress->multiScan)
-        return;
     for (int i = 0; i < info->comps_in_scan; ++i)
-        progress->blocks += qint64(info->cur_comp_info[i]->width_in_blocks) * info->cur_comp_info[i]->height_in_blocks;
-    if (progress->blocks > MaxScanBlocks)
-        stop(common, Failure::TooMuchWork);
+        progress.blocks += qint64(info->cur_comp_info[i]->width_in_blocks) * info->cur_comp_info[i]->height_in_blocks;
+    checkWork(common);
 }
-
-struct Session
-{
-    jpeg_decompress_struct info;
-    ErrorManager error;
-    Source source;
-    Progress progress;
-};
 
 QString failureMessage(const QString &path, const Session &session)
 {
@@ -166,9 +178,11 @@ QString failureMessage(const QString &path, const Session &session)
         reason = QStringLiteral("plus de %1 passes (scans) : JPEG progressif refusé").arg(MaxScans);
         break;
     case Failure::TooMuchWork:
-        reason = QStringLiteral("trop de passes (scans) pour une image de %1 × %2 pixels : JPEG progressif refusé")
+        reason = QStringLiteral("JPEG progressif trop long à décoder (%1 × %2 pixels, %3 passes) : "
+                                "enregistrez la photo en JPEG non progressif")
                      .arg(session.info.image_width)
-                     .arg(session.info.image_height);
+                     .arg(session.info.image_height)
+                     .arg(session.progress.scan);
         break;
     case Failure::OutOfMemory:
         reason = QStringLiteral("mémoire insuffisante (%1)").arg(detail);
@@ -187,6 +201,7 @@ void start(Session &session, int descriptor)
     session.error.base.error_exit = onError;
     session.error.base.emit_message = onMessage;
     jpeg_create_decompress(&info);
+    info.client_data = &session;
     // A backstop: the coefficients are counted before decoding, but libjpeg knows its own needs best.
     info.mem->max_memory_to_use = MaxBufferedBytes + (32 << 20);
 

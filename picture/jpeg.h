@@ -18,14 +18,16 @@ inline constexpr qint64 MaxPixels = 160'000'000;
 // A progressive (multi-scan) photo keeps all its DCT coefficients, 128 bytes per 8 x 8 block, until
 // its last scan: enough for 24 megapixels in any sampling, CMYK included.
 inline constexpr qint64 MaxBufferedBytes = 192 << 20;
-// Scans of one photo, and the blocks its scans visit altogether: each scan of a progressive photo
-// walks every block of its components, so many scans over a large picture cost seconds. A usual
-// progressive 24-megapixel photo visits 3 to 9 million.
+// Scans of one photo.
 inline constexpr int MaxScans = 100;
-inline constexpr qint64 MaxScanBlocks = 10'000'000;
-// Compressed bytes read from one file; the decoder reads no further than the visible part needs,
-// or to the end marker when it must tell a whole photo from a cut one.
-inline constexpr qint64 MaxReadBytes = 32 << 20;
+// A progressive (multi-scan) photo is read whole, and each of its scans walks every block of its
+// components again: its work, counted as the blocks its scans visit plus the bytes it reads, costs
+// about a second on our 2-core machine at this bound, whatever mix of the two a file holds. A usual
+// progressive 24-megapixel photo of 6 MB comes to 9 million.
+inline constexpr qint64 MaxMultiScanWork = 12'000'000;
+// Compressed bytes read from any photo: the decoder reads no further than the visible part needs, or
+// on to the end marker when it must tell a whole photo from a cut one.
+inline constexpr qint64 MaxReadBytes = 128 << 20;
 
 struct Header
 {

@@ -27,8 +27,8 @@ Placement centredPlacement(QSize full, QSize viewport);
 QByteArray formatForFileName(const QString &path);
 
 // Pictures of other formats than JPEG are decoded whole by Qt's readers: beyond this many bytes of
-// decoded picture they are refused (the same bound as a progressive JPEG's coefficients).
-inline constexpr qint64 MaxDecodedBytes = 192 << 20;
+// decoded picture they are refused: a 24-megapixel picture decodes within a second.
+inline constexpr qint64 MaxDecodedBytes = 96 << 20;
 
 // Loads the picture at `path` for a control of `viewport` size. Throws Error naming the file when it
 // is missing, not a regular file, unreadable, past the decoding limits or not a valid picture of the

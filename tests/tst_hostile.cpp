@@ -197,7 +197,7 @@ private slots:
         QTest::newRow("progressive, 60 scans over 4000 x 3000")
             << QByteArray("Vianden") << QStringLiteral("bytes")
             << Hostile::repeatLastScan(Hostile::flatJpeg({4000, 3000}, {.progressive = true}), 60)
-            << QStringLiteral("trop de passes (scans) pour une image de 4000 × 3000 pixels") << true;
+            << QStringLiteral("JPEG progressif trop long à décoder (4000 × 3000 pixels, ") << true;
         QTest::newRow("progressive declaring 12600 x 12600") << QByteArray("Vianden") << QStringLiteral("bytes")
                                                              << Hostile::withDeclaredSize(progressive, {12600, 12600})
                                                              << QStringLiteral("JPEG progressif trop grand") << true;
@@ -209,7 +209,7 @@ private slots:
                                                          << QStringLiteral("le fichier JPEG est tronqué") << true;
         QTest::newRow("sparse file of 1 GiB without an end marker")
             << QByteArray("Vianden") << QStringLiteral("sparse") << shown.chopped(2)
-            << QStringLiteral("le décodage demanderait de lire plus de 32 Mio") << true;
+            << QStringLiteral("le décodage demanderait de lire plus de 128 Mio") << true;
 
         // Missing photos: what matters is how their name is shown.
         QTest::newRow("name reversing the text") << QByteArray("Burg \xE2\x80\xAEgpj.") << QStringLiteral("none")

@@ -201,7 +201,7 @@ private slots:
         const QByteArray large = Hostile::flatJpeg({4000, 3000}, {.progressive = true});
         QTest::newRow("scans walking too many blocks")
             << jpg << Hostile::repeatLastScan(large, 60) << false
-            << QStringLiteral("trop de passes (scans) pour une image de 4000 × 3000 pixels : JPEG progressif refusé");
+            << QStringLiteral("JPEG progressif trop long à décoder (4000 × 3000 pixels, ");
         QTest::newRow("CMYK declaring 60000 x 60000")
             << jpg
             << Hostile::withDeclaredSize(Hostile::jpeg(patternImage({40, 30}), {.cmyk = true}), {60000, 60000})
