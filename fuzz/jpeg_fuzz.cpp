@@ -3,6 +3,7 @@
 // there instead, as seeds.
 #include "lcl/error.h"
 #include "picture/jpeg.h"
+#include "tools/hostile/hostilefiles.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -41,6 +42,8 @@ struct Seed
     bool progressive;
     int restartRows;
     QByteArray exif; // APP1 payload, or empty
+    int repeatedScans = 0; // copies of the last scan added
+    QSize declared = {};   // a size written over the frame header's
 };
 
 QByteArray exifWithOrientation(bool bigEndian, int orientation)
@@ -108,11 +111,18 @@ void writeSeeds(const QString &folder)
         {"progressive-restarts-exif-6.jpg", 40, 24, 3, 2, 2, true, 1, exifWithOrientation(true, 6)},
         {"colour-422-exif-3.jpg", 19, 33, 3, 2, 1, false, 2, exifWithOrientation(false, 3)},
         {"wide-420.jpg", 150, 9, 3, 2, 2, false, 0, {}},
+        // Bombs made small: more scans than allowed, and a huge declared size.
+        {"progressive-many-scans.jpg", 16, 16, 3, 2, 2, true, 0, {}, Jpeg::MaxScans + 20},
+        {"progressive-declaring-12600.jpg", 40, 24, 3, 2, 2, true, 0, {}, 0, {12600, 12600}},
+        {"baseline-declaring-12600.jpg", 40, 24, 3, 2, 2, false, 0, {}, 0, {12600, 12600}},
     };
     QDir().mkpath(folder);
     for (const Seed &seed : seeds) {
         QFile file(folder + u'/' + QLatin1String(seed.name));
-        if (!file.open(QIODevice::WriteOnly) || file.write(encode(seed)) < 0) {
+        QByteArray bytes = Hostile::repeatLastScan(encode(seed), seed.repeatedScans);
+        if (seed.declared.isValid())
+            bytes = Hostile::withDeclaredSize(bytes, seed.declared);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) < 0) {
             std::fprintf(stderr, "jpeg_fuzz: cannot write %s\n", qPrintable(file.fileName()));
             std::exit(1);
         }
