@@ -174,7 +174,7 @@ int main(int argc, char *argv[])
          made(QStringLiteral("noise-24mp-progressive.jpg"), bytes([] {
                   return Hostile::jpeg(noise({6000, 4000}), {.progressive = true, .quality = 100, .sampling = 1});
               }))},
-        {QStringLiteral("progressive, 6 KB, declaring 12600 × 12600"),
+        {QStringLiteral("progressive 400 × 300 declaring 12600 × 12600"),
          made(QStringLiteral("progressive-declaring-12600.jpg"), bytes([&] {
                   return Hostile::withDeclaredSize(smallProgressive, {12600, 12600});
               }))},

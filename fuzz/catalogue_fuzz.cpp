@@ -64,6 +64,14 @@ qsizetype pick(QByteArrayView input, qsizetype fromEnd, qsizetype modulo)
     return static_cast<unsigned char>(input[input.size() - fromEnd]) % modulo;
 }
 
+QByteArrayView bounded(QByteArrayView line)
+{
+    qsizetype kept = 0;
+    while (kept < line.size() && kept + Utf8::charLength(line, kept) <= CatalogueParser::MaxLineBytes)
+        kept += Utf8::charLength(line, kept);
+    return line.first(kept);
+}
+
 void checkReader(QByteArrayView input)
 {
     const Reading whole = read({input.toByteArray()});
@@ -77,7 +85,7 @@ void checkReader(QByteArrayView input)
     check(read(pieces) == whole, "chunked reading differs from reading in one piece", input);
 
     // The same text read by a plain rule: any run of CR and LF ends a line, empty lines are skipped,
-    // Ctrl-Z ends the text.
+    // Ctrl-Z ends the text, a line keeps the whole characters of its first MaxLineBytes bytes.
     const qsizetype ctrlZ = input.indexOf('\x1A');
     const QByteArrayView text = ctrlZ < 0 ? input : input.first(ctrlZ);
     QList<QByteArrayView> lines;
@@ -85,7 +93,7 @@ void checkReader(QByteArrayView input)
     for (qsizetype pos = 0; pos <= text.size(); ++pos) {
         if (pos == text.size() || text[pos] == '\n' || text[pos] == '\r') {
             if (pos > start)
-                lines.append(text.sliced(start, pos - start));
+                lines.append(bounded(text.sliced(start, pos - start)));
             start = pos + 1;
         }
     }

@@ -372,14 +372,16 @@ private slots:
     void failures_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("missing") << QStringLiteral("missing");
-        QTest::newRow("dangling link") << QStringLiteral("link");
-        QTest::newRow("directory") << QStringLiteral("directory");
-        QTest::newRow("unreadable") << QStringLiteral("unreadable");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing") << QStringLiteral("missing") << QStringLiteral("fichier introuvable");
+        QTest::newRow("dangling link") << QStringLiteral("link") << QStringLiteral("fichier introuvable");
+        QTest::newRow("directory") << QStringLiteral("directory") << QStringLiteral("c'est un dossier, pas un fichier");
+        QTest::newRow("unreadable") << QStringLiteral("unreadable") << QStringLiteral("permission refusée");
     }
     void failures()
     {
         QFETCH(QString, kind);
+        QFETCH(QString, reason);
         WorkDir dir;
         const QString name = QStringLiteral("castles.txt");
         if (kind == QLatin1String("link")) {
@@ -403,9 +405,7 @@ private slots:
         const QString path = QDir::toNativeSeparators(QDir::current().absoluteFilePath(name));
         const qsizetype at = message.indexOf(path);
         QVERIFY2(at >= 0, qPrintable(QStringLiteral("no error naming %1: \"%2\"").arg(path, message)));
-        // Some reason must follow the file name.
-        const QString reason = message.mid(at + path.size()).remove(u'»').remove(u':').trimmed();
-        QVERIFY2(!reason.isEmpty(), qPrintable(message));
+        QCOMPARE(message.mid(at + path.size()), QStringLiteral(" » : ") + reason);
         const QString diff = differences(lists, expectedLists({}));
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
     }

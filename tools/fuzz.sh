@@ -37,7 +37,11 @@ fi
 log=$build/${target}_fuzz.log
 echo "tourelix: fuzzing $target for $seconds s (log: $log)"
 status=0
-"$fuzzer" -max_total_time="$seconds" -max_len=4096 -timeout=10 -print_final_stats=1 \
+maxLength=4096
+if [[ $target == catalogue ]]; then
+    maxLength=8192 # long enough to pass the 4 KiB bound of a line
+fi
+"$fuzzer" -max_total_time="$seconds" -max_len="$maxLength" -timeout=10 -print_final_stats=1 \
     -artifact_prefix="$findings/" "$corpus" >"$log" 2>&1 || status=$?
 
 executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
