@@ -5,6 +5,8 @@
 #include "regions.h"
 #include "utf8.h"
 
+#include <QFile>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -170,13 +172,22 @@ void readCastlesFile(const QString &path, TCastles &lu, TCastles &bnl, TCastles 
     const auto fail = [&path](const QString &reason) {
         throw Error(fileErrorMessage(QStringLiteral("Impossible de lire le catalogue"), path, reason));
     };
+    CatalogueParser parser(lu, bnl, f1, f2, all);
+    parser.setObserver(observer);
+    if (path.startsWith(u':')) {
+        // A Qt resource, built into the program: no file system behind it.
+        QFile resource(path);
+        if (!resource.open(QIODevice::ReadOnly))
+            fail(QStringLiteral("fichier introuvable"));
+        parser.feed(resource.readAll());
+        parser.finish();
+        return;
+    }
+
     QString reason;
     const Lcl::OpenFile file = Lcl::openRegularFile(path, &reason);
     if (!file.isOpen())
         fail(reason);
-
-    CatalogueParser parser(lu, bnl, f1, f2, all);
-    parser.setObserver(observer);
     QByteArray chunk(ChunkSize, Qt::Uninitialized);
     while (!parser.atEnd()) {
         const ssize_t got = ::read(file.descriptor(), chunk.data(), size_t(chunk.size()));

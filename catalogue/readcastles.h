@@ -70,7 +70,8 @@ private:
 void resetRegionLists(TCastles &lu, TCastles &bnl, TCastles &f1, TCastles &f2, TCastles &all);
 
 // Reads the catalogue at `path` into the five lists. Throws Error naming the file on failure; the
-// lists then keep what was read before it. An observer, when given, sees every line.
+// lists then keep what was read before it. An observer, when given, sees every line. A file is read
+// only when it is a regular one; `path` may also name a Qt resource (":/...").
 void readCastlesFile(const QString &path, TCastles &lu, TCastles &bnl, TCastles &f1, TCastles &f2, TCastles &all,
                      CatalogueObserver *observer = nullptr);
 
