@@ -173,7 +173,7 @@ private slots:
         QTest::newRow("JPEG, no extension")
             << QStringLiteral("Vianden") << good << false << QStringLiteral("extension");
         QTest::newRow("missing") << jpg << QByteArray() << false << QStringLiteral("introuvable");
-        QTest::newRow("folder") << jpg << QByteArray() << true << QStringLiteral("introuvable");
+        QTest::newRow("folder") << jpg << QByteArray() << true << QStringLiteral("c'est un dossier");
 
         // Cut short whatever it ends with: the decoder meets the end marker before the rows shown.
         QTest::newRow("half, with its end marker")
@@ -269,7 +269,7 @@ private slots:
         const Picture picture = loadPicture(QStringLiteral("cmyk.jpg"), Viewport);
         QCOMPARE(picture.fullSize, size);
         const QImage whole = uprightDecode(QStringLiteral("cmyk.jpg"));
-        QCOMPARE(picture.image, whole.copy(centredPlacement(whole.size(), Viewport).source));
+        QCOMPARE(picture.image, whole.copy(::centredPlacement(whole.size(), Viewport).source));
     }
 
     void otherFormatsBounded()
