@@ -18,7 +18,7 @@ namespace {
 class KeyboardPlay : public QObject
 {
 public:
-    explicit KeyboardPlay(TfTourelix &form) : QObject(&form), m_form(form) { qApp->installEventFilter(this); }
+    explicit KeyboardPlay(TfTourelix &form) : m_form(form) { qApp->installEventFilter(this); }
     ~KeyboardPlay() override { qApp->removeEventFilter(this); }
 
 protected:
@@ -120,11 +120,11 @@ bool KeyboardPlay::moveInList(int step)
 
 } // namespace
 
-void installKeyboardPlay(TfTourelix &form)
+std::unique_ptr<QObject> installKeyboardPlay(TfTourelix &form)
 {
     for (int number = 1; number <= int(form.rbAnswers.size()); ++number)
         form.rbAnswers[number - 1]->setToolTip(QStringLiteral("Touche %1").arg(number));
     form.cobAnswers->setToolTip(QStringLiteral("Flèches haut et bas pour choisir"));
     form.btStart->setToolTip(QStringLiteral("Entrée"));
-    new KeyboardPlay(form); // owned by the form
+    return std::make_unique<KeyboardPlay>(form);
 }

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <memory>
+
+class QObject;
 class TfTourelix;
 
 // Lets the quiz be played from the keyboard alone: keys 1 to 6 choose an answer button, the Up and
 // Down arrows move through the list of answers, Return and Enter click the start button. The
 // answer controls' tooltips tell these keys (their captions are the answers and stay as they are).
 // While a name field has the focus every key is the field's: neither these nor the menus' keys act.
-void installKeyboardPlay(TfTourelix &form);
+// The filter lives as long as the returned object, which must not outlive the form.
+std::unique_ptr<QObject> installKeyboardPlay(TfTourelix &form);

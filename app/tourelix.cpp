@@ -69,7 +69,7 @@ TfTourelix::TfTourelix(QWidget *parent) : QMainWindow(parent)
     setFont(fontOfHeight(font()));
     createControls();
     createMenu();
-    installKeyboardPlay(*this);
+    m_keyboard = installKeyboardPlay(*this);
     nameControlsForAccessibility(*this);
     move(121, 107);
     resize(ClientWidth, ClientHeight + mMenu->sizeHint().height());

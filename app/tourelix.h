@@ -9,6 +9,7 @@
 #include <QMainWindow>
 
 #include <array>
+#include <memory>
 
 class ImageView;
 class QAction;
@@ -144,10 +145,13 @@ private:
     void prepareNextSlide();
 
     QString m_catalogueError; // why no quiz can start, when the catalogue could not be read
-    QuizRecord m_record; // the questions of the current or last quiz
+    QuizRecord m_record;      // the questions of the current or last quiz
     // Castles are drawn below this index: the quiz's length, or the whole list when only the
     // unmarked entries of it are to be asked.
     qint32 m_drawRange = 0;
     bool m_placed = false; // placed whole on its screen at the first show
     PhotoCache m_nextSlide;
+    // Last, so that it goes first: events sent while the base class tears the controls down must
+    // not reach a filter that reads this window's members.
+    std::unique_ptr<QObject> m_keyboard;
 };
