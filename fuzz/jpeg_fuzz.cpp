@@ -41,7 +41,7 @@ struct Seed
     int hSampling, vSampling; // of the first component
     bool progressive;
     int restartRows;
-    QByteArray exif; // APP1 payload, or empty
+    QByteArray exif;       // APP1 payload, or empty
     int repeatedScans = 0; // copies of the last scan added
     QSize declared = {};   // a size written over the frame header's
 };

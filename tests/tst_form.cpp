@@ -273,7 +273,8 @@ private slots:
         QTest::newRow("mSettingsSlideshow")
             << QStringLiteral("mSettingsSlideshow")
             << QStringList{"mSettingsSlideshow1", "mSettingsSlideshow2", "mSettingsSlideshow3", "mSettingsSlideshow4"};
-        QTest::newRow("mHelp") << QStringLiteral("mHelp") << QStringList{"mHelpHelp", "mHelpAbout", "mHelpPhotos", "mHelpCredits"};
+        QTest::newRow("mHelp") << QStringLiteral("mHelp")
+                               << QStringList{"mHelpHelp", "mHelpAbout", "mHelpPhotos", "mHelpCredits"};
     }
     void menuOrder()
     {

@@ -203,8 +203,7 @@ private slots:
             << jpg << Hostile::repeatLastScan(large, 60) << false
             << QStringLiteral("JPEG progressif trop long à décoder (4000 × 3000 pixels, ");
         QTest::newRow("CMYK declaring 60000 x 60000")
-            << jpg
-            << Hostile::withDeclaredSize(Hostile::jpeg(patternImage({40, 30}), {.cmyk = true}), {60000, 60000})
+            << jpg << Hostile::withDeclaredSize(Hostile::jpeg(patternImage({40, 30}), {.cmyk = true}), {60000, 60000})
             << false << QStringLiteral("dimensions déraisonnables");
     }
     void brokenPhotos()
