@@ -9,8 +9,10 @@
 #include "lcl/files.h"
 #include "names.h"
 #include "options.h"
+#include "picture/fit.h"
 #include "picture/jpeg.h"
 #include "picture/photoerror.h"
+#include "picture/picture.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -54,25 +56,6 @@ QString sizeText(QSize size)
 QString fileNameOf(const QString &path)
 {
     return path.mid(path.lastIndexOf(u'/') + 1);
-}
-
-// The size fitInFrame gives a picture of `size`.
-QSize fittedSize(QSize size, QSize frame)
-{
-    if (size.width() <= frame.width() && size.height() <= frame.height())
-        return size;
-    return size.scaled(frame, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-}
-
-QImage turnUpright(QImage image, QImageIOHandler::Transformations transformation)
-{
-    const bool mirror = transformation & QImageIOHandler::TransformationMirror;
-    const bool flip = transformation & QImageIOHandler::TransformationFlip;
-    if (mirror || flip)
-        image = image.mirrored(mirror, flip);
-    if (transformation & QImageIOHandler::TransformationRotate90)
-        image = image.transformed(QTransform().rotate(90));
-    return image;
 }
 
 // A JPEG has no transparency: what shows through is white, as on a page.

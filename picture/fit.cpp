@@ -1,10 +1,17 @@
 #include "fit.h"
 
+QSize fittedSize(QSize size, QSize frame)
+{
+    if (size.width() <= frame.width() && size.height() <= frame.height())
+        return size;
+    // A sliver of a picture keeps at least one pixel across.
+    return size.scaled(frame, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
 QImage fitInFrame(const QImage &image, QSize frame)
 {
-    if (image.width() <= frame.width() && image.height() <= frame.height())
+    const QSize target = fittedSize(image.size(), frame);
+    if (target == image.size())
         return image;
-    // A sliver of a picture keeps at least one pixel across.
-    const QSize target = image.size().scaled(frame, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
     return image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }

@@ -28,6 +28,13 @@ QRect toStored(const QRect &upright, QSize stored, QImageIOHandler::Transformati
     return t.inverted().mapRect(QRectF(upright)).toAlignedRect();
 }
 
+QSize uprightSize(QSize stored, QImageIOHandler::Transformations transformation)
+{
+    return transformation & QImageIOHandler::TransformationRotate90 ? stored.transposed() : stored;
+}
+
+} // namespace
+
 QImage turnUpright(QImage image, QImageIOHandler::Transformations transformation)
 {
     const bool mirror = transformation & QImageIOHandler::TransformationMirror;
@@ -38,13 +45,6 @@ QImage turnUpright(QImage image, QImageIOHandler::Transformations transformation
         image = image.transformed(QTransform().rotate(90));
     return image;
 }
-
-QSize uprightSize(QSize stored, QImageIOHandler::Transformations transformation)
-{
-    return transformation & QImageIOHandler::TransformationRotate90 ? stored.transposed() : stored;
-}
-
-} // namespace
 
 Placement centredPlacement(QSize full, QSize viewport)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QImageIOHandler>
 #include <QPoint>
 #include <QSize>
 #include <QString>
@@ -22,6 +23,9 @@ struct Placement
     QPoint target;
 };
 Placement centredPlacement(QSize full, QSize viewport);
+
+// A picture as stored, turned upright by the EXIF transformation read with it.
+QImage turnUpright(QImage image, QImageIOHandler::Transformations transformation);
 
 // The image format for a file name, chosen by its extension only (".jpg" is JPEG), or empty.
 QByteArray formatForFileName(const QString &path);
