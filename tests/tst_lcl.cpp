@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include <cstring>
+#include <functional>
 
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -38,6 +39,20 @@ public:
     ~AbortSpy() { Lcl::setAbortHandler({}); }
     int calls = 0;
 };
+
+// Hands the first modal box that opens to `answer`, from the event loop, as a user meets it.
+void answerModalBox(QTimer &poll, const std::function<void(QMessageBox &)> &answer)
+{
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&poll, answer] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        poll.stop();
+        answer(*box);
+    });
+    poll.start();
+}
 
 } // namespace
 
@@ -537,21 +552,15 @@ private slots:
         AbortSpy abort;
         bool seen = false;
         QTimer poll;
-        poll.setInterval(10);
-        connect(&poll, &QTimer::timeout, this, [&] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            poll.stop();
+        answerModalBox(poll, [&](QMessageBox &box) {
             seen = true;
             if (answer == u"Escape")
-                QTest::keyClick(box, Qt::Key_Escape);
+                QTest::keyClick(&box, Qt::Key_Escape);
             else if (answer == u"close")
-                box->close();
+                box.close();
             else
-                box->button(answer == u"OK" ? QMessageBox::Ok : QMessageBox::Abort)->click();
+                box.button(answer == u"OK" ? QMessageBox::Ok : QMessageBox::Abort)->click();
         });
-        poll.start();
         Lcl::showErrorBox(QStringLiteral("Photo illisible"));
         QVERIFY(seen);
         QCOMPARE(abort.calls, aborts);
@@ -564,19 +573,13 @@ private slots:
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         QMessageBox::StandardButtons buttons;
         QTimer poll;
-        poll.setInterval(10);
-        connect(&poll, &QTimer::timeout, this, [&] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            poll.stop();
-            title = box->windowTitle();
-            text = box->text();
-            icon = box->icon();
-            buttons = box->standardButtons();
-            box->button(QMessageBox::Ok)->click();
+        answerModalBox(poll, [&](QMessageBox &box) {
+            title = box.windowTitle();
+            text = box.text();
+            icon = box.icon();
+            buttons = box.standardButtons();
+            box.button(QMessageBox::Ok)->click();
         });
-        poll.start();
         Lcl::MessageDlg(QStringLiteral("Aide \"Tourelix\""), QStringLiteral("<b>Texte</b> & suite"));
         QVERIFY(!poll.isActive());
         QCOMPARE(title, QStringLiteral("Aide \"Tourelix\""));
