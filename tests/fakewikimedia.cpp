@@ -215,8 +215,8 @@ FakeWikimedia::Answer FakeWikimedia::wikidata(const Request &request) const
                                     {"title", id},
                                     {"pageid", 1000 + hits.size()},
                                     {"repository", "wikidata"},
-                                    {"url", "//www.wikidata.org/wiki/" + id},
-                                    {"concepturi", "http://www.wikidata.org/entity/" + id},
+                                    {"url", "//www.wikidata.test/wiki/" + id},
+                                    {"concepturi", "http://www.wikidata.test/entity/" + id},
                                     {"label", label},
                                     {"match", QJsonObject{{"type", "label"}, {"language", "fr"}, {"text", label}}}});
         }
@@ -296,8 +296,8 @@ FakeWikimedia::Answer FakeWikimedia::commons(const Request &request) const
                                      {"thumbwidth", thumbSize.width()},
                                      {"thumbheight", thumbSize.height()},
                                      {"url", thumbUrl},
-                                     {"descriptionurl", "https://commons.wikimedia.org/wiki/File:" + encoded},
-                                     {"descriptionshorturl", "https://commons.wikimedia.org/w/index.php?curid=4242"},
+                                     {"descriptionurl", "https://commons.wikimedia.test/wiki/File:" + encoded},
+                                     {"descriptionshorturl", "https://commons.wikimedia.test/w/index.php?curid=4242"},
                                      {"mime", file.mime},
                                      {"extmetadata", meta}}});
     }

@@ -17,7 +17,7 @@
 
 namespace {
 
-const PhotoCredit Vianden{"Château de Vianden", "Q1",           "https://commons.wikimedia.org/wiki/File:Vianden.jpg",
+const PhotoCredit Vianden{"Château de Vianden", "Q1",           "https://commons.wikimedia.test/wiki/File:Vianden.jpg",
                           "Anne & Bob",         "CC BY-SA 4.0", "https://creativecommons.org/licenses/by-sa/4.0"};
 
 // The addresses the dialog's text links to, in order.
@@ -64,7 +64,7 @@ private slots:
         };
         const QByteArray text = formatCredits(credits);
         QVERIFY(text.startsWith("nom\twikidata\tpage_fichier\tauteur\tlicence\turl_licence\n"
-                                "Château de Vianden\tQ1\thttps://commons.wikimedia.org/wiki/File:Vianden.jpg\tAnne & "
+                                "Château de Vianden\tQ1\thttps://commons.wikimedia.test/wiki/File:Vianden.jpg\tAnne & "
                                 "Bob\tCC BY-SA 4.0\thttps://creativecommons.org/licenses/by-sa/4.0\n"
                                 "Burcht/Kasteel\\\\Beersel\tQ2\thttps://x/File:B.jpg\tTab\\there, line\\nbreak, "
                                 "back\\\\slash\\r\tPublic domain\t\n"));
@@ -159,7 +159,7 @@ private slots:
               QStringLiteral("<b>Bold</b> & co"), QStringLiteral("<img src=x>"), QStringLiteral("CC BY 2.0")})
             QVERIFY2(plain.contains(shown), qPrintable(shown));
         QCOMPARE(links(text->document()), (QStringList{"https://creativecommons.org/licenses/by-sa/4.0",
-                                                       "https://commons.wikimedia.org/wiki/File:Vianden.jpg"}));
+                                                       "https://commons.wikimedia.test/wiki/File:Vianden.jpg"}));
         QVERIFY(rig.recorder.boxes.isEmpty());
 
         find<QPushButton>(dialog, "btOK")->click();
@@ -200,7 +200,7 @@ private slots:
         PhotoCredits credits;
         for (const QByteArray &line : lines) {
             const QString name = QString::fromUtf8(line.mid(6));
-            credits.append({line.mid(6), "Q1", "https://commons.wikimedia.org/wiki/File:" + name, "Author of " + name,
+            credits.append({line.mid(6), "Q1", "https://commons.wikimedia.test/wiki/File:" + name, "Author of " + name,
                             "CC0", QString()});
         }
         writeCreditsFile(creditsPath(rig.dir.path()), credits);
@@ -216,7 +216,7 @@ private slots:
                                    accessible ? accessible->text(QAccessible::Description) : QString()};
             for (const QString &text : said) {
                 QVERIFY2(!text.contains(u"Author of"), qPrintable(widget->objectName() + QStringLiteral(": ") + text));
-                QVERIFY2(!text.contains(u"commons.wikimedia.org"), qPrintable(widget->objectName()));
+                QVERIFY2(!text.contains(u"commons.wikimedia.test"), qPrintable(widget->objectName()));
             }
         }
         const QStringList imageTexts{form.imCastle->toolTip(), form.imCastle->accessibleName(),

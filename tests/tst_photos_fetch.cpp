@@ -148,7 +148,7 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("user link")
             << QStringLiteral(
-                   "<a href=\"//commons.wikimedia.org/wiki/User:Rama\" title=\"User:Rama\">Rama</a> &amp; Musée Bolo")
+                   "<a href=\"//commons.wikimedia.test/wiki/User:Rama\" title=\"User:Rama\">Rama</a> &amp; Musée Bolo")
             << QStringLiteral("Rama & Musée Bolo");
         QTest::newRow("nested spans")
             << QStringLiteral("<span class=\"fn value\"><bdi><a href=\"x\">Jean</a>-<b>Pierre</b></bdi></span>")
@@ -205,12 +205,12 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("url");
-        QTest::newRow("absolute") << QStringLiteral("https://upload.wikimedia.org/a/b.jpg")
-                                  << QStringLiteral("https://upload.wikimedia.org/a/b.jpg");
-        QTest::newRow("protocol-relative") << QStringLiteral("//upload.wikimedia.org/a/b.jpg")
-                                           << QStringLiteral("https://upload.wikimedia.org/a/b.jpg");
+        QTest::newRow("absolute") << QStringLiteral("https://upload.wikimedia.test/a/b.jpg")
+                                  << QStringLiteral("https://upload.wikimedia.test/a/b.jpg");
+        QTest::newRow("protocol-relative") << QStringLiteral("//upload.wikimedia.test/a/b.jpg")
+                                           << QStringLiteral("https://upload.wikimedia.test/a/b.jpg");
         QTest::newRow("path") << QStringLiteral("/wiki/File:X.jpg")
-                              << QStringLiteral("https://commons.wikimedia.org/wiki/File:X.jpg");
+                              << QStringLiteral("https://commons.wikimedia.test/wiki/File:X.jpg");
         QTest::newRow("local file") << QStringLiteral("file:///etc/passwd") << QString();
         QTest::newRow("script") << QStringLiteral("javascript:alert(1)") << QString();
         QTest::newRow("data") << QStringLiteral("data:image/jpeg;base64,AAAA") << QString();
@@ -220,7 +220,9 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QString, url);
-        QCOMPARE(Wikimedia::webUrl(text, QUrl(QString::fromLatin1(Wikimedia::CommonsApi))).toString(), url);
+        // Resolved against an API address; the .test names never resolve.
+        QCOMPARE(Wikimedia::webUrl(text, QUrl(QStringLiteral("https://commons.wikimedia.test/w/api.php"))).toString(),
+                 url);
     }
 
     // The statements that count: deprecated ones and "no value" are left out, a preferred image wins.
@@ -260,13 +262,13 @@ private slots:
     void imageInfoShapes()
     {
         const Wikimedia::ImageInfo v1 = Wikimedia::imageInfo(Wikimedia::parseAnswer(R"({"query": {"pages": {"77": {
-            "ns": 6, "title": "File:A.jpg", "imageinfo": [{"thumburl": "\/\/upload.wikimedia.org/t/A.jpg",
-            "thumbwidth": 400, "thumbheight": 267, "url": "\/\/upload.wikimedia.org/A.jpg", "mime": "image/jpeg",
-            "descriptionurl": "\/\/commons.wikimedia.org/wiki/File:A.jpg",
+            "ns": 6, "title": "File:A.jpg", "imageinfo": [{"thumburl": "\/\/upload.wikimedia.test/t/A.jpg",
+            "thumbwidth": 400, "thumbheight": 267, "url": "\/\/upload.wikimedia.test/A.jpg", "mime": "image/jpeg",
+            "descriptionurl": "\/\/commons.wikimedia.test/wiki/File:A.jpg",
             "extmetadata": {"Artist": {"value": "<i>Anne</i>", "source": "commons-desc-page"},
                             "LicenseShortName": {"value": "CC BY 2.0"}, "LicenseUrl": {"value": "https:\/\/x/by/2.0"}}}]}}}})"));
         QVERIFY(!v1.missing);
-        QCOMPARE(v1.thumbUrl.toString(), QStringLiteral("//upload.wikimedia.org/t/A.jpg"));
+        QCOMPARE(v1.thumbUrl.toString(), QStringLiteral("//upload.wikimedia.test/t/A.jpg"));
         QCOMPARE(v1.thumbSize, QSize(400, 267));
         QCOMPARE(v1.artist, QStringLiteral("<i>Anne</i>"));
         QCOMPARE(v1.licenceShortName, QStringLiteral("CC BY 2.0"));
@@ -312,17 +314,17 @@ private slots:
         const PhotoCredits credits = readCreditsFile(creditsPath(dir.path()));
         QCOMPARE(credits.size(), 3);
         QCOMPARE(credits[0],
-                 (PhotoCredit{"Château de Vianden", "Q1", "https://commons.wikimedia.org/wiki/File:Photo_Q1.jpg",
+                 (PhotoCredit{"Château de Vianden", "Q1", "https://commons.wikimedia.test/wiki/File:Photo_Q1.jpg",
                               "Anne", "CC BY-SA 4.0", "https://creativecommons.org/licenses/by-sa/4.0"}));
         QCOMPARE(credits[1].name, QByteArray("Burcht/Kasteel van Beersel"));
         QCOMPARE(credits[2],
-                 (PhotoCredit{"Château de Chambord", "Q3", "https://commons.wikimedia.org/wiki/File:Photo_Q3.jpg",
+                 (PhotoCredit{"Château de Chambord", "Q3", "https://commons.wikimedia.test/wiki/File:Photo_Q3.jpg",
                               "Jean & Marie Dupont", "Public domain", QString()}));
 
         // The program's dialog reads them back.
         const QString html = creditsHtml(creditsPath(dir.path()));
         QVERIFY(html.contains(QStringLiteral("Burcht/Kasteel van Beersel")));
-        QVERIFY(html.contains(QStringLiteral("<a href=\"https://commons.wikimedia.org/wiki/File:Photo_Q3.jpg\">")));
+        QVERIFY(html.contains(QStringLiteral("<a href=\"https://commons.wikimedia.test/wiki/File:Photo_Q3.jpg\">")));
         QVERIFY(html.contains(
             QStringLiteral("<a href=\"https://creativecommons.org/licenses/by-sa/4.0\">CC BY-SA 4.0</a>")));
         QVERIFY(html.contains(QStringLiteral("Jean &amp; Marie Dupont")));
