@@ -1,9 +1,11 @@
 #include "credits.h"
 
 #include "lcl/error.h"
+#include "lcl/files.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 
@@ -156,10 +158,15 @@ PhotoCredits parseCredits(QByteArrayView bytes)
 PhotoCredits readCreditsFile(const QString &path)
 {
     const QString what = QStringLiteral("Fichier des crédits");
-    QFile file(path);
-    if (!file.exists())
+    if (!QFileInfo::exists(path))
         return {};
-    if (!file.open(QIODevice::ReadOnly))
+    // Read from the help menu: a named pipe in its place must not hold the window.
+    QString reason;
+    Lcl::OpenFile opened = Lcl::openRegularFile(path, &reason);
+    if (!opened.isOpen())
+        throw Error(fileErrorMessage(what, path, reason));
+    QFile file;
+    if (!file.open(opened.release(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
         throw Error(fileErrorMessage(what, path, file.errorString()));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)

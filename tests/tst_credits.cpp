@@ -8,12 +8,15 @@
 
 #include <QAccessible>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -130,6 +133,22 @@ private slots:
             const QString prefix =
                 QStringLiteral("Fichier des crédits « %1 » : ").arg(QDir::toNativeSeparators(path)) + reason;
             QVERIFY2(e.message().startsWith(prefix), qPrintable(e.message()));
+        }
+    }
+
+    void namedPipeRefused()
+    {
+        // Opening a pipe for reading would wait for a writer, with the window frozen.
+        WorkDir dir;
+        QVERIFY(QDir().mkdir(QStringLiteral("pics")));
+        const QString path = creditsPath(dir.path());
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        try {
+            readCreditsFile(path);
+            QFAIL("no error");
+        } catch (const Error &e) {
+            QVERIFY2(e.message().endsWith(QStringLiteral("ce n'est pas un fichier ordinaire (tube nommé)")),
+                     qPrintable(e.message()));
         }
     }
 
