@@ -17,3 +17,13 @@ QString photoPath(const QString &folder, QByteArrayView name)
 {
     return folder + QDir::separator() + photoPath(name).sliced(2);
 }
+
+bool leadsOutOfPics(QByteArrayView name)
+{
+    QByteArray path = name.toByteArray();
+    path.replace('\\', '/');
+    for (const QByteArray &part : path.split('/'))
+        if (part == "..")
+            return true;
+    return false;
+}

@@ -57,17 +57,6 @@ struct Missing
     Result result;
 };
 
-// A name that would lead out of pics/ ("../x") is no photo name.
-bool staysInPics(QByteArrayView name)
-{
-    QByteArray path = name.toByteArray();
-    path.replace('\\', '/');
-    for (const QByteArray &part : path.split('/'))
-        if (part == "..")
-            return false;
-    return true;
-}
-
 // The photo to write: the bytes as sent when they are a JPEG that fits the frame, otherwise the
 // picture fitted into it and encoded again. Throws Error when they are no readable JPEG.
 QByteArray photoBytes(const QByteArray &bytes)
@@ -82,7 +71,7 @@ QByteArray photoBytes(const QByteArray &bytes)
     const QImage image = reader.read();
     if (image.isNull())
         throw Error(QStringLiteral("photo JPEG illisible (%1)").arg(reader.errorString()));
-    if (image.width() <= PhotoFrame.width() && image.height() <= PhotoFrame.height())
+    if (fittedSize(image.size()) == image.size())
         return bytes;
     QBuffer out;
     out.open(QIODevice::WriteOnly);
@@ -217,7 +206,7 @@ Result Fetcher::fetchOne(const TCastle &castle)
     const QString country = Wikimedia::countryItem(castle.Country);
     if (country.isEmpty())
         return {Outcome::Failed, QStringLiteral("pays inconnu dans le catalogue")};
-    if (!staysInPics(castle.Name))
+    if (leadsOutOfPics(castle.Name))
         return {Outcome::Failed, QStringLiteral("ce nom mènerait hors du dossier pics")};
 
     try {

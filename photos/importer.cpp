@@ -33,21 +33,6 @@ namespace {
 
 constexpr int Quality = 90;
 
-QString quoted(const QString &text)
-{
-    return QStringLiteral("« %1 »").arg(text);
-}
-
-QString quoted(const QByteArray &text)
-{
-    return quoted(QString::fromUtf8(text));
-}
-
-QString counted(qsizetype n, const char *one, const char *many)
-{
-    return QStringLiteral("%1 %2").arg(n).arg(QString::fromUtf8(n <= 1 ? one : many));
-}
-
 QString sizeText(QSize size)
 {
     return QStringLiteral("%1 × %2").arg(size.width()).arg(size.height());
@@ -161,13 +146,12 @@ FittedPhoto readFitted(const QString &path, QSize frame)
         const QImage stored = Jpeg::decodeScaled(
             path,
             [frame](const Jpeg::Header &found) {
-                const bool across = found.transformation & QImageIOHandler::TransformationRotate90;
-                const QSize fitted = fittedSize(across ? found.size.transposed() : found.size, frame);
-                return across ? fitted.transposed() : fitted;
+                // The fitted size, back in the stored picture's orientation.
+                return uprightSize(fittedSize(uprightSize(found.size, found.transformation), frame),
+                                   found.transformation);
             },
             &header);
-        const bool across = header.transformation & QImageIOHandler::TransformationRotate90;
-        photo.original = across ? header.size.transposed() : header.size;
+        photo.original = uprightSize(header.size, header.transformation);
         photo.turned = header.transformation != QImageIOHandler::TransformationNone;
         const QImage turned = turnUpright(stored, header.transformation);
         // The reduced decode rounds its size up: fit to the size the whole picture fits to.
@@ -301,7 +285,6 @@ int runImport(const QStringList &arguments, Console &console)
     std::unique_ptr<Progress> progress;
     if (console.isTerminal() && !plan.matches.isEmpty())
         progress = std::make_unique<Progress>(console, plan.matches.size());
-    const QString picsPrefix = QDir::cleanPath(QDir(folder).absoluteFilePath(QStringLiteral("pics"))) + u'/';
     for (const ImportPlan::Match &match : plan.matches) {
         if (progress)
             progress->step(QString::fromUtf8(match.name));
@@ -309,7 +292,7 @@ int runImport(const QStringList &arguments, Console &console)
         const QString target = photoPath(folder, match.name);
         const QString shownTarget =
             quoted(shownPath(folder, QStringLiteral("pics/") + photoUnderPics(folder, match.name)));
-        if (!QDir::cleanPath(QFileInfo(target).absoluteFilePath()).startsWith(picsPrefix)) {
+        if (leadsOutOfPics(match.name)) {
             tally.failed.append(
                 QStringLiteral("%1 : le nom %2 mènerait hors de pics/.").arg(quoted(match.photo), quoted(match.name)));
             continue;

@@ -527,6 +527,25 @@ private slots:
         QCOMPARE(::photoPath(name), QString(expected).replace(u'/', QDir::separator()));
     }
 
+    void leadsOutOfPics_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<bool>("out");
+        QTest::newRow("plain name") << QByteArray("Château de Vianden") << false;
+        QTest::newRow("sub-folder") << QByteArray("Luxembourg/Vianden") << false;
+        QTest::newRow("dots inside a part") << QByteArray("..Vianden../x..y") << false;
+        QTest::newRow("parent") << QByteArray("../Vianden") << true;
+        QTest::newRow("parent alone") << QByteArray("..") << true;
+        QTest::newRow("up and down again") << QByteArray("a/../b") << true;
+        QTest::newRow("backslashes") << QByteArray("a\\..\\b") << true;
+    }
+    void leadsOutOfPics()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(bool, out);
+        QCOMPARE(::leadsOutOfPics(name), out);
+    }
+
     void photoPathFindsRawName_data()
     {
         QTest::addColumn<QByteArray>("name");
