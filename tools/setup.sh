@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs (when missing), then configures and builds build/
-# (CMake preset "release").
+# Installs the Debian packages the build needs (when missing), then configures and builds through a
+# CMake preset: $TOURELIX_PRESET, "release" (in build/) unless set.
 # Usage: tools/setup.sh [extra Debian packages...]
 # Builds everything, or only the targets named in $TOURELIX_TARGETS (separated by spaces).
 set -euo pipefail
@@ -14,6 +14,8 @@ targets=()
 for target in ${TOURELIX_TARGETS:-}; do
     targets+=(--target "$target")
 done
+preset=${TOURELIX_PRESET:-release}
 cd "$root"
-cmake --preset release >/dev/null
-cmake --build --preset release "${targets[@]}"
+# Configured every time, so that the folder always builds what the preset says.
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset" "${targets[@]}"

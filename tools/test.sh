@@ -17,12 +17,6 @@ case ${1:-} in
     ;;
 esac
 
-# shellcheck source=packages.sh
-source "$root/tools/packages.sh"
-installPackages "${buildPackages[@]}"
-
+TOURELIX_PRESET=$preset "$root/tools/setup.sh"
 cd "$root"
-# Configured every time, so that the folder always builds what the preset says.
-cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset"
 ctest --preset "$preset"
