@@ -162,9 +162,9 @@ void TfReview::fillRows(const QuizRecord &record, const QStringList &names)
         auto *photo = cell(question.thumbnail.isNull() ? QStringLiteral("pas de photo") : QString());
         if (!question.thumbnail.isNull()) {
             photo->setData(Qt::DecorationRole, QPixmap::fromImage(question.thumbnail));
-            photo->setData(Qt::AccessibleTextRole, QStringLiteral("Photo de la question %1").arg(question.number));
+            photo->setData(Qt::AccessibleTextRole, QStringLiteral("Photo de la question %1").arg(row + 1));
         }
-        QTableWidgetItem *const items[ColumnCount] = {cell(QString::number(question.number)),
+        QTableWidgetItem *const items[ColumnCount] = {cell(QString::number(row + 1)),
                                                       cell(names.value(question.player - 1)),
                                                       photo,
                                                       cell(given),

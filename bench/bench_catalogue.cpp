@@ -3,6 +3,7 @@
 #include "benchsupport.h"
 
 #include "catalogue/readcastles.h"
+#include "tools/hostile/hostilefiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -107,8 +108,7 @@ void benchHostile(const QString &title, const QString &path, int repetitions)
 QString sparseFile(const QString &name, const QByteArray &head, qint64 size)
 {
     const QString path = QDir(cacheDir()).filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(head) != head.size() || !file.resize(size))
+    if (!Hostile::writeSparseFile(path, head, size))
         qFatal("bench: cannot write %s", qPrintable(path));
     return path;
 }

@@ -4,9 +4,11 @@
 
 #include "app/tourelix.h"
 #include "catalogue/photopath.h"
+#include "picture/fit.h"
 #include "picture/imageview.h"
 #include "picture/picture.h"
 #include "quiz/quizlogic.h"
+#include "quiz/quizrecord.h"
 #include "quiz/random.h"
 
 #include <QAction>
@@ -52,6 +54,9 @@ void referenceQuestion(TfTourelix &form)
     form.stSlide->setText(positionCaption(form.iQuestions1 + form.iQuestions2, form.iTotal));
     ShowAnswers(form.answerControls(), form.iAnswers, form.aCastles[castle].Name, form.bNoAnswer, form.aCastles,
                 form.sAnswer);
+    // The review's thumbnail, which the real step keeps in the quiz record.
+    const QImage thumbnail = fitInFrame(form.imCastle->picture().image, QuizRecord::ThumbnailSize);
+    Q_UNUSED(thumbnail);
     form.edAnswer->clear();
     form.edAnswer2->clear();
     form.btStart->setText(QStringLiteral("Réponse"));

@@ -5,8 +5,6 @@
 // Legibility of a text colour on a background, by the WCAG 2 measure.
 namespace Lcl {
 
-// Relative luminance, 0 (black) to 1 (white).
-double luminance(const QColor &color);
 // (lighter + 0.05) / (darker + 0.05): 1 for equal colours, 21 for black on white. 4.5 is the least
 // for body text.
 double contrastRatio(const QColor &a, const QColor &b);

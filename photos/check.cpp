@@ -28,21 +28,6 @@ namespace {
 
 constexpr qsizetype ListedAtMost = 10; // lines named in one finding before "…"
 
-QString counted(qsizetype n, const char *one, const char *many)
-{
-    return QStringLiteral("%1 %2").arg(n).arg(QString::fromUtf8(n <= 1 ? one : many));
-}
-
-QString quoted(const QString &text)
-{
-    return QStringLiteral("« %1 »").arg(text);
-}
-
-QString quoted(const QByteArray &text)
-{
-    return quoted(QString::fromUtf8(text));
-}
-
 // "3, 17 et 40", at most ListedAtMost of them.
 QString numbers(const QList<qsizetype> &list)
 {
@@ -420,7 +405,7 @@ QList<ReportSection> photoSections(const FolderFacts &facts)
             broken.findings.append(finding);
         } else {
             ++fine;
-            if (photo.size.width() > PhotoFrame.width() || photo.size.height() > PhotoFrame.height())
+            if (fittedSize(photo.size) != photo.size)
                 large.findings.append(
                     {Severity::Warning,
                      QStringLiteral("%1 : %2 × %3 pixels ; seul le centre s'affiche.")

@@ -69,3 +69,18 @@ void Progress::step(const QString &current)
     }
     m_console.progressLine(text);
 }
+
+QString quoted(const QString &text)
+{
+    return QStringLiteral("« %1 »").arg(text);
+}
+
+QString quoted(const QByteArray &text)
+{
+    return quoted(QString::fromUtf8(text));
+}
+
+QString counted(qsizetype n, const char *one, const char *many)
+{
+    return QStringLiteral("%1 %2").arg(n).arg(QString::fromUtf8(n <= 1 ? one : many));
+}

@@ -15,8 +15,6 @@ public:
     explicit InterruptWatcher(QObject *parent = nullptr);
     ~InterruptWatcher() override;
 
-    bool isActive() const { return m_notifier != nullptr; }
-
 signals:
     void interrupted();
 

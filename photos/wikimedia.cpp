@@ -170,10 +170,7 @@ ImageInfo imageInfo(const QJsonObject &answer)
         throw unexpected(QStringLiteral("imageinfo sans « query.pages »"));
     ImageInfo info;
     const QJsonArray versions = page.value(QStringLiteral("imageinfo")).toArray();
-    if (page.contains(QStringLiteral("missing")) && versions.isEmpty()) {
-        info.missing = true;
-        return info;
-    }
+    // A missing or invalid file has no versions.
     if (page.contains(QStringLiteral("invalid")) || versions.isEmpty()) {
         info.missing = true;
         return info;

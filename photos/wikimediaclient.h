@@ -55,7 +55,6 @@ public:
 
     // Gives up the request or wait in progress, and every later one, with RequestFailed::Interrupted.
     void interrupt();
-    bool isInterrupted() const { return m_interrupted; }
 
     // Whether any server has answered yet, which tells an offline machine from a missing castle.
     bool hasAnswered() const { return m_answered; }

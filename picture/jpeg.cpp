@@ -517,10 +517,11 @@ QImage decode(const QString &path, const std::function<QRect(const Header &)> &c
     }
     // A multi-scan photo is read whole before its first row anyway.
     const bool throughEnd = !(*session).progress.multiScan && !endsWithEndMarker(session.descriptor());
-    const RegionJob job{JDIMENSION(region.isEmpty() ? 0 : region.left()),
-                        JDIMENSION(region.isEmpty() ? 0 : region.top()),
-                        JDIMENSION(region.isEmpty() ? 0 : region.width()),
-                        JDIMENSION(region.isEmpty() ? 0 : region.height()),
+    const QRect part = region.isEmpty() ? QRect() : region; // nothing to show: no rows at all
+    const RegionJob job{JDIMENSION(part.left()),
+                        JDIMENSION(part.top()),
+                        JDIMENSION(part.width()),
+                        JDIMENSION(part.height()),
                         image.bits(),
                         image.bytesPerLine(),
                         throughEnd};

@@ -28,11 +28,6 @@ QRect toStored(const QRect &upright, QSize stored, QImageIOHandler::Transformati
     return t.inverted().mapRect(QRectF(upright)).toAlignedRect();
 }
 
-QSize uprightSize(QSize stored, QImageIOHandler::Transformations transformation)
-{
-    return transformation & QImageIOHandler::TransformationRotate90 ? stored.transposed() : stored;
-}
-
 } // namespace
 
 QImage turnUpright(QImage image, QImageIOHandler::Transformations transformation)
@@ -44,6 +39,11 @@ QImage turnUpright(QImage image, QImageIOHandler::Transformations transformation
     if (transformation & QImageIOHandler::TransformationRotate90)
         image = image.transformed(QTransform().rotate(90));
     return image;
+}
+
+QSize uprightSize(QSize stored, QImageIOHandler::Transformations transformation)
+{
+    return transformation & QImageIOHandler::TransformationRotate90 ? stored.transposed() : stored;
 }
 
 Placement centredPlacement(QSize full, QSize viewport)

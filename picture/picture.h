@@ -26,6 +26,8 @@ Placement centredPlacement(QSize full, QSize viewport);
 
 // A picture as stored, turned upright by the EXIF transformation read with it.
 QImage turnUpright(QImage image, QImageIOHandler::Transformations transformation);
+// The size of a picture stored at `stored` once turned upright (the transposition is its own inverse).
+QSize uprightSize(QSize stored, QImageIOHandler::Transformations transformation);
 
 // The image format for a file name, chosen by its extension only (".jpg" is JPEG), or empty.
 QByteArray formatForFileName(const QString &path);

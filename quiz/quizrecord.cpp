@@ -1,5 +1,7 @@
 #include "quizrecord.h"
 
+#include "picture/fit.h"
+
 void QuizRecord::start(const TCastles &castles, int players)
 {
     m_castles = castles;
@@ -10,7 +12,6 @@ void QuizRecord::start(const TCastles &castles, int players)
 void QuizRecord::ask(int player, qint32 castle)
 {
     AskedQuestion question;
-    question.number = int(m_questions.size()) + 1;
     question.player = player;
     question.castle = castle;
     question.name = m_castles.value(castle).Name;
@@ -31,10 +32,7 @@ void QuizRecord::show(const QImage &photo, const QByteArray &expected)
         return;
     question->expected = expected;
     question->outcome = AskedQuestion::Outcome::Awaiting;
-    if (photo.width() > ThumbnailSize.width() || photo.height() > ThumbnailSize.height())
-        question->thumbnail = photo.scaled(ThumbnailSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    else
-        question->thumbnail = photo.copy(); // not a view on the shown picture's pixels
+    question->thumbnail = fitInFrame(photo, ThumbnailSize);
 }
 
 void QuizRecord::judge(const QByteArray &given, bool right)

@@ -16,7 +16,6 @@ struct AskedQuestion
         Wrong,
     };
 
-    int number = 0;      // 1, 2, ... in the order asked
     int player = 1;      // 1 or 2
     qint32 castle = -1;  // index in the quiz's list
     QByteArray name;     // the castle's name

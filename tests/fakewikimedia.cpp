@@ -10,6 +10,14 @@
 
 namespace {
 
+// Commons' thumbnail of an original in a frame: never scaled up, a small original is its own.
+QSize thumbnailSize(QSize original, QSize frame)
+{
+    if (original.width() <= frame.width() && original.height() <= frame.height())
+        return original;
+    return original.scaled(frame, Qt::KeepAspectRatio);
+}
+
 QByteArray json(const QJsonObject &object)
 {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
@@ -271,9 +279,7 @@ FakeWikimedia::Answer FakeWikimedia::commons(const Request &request) const
         const File &file = m_files[name];
         const QSize frame(request.query.queryItemValue(QStringLiteral("iiurlwidth")).toInt(),
                           request.query.queryItemValue(QStringLiteral("iiurlheight")).toInt());
-        // Never scaled up: a small original is its own thumbnail.
-        const bool smaller = file.size.width() <= frame.width() && file.size.height() <= frame.height();
-        const QSize thumbSize = smaller ? file.size : file.size.scaled(frame, Qt::KeepAspectRatio);
+        const QSize thumbSize = thumbnailSize(file.size, frame);
         const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(QString(name).replace(u' ', u'_')));
         const QString thumbUrl = QStringLiteral("http://127.0.0.1:%1/thumb/%2").arg(port()).arg(encoded);
         QJsonObject meta;
@@ -324,11 +330,8 @@ FakeWikimedia::Answer FakeWikimedia::thumb(const Request &request) const
     if (!file.bytes.isEmpty()) {
         reply.body = file.bytes;
     } else {
-        const QSize frame(400, 300);
-        const bool smaller = file.size.width() <= frame.width() && file.size.height() <= frame.height();
-        reply.body = jpeg(file.served.isValid() ? file.served
-                          : smaller             ? file.size
-                                                : file.size.scaled(frame, Qt::KeepAspectRatio));
+        // The program always asks for the 400 × 300 frame.
+        reply.body = jpeg(file.served.isValid() ? file.served : thumbnailSize(file.size, QSize(400, 300)));
     }
     return reply;
 }

@@ -1,20 +1,25 @@
 #include "fixture.h"
 
 #include "app/tourelix.h"
+#include "lcl/controls.h"
 #include "photos/command.h"
 #include "photos/console.h"
 #include "picture/imageview.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTextStream>
+#include <QTimer>
 
 namespace {
 
@@ -138,6 +143,31 @@ QPushButton *startButton(const QObject &form)
     return find<QPushButton>(form, "btStart");
 }
 
+QByteArray answer(const TfTourelix &form, bool right)
+{
+    for (QRadioButton *button : form.rbAnswers) {
+        const QByteArray caption = Lcl::caption(button);
+        if (!button->isHidden() && (caption == " " + form.sAnswer) == right) {
+            button->click();
+            return caption.mid(1);
+        }
+    }
+    qFatal("no %s answer on offer", right ? "right" : "wrong");
+}
+
+void answerModalBox(QTimer &poll, const std::function<void(QMessageBox &)> &answer)
+{
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&poll, answer] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        poll.stop();
+        answer(*box);
+    });
+    poll.start();
+}
+
 QString text(const QObject &form, QAnyStringView control)
 {
     const auto *widget = find<QWidget>(form, control);
@@ -150,6 +180,23 @@ QString text(const QObject &form, QAnyStringView control)
     if (const auto *combo = qobject_cast<const QComboBox *>(widget))
         return combo->currentText();
     qFatal("%s shows no text", qPrintable(control.toString()));
+}
+
+QStringList filesUnder(const QString &folder)
+{
+    QStringList files;
+    const QDir dir(QFileInfo(folder).absoluteFilePath());
+    QDirIterator it(dir.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(dir.relativeFilePath(it.next()));
+    files.sort();
+    return files;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 CommandRun runCommand(const QStringList &arguments)

@@ -16,6 +16,7 @@
 #include <memory>
 
 class QPushButton;
+class QTimer;
 class TfTourelix;
 
 // The two English lines that end every error box, after the message.
@@ -109,8 +110,20 @@ inline void click(const QObject *form, QAnyStringView button)
 
 QPushButton *startButton(const QObject &form);
 
+// Clicks the answer button that holds the expected answer (`right`) or another one; returns the
+// answer chosen. No such button on offer ends the run.
+QByteArray answer(const TfTourelix &form, bool right);
+
+// Hands the first modal box that opens to `answer`, from the event loop, as a user meets it.
+void answerModalBox(QTimer &poll, const std::function<void(QMessageBox &)> &answer);
+
 // What a label, field, button or drop-down list of the window shows.
 QString text(const QObject &form, QAnyStringView control);
+
+// Every file under `folder` (hidden ones, pipes and sockets too), relative to it, sorted.
+QStringList filesUnder(const QString &folder);
+// The bytes of a file; empty when it cannot be read.
+QByteArray fileBytes(const QString &path);
 
 // What `tourelix-photos <arguments>` returned and printed, run in this process as its main() does;
 // the lines it printed, empty ones left out.

@@ -31,11 +31,6 @@ namespace {
 // its fixed place.
 constexpr QSize SmallScreen(1024, 576);
 
-QList<QByteArray> castles()
-{
-    return numberedLines("LUX", 'B', "Burg", 40);
-}
-
 QPalette darkPalette()
 {
     QPalette palette = QApplication::style()->standardPalette();
@@ -65,36 +60,18 @@ double fieldContrast(const QWidget *field)
     return lowest;
 }
 
-// Clicks the answer button that holds the expected answer, or another one.
-void answer(const TfTourelix &form, bool right)
-{
-    for (QRadioButton *button : form.rbAnswers) {
-        if (!button->isHidden() && (Lcl::caption(button) == " " + form.sAnswer) == right) {
-            button->click();
-            return;
-        }
-    }
-    QFAIL("no such answer on offer");
-}
-
 // The buttons of the first box shown while `show` runs, as the user reads them; the box is closed
 // with its first button.
 QStringList buttonsOfRealBox(const std::function<void()> &show)
 {
     QStringList texts;
     QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        poll.stop();
-        for (QAbstractButton *button : box->buttons())
+    answerModalBox(poll, [&texts](QMessageBox &box) {
+        for (QAbstractButton *button : box.buttons())
             texts.append(button->text());
         texts.sort();
-        box->buttons().first()->click();
+        box.buttons().first()->click();
     });
-    poll.start();
     show();
     return texts;
 }
@@ -114,7 +91,7 @@ private slots:
 
     void contextMenuSpeaksFrench()
     {
-        Rig rig(castles());
+        Rig rig(luxembourgLines(40));
         const std::unique_ptr<QMenu> menu(rig.form->edName1->createStandardContextMenu());
         QVERIFY(!menu->actions().isEmpty());
         QCOMPARE(menu->actions().first()->text().section(u'\t', 0, 0), QStringLiteral("&Annuler")); // then its key
@@ -152,7 +129,7 @@ private slots:
         QFETCH(Qt::KeyboardModifiers, modifiers);
         QFETCH(QString, effect);
         QFETCH(QString, focus);
-        Rig rig(castles());
+        Rig rig(luxembourgLines(40));
         TfTourelix &form = *rig.form;
         trigger(form, "mSettingsPlayers2"); // both names can be typed
         QApplication::setActiveWindow(&form);
@@ -220,7 +197,7 @@ private slots:
         QFETCH(QString, item);
         QFETCH(QString, caption);
         QFETCH(QKeySequence, key);
-        Rig rig(castles());
+        Rig rig(luxembourgLines(40));
         const QAction *action = find<QAction>(*rig.form, item);
         QCOMPARE(action->text(), caption);
         QCOMPARE(action->shortcut(), key);
@@ -260,7 +237,7 @@ private slots:
         const QPalette previous = QApplication::palette();
         QApplication::setPalette(dark ? darkPalette() : QApplication::style()->standardPalette());
         const auto restore = qScopeGuard([&] { QApplication::setPalette(previous); });
-        Rig rig(castles());
+        Rig rig(luxembourgLines(40));
         TfTourelix &form = *rig.form;
         trigger(form, "mSettingsPlayers2");
         Random::global().seed(11);
@@ -306,7 +283,7 @@ private slots:
 
     void firstStepHints()
     {
-        Rig rig(castles());
+        Rig rig(luxembourgLines(40));
         TfTourelix &form = *rig.form;
         const QString start1 = QStringLiteral("Cliquez sur « Départ »"),
                       start2 = QStringLiteral("ou appuyez sur Entrée");
@@ -393,7 +370,7 @@ private slots:
 
     void wholeOnSmallScreen()
     {
-        Rig rig(castles());
+        Rig rig(luxembourgLines(40));
         TfTourelix &form = *rig.form;
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         const QRect available = form.screen()->availableGeometry();

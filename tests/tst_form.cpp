@@ -571,9 +571,8 @@ private slots:
 
     void quit()
     {
-        Rig rig(luxembourgLines(40), {.shown = false});
-        rig.form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(rig.form.get()));
+        Rig rig(luxembourgLines(40));
+        QVERIFY(rig.exposed);
         trigger(rig.form.get(), QStringLiteral("mFileExit"));
         QVERIFY(!rig.form->isVisible());
     }

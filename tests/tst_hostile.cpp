@@ -6,15 +6,14 @@
 #include "fixture.h"
 #include "lcl/error.h"
 #include "picture/imageview.h"
+#include "pictures.h"
 #include "tools/hostile/hostilefiles.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageWriter>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -64,21 +63,6 @@ private:
     bool m_finished = false;
     std::thread m_thread;
 };
-
-QByteArray encode(QSize size, bool progressive)
-{
-    QImage image(size, QImage::Format_RGB32);
-    for (int y = 0; y < size.height(); ++y)
-        for (int x = 0; x < size.width(); ++x)
-            image.setPixel(x, y, qRgb(x % 256, y % 256, (x * y) % 256));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setProgressiveScanWrite(progressive);
-    writer.write(image);
-    return bytes;
-}
 
 // Puts the hostile thing of `kind` at `path` in the current folder: a named pipe, a link to
 // /dev/zero, a loop of links, a sparse file after `bytes`, or just `bytes`.
@@ -188,8 +172,8 @@ private slots:
         QTest::newRow("name too long") << QByteArray(300, 'n') << QStringLiteral("none") << QByteArray()
                                        << QStringLiteral("nom trop long") << false;
 
-        const QByteArray shown = encode({400, 300}, false);
-        const QByteArray progressive = encode({400, 300}, true);
+        const QByteArray shown = encode(patternImage({400, 300}));
+        const QByteArray progressive = encode(patternImage({400, 300}), "jpeg", true);
         QTest::newRow("progressive, 150 scans")
             << QByteArray("Vianden") << QStringLiteral("bytes")
             << Hostile::repeatLastScan(Hostile::flatJpeg({400, 300}, {.progressive = true}), 140)
@@ -204,9 +188,10 @@ private slots:
         QTest::newRow("400 x 300 of data declaring 12600 x 12600")
             << QByteArray("Vianden") << QStringLiteral("bytes") << Hostile::withDeclaredSize(shown, {12600, 12600})
             << QStringLiteral("le fichier JPEG est tronqué") << true;
-        QTest::newRow("half a JPEG with its end marker") << QByteArray("Vianden") << QStringLiteral("bytes")
-                                                         << Hostile::halfWithEndMarker(encode({1600, 1200}, false))
-                                                         << QStringLiteral("le fichier JPEG est tronqué") << true;
+        QTest::newRow("half a JPEG with its end marker")
+            << QByteArray("Vianden") << QStringLiteral("bytes")
+            << Hostile::halfWithEndMarker(encode(patternImage({1600, 1200})))
+            << QStringLiteral("le fichier JPEG est tronqué") << true;
         QTest::newRow("sparse file of 1 GiB without an end marker")
             << QByteArray("Vianden") << QStringLiteral("sparse") << shown.chopped(2)
             << QStringLiteral("le décodage demanderait de lire plus de 128 Mio") << true;

@@ -40,20 +40,6 @@ public:
     int calls = 0;
 };
 
-// Hands the first modal box that opens to `answer`, from the event loop, as a user meets it.
-void answerModalBox(QTimer &poll, const std::function<void(QMessageBox &)> &answer)
-{
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, &poll, [&poll, answer] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        poll.stop();
-        answer(*box);
-    });
-    poll.start();
-}
-
 } // namespace
 
 class TestLcl : public QObject

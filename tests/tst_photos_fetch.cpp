@@ -70,29 +70,12 @@ void addCastle(FakeWikimedia &server, const QString &name, const QString &id, co
     server.addFile(file);
 }
 
-// Every file under `folder`, relative to it, sorted.
-QStringList filesUnder(const QString &folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.append(QDir(folder).relativeFilePath(it.next()));
-    files.sort();
-    return files;
-}
-
 QSize jpegSize(const QString &path)
 {
     QImageReader reader(path);
     if (reader.format() != "jpeg")
         return {};
     return reader.read().size();
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QStringList keysOf(const QList<FakeWikimedia::Request> &requests)

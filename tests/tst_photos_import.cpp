@@ -60,23 +60,6 @@ bool looksUpright(const QImage &image)
            near(colourAt(image, 0.02, 0.5), Qt::green) && near(colourAt(image, 0.98, 0.2), Qt::red);
 }
 
-QStringList filesUnder(const QString &folder)
-{
-    QStringList files;
-    const QDir dir(QFileInfo(folder).absoluteFilePath());
-    QDirIterator it(dir.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.append(dir.relativeFilePath(it.next()));
-    files.sort();
-    return files;
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 } // namespace
 
 class TestPhotosImport : public QObject
@@ -398,7 +381,7 @@ private slots:
         QVERIFY(looksUpright(clervaux.image));
 
         // Again: nothing is overwritten without --force.
-        const QByteArray vianden = readAll(QStringLiteral("quiz/pics/Château de Vianden.jpg"));
+        const QByteArray vianden = fileBytes(QStringLiteral("quiz/pics/Château de Vianden.jpg"));
         dir.writeFile(QStringLiteral("photos/vianden/Chateau de Vianden.JPG"), encode(upright({800, 400}), "jpeg"));
         const CommandRun again =
             runCommand({QStringLiteral("import"), QStringLiteral("photos"), QStringLiteral("quiz")});
@@ -406,7 +389,7 @@ private slots:
                                                   "remplacer par « vianden/Chateau de Vianden.JPG »)")));
         QVERIFY(again.out.contains(QStringLiteral("Bilan : 0 photo écrite, 5 déjà là, 1 sans château, 1 ambiguë, 1 "
                                                   "illisible.")));
-        QCOMPARE(readAll(QStringLiteral("quiz/pics/Château de Vianden.jpg")), vianden);
+        QCOMPARE(fileBytes(QStringLiteral("quiz/pics/Château de Vianden.jpg")), vianden);
 
         const CommandRun forced = runCommand(
             {QStringLiteral("import"), QStringLiteral("--force"), QStringLiteral("photos"), QStringLiteral("quiz")});
@@ -440,12 +423,12 @@ private slots:
         dir.writePhoto("Vianden", {400, 300});
         dir.writePhoto("Beaufort", {1600, 1200});
         dir.writeFile(QStringLiteral("pics/Clervaux.jpg"), encode(upright({64, 48}), "png"));
-        const QByteArray vianden = readAll(QStringLiteral("pics/Vianden.jpg"));
+        const QByteArray vianden = fileBytes(QStringLiteral("pics/Vianden.jpg"));
         const CommandRun run =
             runCommand({QStringLiteral("import"), QStringLiteral("--force"), QStringLiteral("pics")});
         QCOMPARE(run.code, ExitCode::Success);
         QVERIFY(run.out.contains(QStringLiteral("  déjà prête : « pics/Vianden.jpg »")));
-        QCOMPARE(readAll(QStringLiteral("pics/Vianden.jpg")), vianden);
+        QCOMPARE(fileBytes(QStringLiteral("pics/Vianden.jpg")), vianden);
         QCOMPARE(loadPicture(QStringLiteral("pics/Beaufort.jpg"), PhotoFrame).fullSize, QSize(400, 300));
         QCOMPARE(loadPicture(QStringLiteral("pics/Clervaux.jpg"), PhotoFrame).fullSize, QSize(64, 48));
         QCOMPARE(QImageReader::imageFormat(QStringLiteral("pics/Clervaux.jpg")), QByteArray("jpeg"));

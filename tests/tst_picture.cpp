@@ -156,15 +156,8 @@ private slots:
         QTest::newRow("cut after the visible part")
             << jpg << good.left(good.size() * 9 / 10) << false << QStringLiteral("tronqué");
         QTest::newRow("end marker missing") << jpg << good.chopped(2) << false << QStringLiteral("tronqué");
-        QByteArray huge = good;
-        // Frame header (SOF0) height and width, set to 60000 x 60000.
-        const qsizetype sof = huge.indexOf("\xFF\xC0");
-        QVERIFY(sof > 0);
-        huge[sof + 5] = char(0xEA);
-        huge[sof + 6] = char(0x60);
-        huge[sof + 7] = char(0xEA);
-        huge[sof + 8] = char(0x60);
-        QTest::newRow("absurd dimensions") << jpg << huge << false << QStringLiteral("dimensions");
+        QTest::newRow("absurd dimensions")
+            << jpg << Hostile::withDeclaredSize(good, {60000, 60000}) << false << QStringLiteral("dimensions");
         const QByteArray png = encode(patternImage({40, 30}), "png");
         QTest::newRow("PNG named .jpg") << jpg << png << false << QStringLiteral("JPEG");
         QTest::newRow("JPEG named .png") << QStringLiteral("Vianden.png") << good << false << QStringLiteral("PNG");

@@ -23,25 +23,6 @@
 
 namespace {
 
-QList<QByteArray> castles()
-{
-    return numberedLines("LUX", 'B', "Burg", 40);
-}
-
-// Clicks the answer button that holds the expected answer, or another one; returns what was chosen.
-QByteArray answer(const TfTourelix &form, bool right)
-{
-    for (QRadioButton *button : form.rbAnswers) {
-        const QByteArray caption = Lcl::caption(button);
-        if (!button->isHidden() && (caption == " " + form.sAnswer) == right) {
-            button->click();
-            return caption.mid(1);
-        }
-    }
-    qFatal("no %s answer on offer", right ? "right" : "wrong");
-    return {};
-}
-
 // The review the window has open.
 TfReview *openReview(const TfTourelix &form)
 {
@@ -139,7 +120,7 @@ private slots:
     {
         QFETCH(int, clicks);
         QFETCH(bool, failedPhoto);
-        Rig rig(castles());
+        Rig rig(luxembourgLines(40));
         if (failedPhoto)
             rig.hidePhotos(true);
         for (int click = 0; click < clicks; ++click)
@@ -160,7 +141,7 @@ private slots:
     void rowsOfAShortQuiz()
     {
         QFETCH(int, players);
-        Rig rig(castles());
+        Rig rig(luxembourgLines(40));
         TfTourelix &form = *rig.form;
         if (players == 2) {
             trigger(form, "mSettingsPlayers2");
@@ -298,7 +279,7 @@ private slots:
         QFETCH(int, players);
         QFETCH(QList<bool>, plan);
         QFETCH(QStringList, turns);
-        Rig rig(castles());
+        Rig rig(luxembourgLines(40));
         TfTourelix &form = *rig.form;
         if (players == 2)
             trigger(form, "mSettingsPlayers2");
@@ -368,7 +349,7 @@ private slots:
     // after a question whose photo failed, instead of starting a whole quiz afresh.
     void replayPastAMissingPhoto()
     {
-        Rig rig(castles());
+        Rig rig(luxembourgLines(40));
         TfTourelix &form = *rig.form;
         Random::global().seed(23);
         QSet<QByteArray> missed;
@@ -401,7 +382,7 @@ private slots:
     // The mistakes of a quiz over another list cannot be asked over this one.
     void noReplayOverAnotherRegion()
     {
-        Rig rig(castles());
+        Rig rig(luxembourgLines(40));
         TfTourelix &form = *rig.form;
         form.btStart->click();
         answer(form, false);

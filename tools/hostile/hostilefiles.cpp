@@ -45,10 +45,6 @@ void putBigEndian(QByteArray &bytes, qsizetype at, quint32 value)
         bytes[at + i] = char(value >> (24 - 8 * i));
 }
 
-} // namespace
-
-namespace {
-
 // Encodes a picture of `size` whose RGB rows fillRow writes, one at a time.
 QByteArray encode(QSize size, const JpegOptions &options, const std::function<void(int, uchar *)> &fillRow)
 {
