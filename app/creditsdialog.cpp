@@ -31,19 +31,24 @@ QString paragraph(const QString &text)
 QString creditsHtml(const QString &path)
 {
     PhotoCredits credits;
+    QStringList problems;
     try {
-        credits = readCreditsFile(path);
+        credits = readCreditsFile(path, &problems);
     } catch (const Error &e) {
         return paragraph(e.message());
     }
+    // The lines that could not be read are named; the good ones are still shown.
+    QString html;
+    for (const QString &problem : std::as_const(problems))
+        html += paragraph(problem);
     if (credits.isEmpty())
-        return paragraph(QStringLiteral("Aucun crédit n'est enregistré pour ces photos.")) +
+        return html + paragraph(QStringLiteral("Aucun crédit n'est enregistré pour ces photos.")) +
                paragraph(QStringLiteral("« tourelix-photos fetch » note dans pics/credits.tsv l'auteur et la licence "
                                         "de chaque photo libre qu'il télécharge."));
 
-    QString html = QStringLiteral("<table cellspacing=\"0\" cellpadding=\"4\">"
-                                  "<tr><th align=\"left\">Château</th><th align=\"left\">Auteur</th>"
-                                  "<th align=\"left\">Licence</th><th align=\"left\">Photo</th></tr>");
+    html += QStringLiteral("<table cellspacing=\"0\" cellpadding=\"4\">"
+                           "<tr><th align=\"left\">Château</th><th align=\"left\">Auteur</th>"
+                           "<th align=\"left\">Licence</th><th align=\"left\">Photo</th></tr>");
     for (const PhotoCredit &credit : credits) {
         const QString author = credit.author.isEmpty() ? QStringLiteral("inconnu") : credit.author;
         html +=

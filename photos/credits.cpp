@@ -111,51 +111,112 @@ QByteArray formatCredits(const PhotoCredits &credits)
     return out;
 }
 
-PhotoCredits parseCredits(QByteArrayView bytes)
+void CreditsParser::feed(QByteArrayView chunk)
 {
-    PhotoCredits credits;
-    qsizetype number = 0;
-    qsizetype start = 0;
-    while (start < bytes.size()) {
-        qsizetype end = bytes.indexOf('\n', start);
-        if (end < 0)
-            end = bytes.size();
-        QByteArrayView line = bytes.sliced(start, end - start);
-        start = end + 1;
-        ++number;
-        if (line.endsWith('\r')) // written by an editor that ends lines with CR LF
-            line.chop(1);
-        if (number == 1) {
-            if (line != QByteArrayView(Header))
-                throw Error(lineError(
-                    1,
-                    QStringLiteral("l'en-tête « %1 » manque").arg(QString::fromLatin1(Header).replace(u'\t', u' '))));
-            continue;
+    while (!chunk.isEmpty() && !m_stopped) {
+        const qsizetype end = chunk.indexOf('\n');
+        const QByteArrayView part = end < 0 ? chunk : chunk.first(end);
+        if (!m_lineTooLong) {
+            if (m_line.size() + part.size() > MaxCreditLineBytes) {
+                m_lineTooLong = true;
+                m_line.clear();
+            } else {
+                m_line += part;
+            }
         }
-        if (line.isEmpty())
-            continue;
-        const QList<QByteArray> raw = line.toByteArray().split('\t');
-        if (raw.size() != FieldCount)
-            throw Error(lineError(
-                number,
-                QStringLiteral("%1 champs séparés par des tabulations au lieu de %2").arg(raw.size()).arg(FieldCount)));
-        PhotoCredit credit;
-        credit.name = unescaped(raw[0], number);
-        if (credit.name.isEmpty())
-            throw Error(lineError(number, QStringLiteral("le nom du château est vide")));
-        credit.wikidataId = utf8Field(unescaped(raw[1], number), number);
-        credit.filePage = utf8Field(unescaped(raw[2], number), number);
-        credit.author = utf8Field(unescaped(raw[3], number), number);
-        credit.licence = utf8Field(unescaped(raw[4], number), number);
-        credit.licenceUrl = utf8Field(unescaped(raw[5], number), number);
-        credits.append(credit);
+        if (end < 0)
+            return;
+        endLine();
+        chunk = chunk.sliced(end + 1);
     }
-    if (number == 0)
-        throw Error(lineError(1, QStringLiteral("le fichier est vide, l'en-tête manque")));
-    return credits;
 }
 
-PhotoCredits readCreditsFile(const QString &path)
+void CreditsParser::finish()
+{
+    if (m_stopped) {
+        // said whatever the number of problems before it
+    } else if (!m_line.isEmpty() || m_lineTooLong) {
+        endLine();
+    } else if (m_number == 0) {
+        m_number = 1;
+        problem(QStringLiteral("le fichier est vide, l'en-tête manque"));
+    }
+    if (m_problems > ProblemsKept)
+        m_read.problems.append(QStringLiteral("%1 autres lignes ignorées").arg(m_problems - ProblemsKept));
+}
+
+void CreditsParser::endLine()
+{
+    ++m_number;
+    if (m_lineTooLong)
+        problem(QStringLiteral("plus de %1 octets ; ligne ignorée").arg(MaxCreditLineBytes));
+    else
+        takeLine(m_line);
+    m_line.clear();
+    m_lineTooLong = false;
+}
+
+void CreditsParser::problem(const QString &reason)
+{
+    if (++m_problems <= ProblemsKept)
+        m_read.problems.append(lineError(m_number, reason));
+}
+
+void CreditsParser::takeLine(QByteArrayView line)
+{
+    if (line.endsWith('\r')) // written by an editor that ends lines with CR LF
+        line.chop(1);
+    const qsizetype fields = line.count('\t') + 1;
+    if (m_number == 1) {
+        if (line == QByteArrayView(Header))
+            return;
+        problem(QStringLiteral("l'en-tête « %1 » manque").arg(QString::fromLatin1(Header).replace(u'\t', u' ')));
+        if (fields != FieldCount)
+            return; // not a credit either
+    }
+    if (line.isEmpty())
+        return;
+    if (m_read.credits.size() >= MaxCredits) {
+        m_read.problems.append(lineError(
+            m_number, QStringLiteral("plus de %1 crédits ; la suite du fichier est ignorée").arg(MaxCredits)));
+        m_stopped = true;
+        return;
+    }
+    if (fields != FieldCount) {
+        problem(QStringLiteral("%1 champs séparés par des tabulations au lieu de %2 ; ligne ignorée")
+                    .arg(fields)
+                    .arg(FieldCount));
+        return;
+    }
+    const QList<QByteArray> raw = line.toByteArray().split('\t');
+    try {
+        PhotoCredit credit;
+        credit.name = unescaped(raw[0], m_number);
+        if (credit.name.isEmpty())
+            throw Error(lineError(m_number, QStringLiteral("le nom du château est vide")));
+        credit.wikidataId = utf8Field(unescaped(raw[1], m_number), m_number);
+        credit.filePage = utf8Field(unescaped(raw[2], m_number), m_number);
+        credit.author = utf8Field(unescaped(raw[3], m_number), m_number);
+        credit.licence = utf8Field(unescaped(raw[4], m_number), m_number);
+        credit.licenceUrl = utf8Field(unescaped(raw[5], m_number), m_number);
+        m_read.credits.append(credit);
+    } catch (const Error &e) {
+        if (++m_problems <= ProblemsKept)
+            m_read.problems.append(e.message() + QStringLiteral(" ; ligne ignorée"));
+    }
+}
+
+PhotoCredits parseCredits(QByteArrayView bytes, QStringList *problems)
+{
+    CreditsParser parser;
+    parser.feed(bytes);
+    parser.finish();
+    if (problems)
+        *problems = parser.result().problems;
+    return parser.result().credits;
+}
+
+PhotoCredits readCreditsFile(const QString &path, QStringList *problems)
 {
     const QString what = QStringLiteral("Fichier des crédits");
     if (!QFileInfo::exists(path))
@@ -168,14 +229,33 @@ PhotoCredits readCreditsFile(const QString &path)
     QFile file;
     if (!file.open(opened.release(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
         throw Error(fileErrorMessage(what, path, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw Error(fileErrorMessage(what, path, file.errorString()));
-    try {
-        return parseCredits(bytes);
-    } catch (const Error &e) {
-        throw Error(fileErrorMessage(what, path, e.message()));
+    CreditsParser parser;
+    QByteArray chunk(64 * 1024, Qt::Uninitialized);
+    qint64 total = 0;
+    bool cut = false;
+    while (!parser.isStopped()) {
+        const qint64 got = file.read(chunk.data(), chunk.size());
+        if (got < 0)
+            throw Error(fileErrorMessage(what, path, file.errorString()));
+        if (got == 0)
+            break;
+        if (total + got > MaxCreditsFileBytes) {
+            cut = true;
+            break;
+        }
+        total += got;
+        parser.feed(QByteArrayView(chunk.constData(), got));
     }
+    parser.finish();
+    if (problems) {
+        *problems = parser.result().problems;
+        if (cut)
+            problems->append(QStringLiteral("plus de %1 Mio ; la suite du fichier est ignorée")
+                                 .arg(MaxCreditsFileBytes / (1024 * 1024)));
+        for (QString &problem : *problems)
+            problem = fileErrorMessage(what, path, problem);
+    }
+    return parser.result().credits;
 }
 
 void writeCreditsFile(const QString &path, const PhotoCredits &credits)

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "catalogue/regions.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // The credit a freely licensed photo needs, one per castle.
 struct PhotoCredit
@@ -26,12 +29,52 @@ QString creditsPath(const QString &folder);
 // A backslash, tab, line feed or carriage return inside a field is written \\, \t, \n or \r.
 QByteArray formatCredits(const PhotoCredits &credits);
 
-// Reads that text back. Throws Error with the reason and the line at fault.
-PhotoCredits parseCredits(QByteArrayView bytes);
+// Bounds on what a credits file can cost, whatever it holds: a few credits per castle of the full
+// list (renamed and removed castles keep theirs), each on a line long enough for any name and author.
+inline constexpr qsizetype MaxCredits = 4 * region(RegionId::All).length;
+inline constexpr qsizetype MaxCreditLineBytes = 16 * 1024;
+inline constexpr qint64 MaxCreditsFileBytes = qint64(MaxCredits + 1) * MaxCreditLineBytes;
 
-// Reads the file; a missing file holds no credits. Throws Error naming the file when it cannot be
-// read or is malformed.
-PhotoCredits readCreditsFile(const QString &path);
+// What a credits file gave: the credits of its good lines, and why the others were left out.
+struct CreditsRead
+{
+    PhotoCredits credits;
+    QStringList problems; // "ligne 3 : ..." each, the first few of them
+};
+
+// Reads credits text fed in chunks, in memory bounded by the limits above: a bad line is skipped and
+// reported, a line past MaxCreditLineBytes is skipped without being kept, and reading stops after
+// MaxCredits credits.
+class CreditsParser
+{
+public:
+    static constexpr qsizetype ProblemsKept = 10;
+
+    void feed(QByteArrayView chunk);
+    void finish();
+    // Whether a line past MaxCredits credits was met: more text would only be skipped.
+    bool isStopped() const { return m_stopped; }
+    const CreditsRead &result() const { return m_read; }
+
+private:
+    void endLine();
+    void takeLine(QByteArrayView line);
+    void problem(const QString &reason);
+
+    CreditsRead m_read;
+    QByteArray m_line;
+    bool m_lineTooLong = false;
+    qsizetype m_number = 0; // lines ended so far
+    qsizetype m_problems = 0;
+    bool m_stopped = false;
+};
+
+// Reads that text back; `problems`, when given, gets why each line left out was.
+PhotoCredits parseCredits(QByteArrayView bytes, QStringList *problems = nullptr);
+
+// Reads the file: a missing file holds no credits, and each problem names the file. Throws Error naming
+// the file when it cannot be opened or read at all.
+PhotoCredits readCreditsFile(const QString &path, QStringList *problems = nullptr);
 
 // Writes the file whole or not at all (a temporary file renamed over it). Throws Error naming it.
 void writeCreditsFile(const QString &path, const PhotoCredits &credits);

@@ -143,7 +143,16 @@ int Fetcher::run()
         // The folder's own catalogue, or the one the program ships with.
         m_copyCatalogue = !QFileInfo::exists(m_catalogue);
         readCastlesFile(m_copyCatalogue ? QString::fromLatin1(BundledCatalogue) : m_catalogue, lu, bnl, f1, f2, all);
-        m_credits = readCreditsFile(creditsPath(m_folder));
+        QStringList problems;
+        m_credits = readCreditsFile(creditsPath(m_folder), &problems);
+        // Writing the file again would lose the lines it could not read: they are the user's to mend.
+        if (!problems.isEmpty()) {
+            for (const QString &problem : std::as_const(problems))
+                m_console.error(problem);
+            m_console.error(QStringLiteral("Corrigez ou retirez ces lignes de pics/credits.tsv, puis relancez la "
+                                           "commande : le fichier n'est pas réécrit tant qu'elles y sont."));
+            return ExitCode::Failure;
+        }
     } catch (const Error &e) {
         m_console.error(e.message());
         return ExitCode::Failure;

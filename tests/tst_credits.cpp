@@ -97,42 +97,133 @@ private slots:
         QCOMPARE(credits[2].name, QByteArray("C"));
     }
 
+    // A bad line is named and left out; the lines around it are still read.
     void malformed_data()
     {
         QTest::addColumn<QByteArray>("text");
-        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QStringList>("reasons");
+        QTest::addColumn<QByteArrayList>("names"); // of the credits still read
         const QByteArray header = "nom\twikidata\tpage_fichier\tauteur\tlicence\turl_licence\n";
-        QTest::newRow("empty") << QByteArray() << "ligne 1 : le fichier est vide";
-        QTest::newRow("no header") << QByteArray("A\tQ1\tp\ta\tCC0\t\n") << "ligne 1 : l'en-tête";
-        QTest::newRow("comma-separated") << QByteArray("nom,wikidata,page_fichier,auteur,licence,url_licence\n")
-                                         << "ligne 1 : l'en-tête";
-        QTest::newRow("five fields") << header + "A\tQ1\tp\ta\tCC0\n"
-                                     << "ligne 2 : 5 champs séparés par des tabulations au lieu de 6";
-        QTest::newRow("seven fields") << header + "\nA\tQ1\tp\ta\tCC0\t\t\n"
-                                      << "ligne 3 : 7 champs";
-        QTest::newRow("bad escape") << header + "A\\x\tQ1\tp\ta\tCC0\t\n"
-                                    << "ligne 2 : barre oblique inverse";
+        const QByteArray good = "Good\tQ9\tp\ta\tCC0\t\n";
+        const QByteArray missingHeader = "ligne 1 : l'en-tête « nom wikidata page_fichier auteur licence url_licence » "
+                                         "manque";
+        QTest::newRow("empty") << QByteArray() << QStringList{"ligne 1 : le fichier est vide, l'en-tête manque"}
+                               << QByteArrayList();
+        QTest::newRow("no header") << "A\tQ1\tp\ta\tCC0\t\n" + good << QStringList{missingHeader}
+                                   << QByteArrayList{"A", "Good"};
+        QTest::newRow("comma-separated") << "nom,wikidata,page_fichier,auteur,licence,url_licence\n" + good
+                                         << QStringList{missingHeader} << QByteArrayList{"Good"};
+        QTest::newRow("five fields") << header + "A\tQ1\tp\ta\tCC0\n" + good
+                                     << QStringList{"ligne 2 : 5 champs séparés par des tabulations au lieu de 6 ; "
+                                                    "ligne ignorée"}
+                                     << QByteArrayList{"Good"};
+        QTest::newRow("seven fields") << header + "\nA\tQ1\tp\ta\tCC0\t\t\n" + good
+                                      << QStringList{"ligne 3 : 7 champs séparés par des tabulations au lieu de 6 ; "
+                                                     "ligne ignorée"}
+                                      << QByteArrayList{"Good"};
+        QTest::newRow("bad escape") << header + good + "A\\x\tQ1\tp\ta\tCC0\t\n"
+                                    << QStringList{"ligne 3 : barre oblique inverse non suivie de \\, t, n ou r ; "
+                                                   "ligne ignorée"}
+                                    << QByteArrayList{"Good"};
         QTest::newRow("escape at the end") << header + "A\tQ1\tp\ta\tCC0\t\\\n"
-                                           << "ligne 2 : barre oblique inverse";
-        QTest::newRow("not UTF-8") << header + "A\tQ1\tp\t\xe9t\xe9\tCC0\t\n"
-                                   << "ligne 2 : texte qui n'est pas";
+                                           << QStringList{"ligne 2 : barre oblique inverse non suivie de \\, t, n "
+                                                          "ou r ; ligne ignorée"}
+                                           << QByteArrayList();
+        QTest::newRow("not UTF-8") << header + "A\tQ1\tp\t\xe9t\xe9\tCC0\t\n" + good
+                                   << QStringList{"ligne 2 : texte qui n'est pas de l'UTF-8 ; ligne ignorée"}
+                                   << QByteArrayList{"Good"};
         QTest::newRow("no name") << header + "\tQ1\tp\ta\tCC0\t\n"
-                                 << "ligne 2 : le nom du château est vide";
+                                 << QStringList{"ligne 2 : le nom du château est vide ; ligne ignorée"}
+                                 << QByteArrayList();
+        // A line without its end is cut short: kept only when it was over, its field counted as it is.
+        QTest::newRow("line too long") << header + QByteArray(MaxCreditLineBytes + 1, 'x') + "\n" + good
+                                       << QStringList{"ligne 2 : plus de 16384 octets ; ligne ignorée"}
+                                       << QByteArrayList{"Good"};
+        QTest::newRow("last line too long, no line end")
+            << header + good + QByteArray(MaxCreditLineBytes + 1, 'x')
+            << QStringList{"ligne 3 : plus de 16384 octets ; ligne ignorée"} << QByteArrayList{"Good"};
+        QByteArray many = header;
+        for (int i = 0; i < 13; ++i)
+            many += "bad\n";
+        QTest::newRow("many bad lines") << many + good << QStringList{"ligne 2 : 1 champs",      "ligne 3 : 1 champs",
+                                                                      "ligne 4 : 1 champs",      "ligne 5 : 1 champs",
+                                                                      "ligne 6 : 1 champs",      "ligne 7 : 1 champs",
+                                                                      "ligne 8 : 1 champs",      "ligne 9 : 1 champs",
+                                                                      "ligne 10 : 1 champs",     "ligne 11 : 1 champs",
+                                                                      "3 autres lignes ignorées"}
+                                        << QByteArrayList{"Good"};
     }
     void malformed()
     {
         QFETCH(QByteArray, text);
-        QFETCH(QString, reason);
+        QFETCH(QStringList, reasons);
+        QFETCH(QByteArrayList, names);
         WorkDir dir;
         dir.writeFile(QStringLiteral("pics/credits.tsv"), text);
         const QString path = creditsPath(dir.path());
-        try {
-            readCreditsFile(path);
-            QFAIL("no error");
-        } catch (const Error &e) {
+        QStringList problems;
+        const PhotoCredits credits = readCreditsFile(path, &problems);
+        QByteArrayList read;
+        for (const PhotoCredit &credit : credits)
+            read.append(credit.name);
+        QCOMPARE(read, names);
+        QCOMPARE(problems.size(), reasons.size());
+        for (qsizetype i = 0; i < reasons.size(); ++i) {
             const QString prefix =
-                QStringLiteral("Fichier des crédits « %1 » : ").arg(QDir::toNativeSeparators(path)) + reason;
-            QVERIFY2(e.message().startsWith(prefix), qPrintable(e.message()));
+                QStringLiteral("Fichier des crédits « %1 » : ").arg(QDir::toNativeSeparators(path)) + reasons[i];
+            QVERIFY2(problems[i].startsWith(prefix), qPrintable(problems[i]));
+        }
+    }
+
+    // Whatever the file holds, what is kept of it is bounded: a few credits per castle, a few MiB read.
+    void bounded_data()
+    {
+        QTest::addColumn<qint64>("lines");      // credit lines after the header
+        QTest::addColumn<qint64>("sparseSize"); // or else a file of that many zero bytes
+        QTest::addColumn<qsizetype>("credits");
+        QTest::addColumn<QString>("problem"); // the last one
+        QTest::newRow("as many as allowed") << qint64(MaxCredits) << qint64(0) << MaxCredits << QString();
+        QTest::newRow("one too many") << qint64(MaxCredits + 1) << qint64(0) << MaxCredits
+                                      << QStringLiteral(
+                                             "ligne %1 : plus de %2 crédits ; la suite du fichier est ignorée")
+                                             .arg(MaxCredits + 2)
+                                             .arg(MaxCredits);
+        QTest::newRow("200,000 lines") << qint64(200000) << qint64(0) << MaxCredits
+                                       << QStringLiteral("ligne %1 : plus de %2 crédits ; la suite du fichier est "
+                                                         "ignorée")
+                                              .arg(MaxCredits + 2)
+                                              .arg(MaxCredits);
+        QTest::newRow("1.5 GB of zeros") << qint64(0) << qint64(1500) * 1000 * 1000 << qsizetype(0)
+                                         << QStringLiteral("plus de %1 Mio ; la suite du fichier est ignorée")
+                                                .arg(MaxCreditsFileBytes / (1024 * 1024));
+    }
+    void bounded()
+    {
+        QFETCH(qint64, lines);
+        QFETCH(qint64, sparseSize);
+        QFETCH(qsizetype, credits);
+        QFETCH(QString, problem);
+        WorkDir dir;
+        QVERIFY(QDir().mkpath(dir.path() + QStringLiteral("/pics")));
+        const QString path = creditsPath(dir.path());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        if (sparseSize > 0) {
+            QVERIFY(file.resize(sparseSize)); // sparse: costs no disk
+        } else {
+            QByteArray text = "nom\twikidata\tpage_fichier\tauteur\tlicence\turl_licence\n";
+            for (qint64 i = 0; i < lines; ++i)
+                text += "Castle " + QByteArray::number(i) + "\tQ1\tp\ta\tCC0\t\n";
+            QCOMPARE(file.write(text), text.size());
+        }
+        file.close();
+        QStringList problems;
+        QCOMPARE(readCreditsFile(path, &problems).size(), credits);
+        if (problem.isEmpty()) {
+            QCOMPARE(problems, QStringList());
+        } else {
+            QVERIFY(!problems.isEmpty());
+            QVERIFY2(problems.last().endsWith(problem), qPrintable(problems.last()));
         }
     }
 
@@ -186,7 +277,8 @@ private slots:
         QCOMPARE(quizState(form), before);
     }
 
-    void dialogWithoutCredits_data()
+    // What the dialog says when the file is missing, empty or partly unreadable.
+    void dialogTexts_data()
     {
         QTest::addColumn<QByteArray>("file"); // null: no file at all
         QTest::addColumn<QString>("shown");
@@ -195,8 +287,13 @@ private slots:
                                      << QStringLiteral("Aucun crédit n'est enregistré pour ces photos.");
         QTest::newRow("malformed") << QByteArray("nothing of the kind\n")
                                    << QStringLiteral("Fichier des crédits « %1 » : ligne 1 : l'en-tête");
+        QTest::newRow("a bad line beside a good one")
+            << QByteArray("nom\twikidata\tpage_fichier\tauteur\tlicence\turl_licence\nbad\nVianden\tQ1\tp\ta\tCC0\t\n")
+            << QStringLiteral(
+                   "Fichier des crédits « %1 » : ligne 2 : 1 champs séparés par des tabulations au lieu "
+                   "de 6 ; ligne ignorée\nChâteau\nAuteur\nLicence\nPhoto\nVianden\na\nCC0\npage du fichier");
     }
-    void dialogWithoutCredits()
+    void dialogTexts()
     {
         QFETCH(QByteArray, file);
         QFETCH(QString, shown);
