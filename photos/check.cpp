@@ -42,11 +42,42 @@ QString numbers(const QList<qsizetype> &list)
     return shown.join(QStringLiteral(", ")) + QStringLiteral(" et ") + last;
 }
 
+// Whether the line's entry is in a list the program asks from, within the list's length.
+bool inPlay(const CatalogueLine &line)
+{
+    return std::any_of(line.places.cbegin(), line.places.cend(),
+                       [](const auto &place) { return place.second < region(place.first).length; });
+}
+
+// Keeps what the report needs of each line: counts for all, the lines themselves only when they matter,
+// so that a catalogue of millions of lines costs what one of a few hundred does.
 class LineCollector : public CatalogueObserver
 {
 public:
     explicit LineCollector(CatalogueFacts &facts) : m_facts(facts) {}
-    void lineRead(const CatalogueLine &line) override { m_facts.lines.append(line); }
+    void lineRead(const CatalogueLine &line) override
+    {
+        if (line.entry < 0) {
+            if (m_facts.emptyLines.size() <= CatalogueFacts::LinesKept)
+                m_facts.emptyLines.append(line.number);
+            ++m_facts.emptyLineCount;
+            return;
+        }
+        bool keep = inPlay(line);
+        for (const auto &[id, index] : line.places) {
+            ++m_facts.filled[static_cast<std::size_t>(id)];
+            if (id == RegionId::Benelux) {
+                const QByteArray &country = line.castle.Country;
+                m_facts.beneluxCountries[0] += country == "L";
+                m_facts.beneluxCountries[1] += country == "B";
+                m_facts.beneluxCountries[2] += country == "NL";
+            }
+            if (index >= region(id).length && index - region(id).length <= CatalogueFacts::LinesKept)
+                keep = true;
+        }
+        if (keep)
+            m_facts.lines.append(line);
+    }
     void endedByCtrlZ(qsizetype number, qint64 offset) override
     {
         m_facts.ctrlZLine = number;
@@ -59,29 +90,15 @@ private:
     qint64 m_offset = -1;
 };
 
-// Whether the line's entry is in a list the program asks from, within the list's length.
-bool inPlay(const CatalogueLine &line)
-{
-    return std::any_of(line.places.cbegin(), line.places.cend(),
-                       [](const auto &place) { return place.second < region(place.first).length; });
-}
-
 qsizetype filled(const FolderFacts &facts, RegionId id)
 {
-    qsizetype count = 0;
-    for (const CatalogueLine &line : facts.catalogue.lines)
-        for (const auto &place : line.places)
-            count += place.first == id;
-    return count;
+    return facts.catalogue.filled[static_cast<std::size_t>(id)];
 }
 
-qsizetype countryCount(const FolderFacts &facts, RegionId id, QByteArrayView country)
+qsizetype countryCount(const FolderFacts &facts, QByteArrayView country)
 {
-    qsizetype count = 0;
-    for (const CatalogueLine &line : facts.catalogue.lines)
-        for (const auto &place : line.places)
-            count += place.first == id && line.castle.Country == country;
-    return count;
+    const auto &counts = facts.catalogue.beneluxCountries;
+    return country == "L" ? counts[0] : country == "B" ? counts[1] : counts[2];
 }
 
 QString regionCounts(const FolderFacts &facts, RegionId id, qsizetype lines)
@@ -94,9 +111,9 @@ QString regionCounts(const FolderFacts &facts, RegionId id, qsizetype lines)
     case RegionId::Benelux:
         return QStringLiteral("Benelux : %1 (%2 B, %3 BEL, %4 NLD) pour %5.")
             .arg(counted(lines, "ligne", "lignes"))
-            .arg(counted(countryCount(facts, id, "L"), "LUX marquée", "LUX marquées"))
-            .arg(countryCount(facts, id, "B"))
-            .arg(countryCount(facts, id, "NL"))
+            .arg(counted(countryCount(facts, "L"), "LUX marquée", "LUX marquées"))
+            .arg(countryCount(facts, "B"))
+            .arg(countryCount(facts, "NL"))
             .arg(places);
     case RegionId::France1:
         return QStringLiteral("France I : %1 1 pour %2.")
@@ -161,7 +178,7 @@ QList<Finding> regionFindings(const FolderFacts &facts)
                 for (const auto &place : line.places)
                     if (place.first == id && place.second >= length)
                         dropped.append(QStringLiteral("ligne %1 (%2)").arg(line.number).arg(quoted(line.castle.Name)));
-            const qsizetype extra = dropped.size();
+            const qsizetype extra = lines - length;
             if (extra > ListedAtMost) {
                 dropped = dropped.first(ListedAtMost);
                 dropped.append(QStringLiteral("…"));
@@ -188,14 +205,9 @@ QList<Finding> lineFindings(const FolderFacts &facts)
 {
     const CatalogueFacts &catalogue = facts.catalogue;
     QList<Finding> findings;
-    QList<qsizetype> empty;
     QHash<QByteArray, QList<qsizetype>> seen;
     QList<QByteArray> names; // in the order they first come
     for (const CatalogueLine &line : catalogue.lines) {
-        if (line.entry < 0) {
-            empty.append(line.number);
-            continue;
-        }
         if (!inPlay(line))
             continue; // said with the lists that are too long
         const QString number = QString::number(line.number);
@@ -275,12 +287,13 @@ QList<Finding> lineFindings(const FolderFacts &facts)
                              .arg(catalogue.ctrlZLine)
                              .arg(counted(catalogue.bytesAfterCtrlZ, "octet", "octets")),
                          {QStringLiteral("retirez ce caractère de la ligne %1.").arg(catalogue.ctrlZLine)}});
-    if (!empty.isEmpty())
-        findings.append({Severity::Note,
-                         QStringLiteral("%1 %2.").arg(empty.size() == 1 ? QStringLiteral("ligne vide, sans effet :")
+    if (catalogue.emptyLineCount > 0)
+        findings.append(
+            {Severity::Note,
+             QStringLiteral("%1 %2.").arg(catalogue.emptyLineCount == 1 ? QStringLiteral("ligne vide, sans effet :")
                                                                         : QStringLiteral("lignes vides, sans effet :"),
-                                                      numbers(empty)),
-                         {}});
+                                          numbers(catalogue.emptyLines)),
+             {}});
     return findings;
 }
 

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
+
 class Console;
 
 // "tourelix-photos check [FOLDER]": reads a folder as the program would and says, in French, what
@@ -36,12 +38,21 @@ struct ReportSection
     friend bool operator==(const ReportSection &, const ReportSection &) = default;
 };
 
-// The catalogue as the program reads it, line by line.
+// The catalogue as the program reads it, line by line, in memory bounded whatever the file holds.
 struct CatalogueFacts
 {
+    // How many lines of each list are named in a finding before "…".
+    static constexpr qsizetype LinesKept = 10;
+
     QString shownPath; // for the report
     QString error;     // the reader's message when it could not read the file
+    // The lines whose entries the program can ask for, and the first LinesKept + 1 left out of each
+    // list for its length.
     QList<CatalogueLine> lines;
+    std::array<qsizetype, Regions.size()> filled{}; // entries each list was given, those left out included
+    std::array<qsizetype, 3> beneluxCountries{};    // Benelux entries marked "L", "B" and "NL"
+    QList<qsizetype> emptyLines;                    // the numbers of the first LinesKept + 1
+    qsizetype emptyLineCount = 0;
     qsizetype ctrlZLine = 0; // the line a Ctrl-Z ended the text on; 0 when none did
     qint64 bytesAfterCtrlZ = 0;
 };

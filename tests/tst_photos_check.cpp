@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QPushButton>
@@ -321,14 +322,18 @@ private slots:
         const WorkDir dir;
         dir.writeCatalogue(text);
         const CatalogueFacts facts = readCatalogueFacts(QStringLiteral("castles.txt"), QStringLiteral("castles.txt"));
-        QStringList seen;
+        QMap<qsizetype, QString> seen;
         for (const CatalogueLine &line : facts.lines) {
             QStringList places;
             for (const auto &[id, index] : line.places)
                 places.append(QStringLiteral("%1 %2").arg(QString::fromUtf8(region(id).key)).arg(index));
-            seen.append(QStringLiteral("%1:%2:%3").arg(line.number).arg(line.entry).arg(places.join(u", ")));
+            seen.insert(line.number,
+                        QStringLiteral("%1:%2:%3").arg(line.number).arg(line.entry).arg(places.join(u", ")));
         }
-        QCOMPARE(seen, expected);
+        for (const qsizetype number : facts.emptyLines)
+            seen.insert(number, QStringLiteral("%1:-1:").arg(number));
+        QCOMPARE(facts.emptyLineCount, facts.emptyLines.size());
+        QCOMPARE(seen.values(), expected);
         QCOMPARE(facts.ctrlZLine, ctrlZLine);
         QCOMPARE(facts.bytesAfterCtrlZ, afterCtrlZ);
         QVERIFY(facts.error.isEmpty());
@@ -347,6 +352,36 @@ private slots:
         QCOMPARE(extra.places.first(), (std::pair{RegionId::Luxembourg, qsizetype(40)}));
         const CatalogueLine &last = facts.lines.last();
         QCOMPARE(last.places.last(), (std::pair{RegionId::All, qsizetype(163)}));
+    }
+
+    // A catalogue of millions of lines keeps what the report needs, not the lines: the counts, the lines in
+    // play and the first of those left out.
+    void hugeCatalogueBounded()
+    {
+        QByteArray text(20 * 1000 * 1000, '\n');
+        for (int i = 0; i < 300000; ++i)
+            text += "LUX B Castle " + QByteArray::number(i) + '\n';
+        const WorkDir dir;
+        dir.writeCatalogue(text);
+        const CatalogueFacts facts = readCatalogueFacts(QStringLiteral("castles.txt"), QStringLiteral("castles.txt"));
+        QVERIFY(facts.error.isEmpty());
+        QCOMPARE(facts.emptyLineCount, qsizetype(20 * 1000 * 1000));
+        QCOMPARE(facts.emptyLines.size(), CatalogueFacts::LinesKept + 1);
+        QCOMPARE(facts.filled[static_cast<std::size_t>(RegionId::Luxembourg)], qsizetype(300000));
+        QCOMPARE(facts.beneluxCountries[0], qsizetype(300000));
+        // 163 in play in the full list, 11 left out of each of the three lists they went to.
+        QCOMPARE(facts.lines.size(), qsizetype(163 + 11));
+
+        FolderFacts folder;
+        folder.folder = QStringLiteral("F");
+        folder.catalogue = facts;
+        const QStringList report = formatReport(buildReport(folder), false);
+        const QString all = report.join(u'\n');
+        QVERIFY2(all.contains(QStringLiteral("Les 299960 lignes de trop n'y entrent pas : ligne 20000041 (« Castle "
+                                             "40 »)")),
+                 qPrintable(all));
+        QVERIFY2(all.contains(QStringLiteral("lignes vides, sans effet : 1, 2, 3, 4, 5, 6, 7, 8, 9, 10….")),
+                 qPrintable(all));
     }
 
     // The report on a folder, as --quiet prints it: every problem with its fix, nothing else.
