@@ -2,6 +2,7 @@
 #include "tourelix.h"
 
 #include "lcl/dialogs.h"
+#include "lcl/error.h"
 #include "reviewdialog.h"
 
 #include <QLineEdit>
@@ -15,8 +16,10 @@ void TfTourelix::mFileReviewClick()
                                        "quiz, une ligne par question."));
         return;
     }
+    // Typed by the players: it must not reorder the score line or widen the dialog past the screen.
     const auto name = [](const QLineEdit *field, int player) {
-        return field->text().isEmpty() ? QStringLiteral("Joueur %1").arg(player) : field->text();
+        return field->text().isEmpty() ? QStringLiteral("Joueur %1").arg(player)
+                                       : Lcl::shownName(field->text(), Lcl::MaxShownPlayerLength);
     };
     auto *review = new TfReview(m_record, {name(edName1, 1), name(edName2, 2)}, whyNoReplay(), this);
     review->setAttribute(Qt::WA_DeleteOnClose);

@@ -60,13 +60,14 @@ QString fileErrorMessage(const QString &what, const QString &path, const QString
 
 namespace Lcl {
 
-QString shownName(const QString &name)
+QString shownName(const QString &name, qsizetype maxLength)
 {
     QString text = name;
-    const qsizetype half = MaxShownNameLength / 2;
+    const qsizetype half = maxLength / 2;
     const qsizetype headEnd = stepCodePoints(name, 0, half, true);
-    if (headEnd < stepCodePoints(name, name.size(), half, false)) // more than MaxShownNameLength characters
-        text = name.first(headEnd) + QChar(0x2026) + name.sliced(stepCodePoints(name, name.size(), half - 1, false));
+    if (headEnd < stepCodePoints(name, name.size(), maxLength - half, false)) // more than maxLength characters
+        text = name.first(headEnd) + QChar(0x2026) +
+               name.sliced(stepCodePoints(name, name.size(), maxLength - half - 1, false));
 
     const QList<uint> codePoints = text.toUcs4();
     bool hostile = false;
@@ -88,6 +89,9 @@ QString shownName(const QString &name)
         }
         shown.append(breaksParagraph(c) ? char32_t(QChar::ReplacementCharacter) : char32_t(c));
     }
+    // An isolate the name opens and leaves open would take our own end for its own.
+    for (; isolates > 0; --isolates)
+        shown.append(PopDirectionalIsolate);
     shown.append(PopDirectionalIsolate);
     return QString::fromUcs4(shown.constData(), shown.size());
 }

@@ -21,11 +21,14 @@ namespace Lcl {
 
 // Names longer than this many characters are shortened in a box.
 inline constexpr qsizetype MaxShownNameLength = 160;
+// A player's name, shown beside a score, is shortened sooner.
+inline constexpr qsizetype MaxShownPlayerLength = 40;
 
 // A file or castle name as a box shows it. An ordinary name comes back as it is. A name holding
 // characters that can reorder the text around it (right-to-left letters, bidirectional controls,
-// paragraph breaks) is set between U+2068 and U+2069, its stray U+2069 dropped and its breaks shown as
-// U+FFFD; a very long one is shortened in the middle with "…", so that the box fits on the screen.
-QString shownName(const QString &name);
+// paragraph breaks) is set between U+2068 and U+2069, its stray U+2069 dropped, the isolates it leaves
+// open closed, and its breaks shown as U+FFFD; one longer than `maxLength` characters is shortened in the
+// middle with "…", so that the box fits on the screen. The one rule for every name the program shows.
+QString shownName(const QString &name, qsizetype maxLength = MaxShownNameLength);
 
 } // namespace Lcl

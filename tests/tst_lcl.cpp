@@ -380,6 +380,12 @@ private slots:
             << fsi + QStringLiteral("a") + rli + QStringLiteral("b") + pdi + QStringLiteral("c") + pdi;
         QTest::newRow("paragraph break") << QStringLiteral("a\u2029") + hebrew
                                          << fsi + QStringLiteral("a\uFFFD") + hebrew + pdi;
+        const QString lri(QChar(0x2066));
+        QTest::newRow("isolate left open") << QStringLiteral("a") + lri + QStringLiteral("b")
+                                           << fsi + QStringLiteral("a") + lri + QStringLiteral("b") + pdi + pdi;
+        QTest::newRow("isolates left open, one closed")
+            << rli + fsi + QStringLiteral("a") + pdi + rlo
+            << fsi + rli + fsi + QStringLiteral("a") + pdi + rlo + pdi + pdi;
         QTest::newRow("long and reversed")
             << rlo + QString(300, u'r') << fsi + rlo + QString(79, u'r') + ellipsis + QString(79, u'r') + pdi;
     }
@@ -390,11 +396,18 @@ private slots:
         QCOMPARE(Lcl::shownName(name), shown);
     }
 
+    void shownNameKeepsTextInOrder_data()
+    {
+        QTest::addColumn<QString>("name");
+        const QString hebrew = QStringLiteral("\u05D8\u05D9\u05E8\u05D4");
+        QTest::newRow("override") << QStringLiteral("photo") + QChar(0x202E) + QStringLiteral("gpj");
+        QTest::newRow("embedding left open") << QStringLiteral("a") + QChar(0x202B) + hebrew;
+    }
     void shownNameKeepsTextInOrder()
     {
         // What the user sees: laid out as a box lays out its text, the words after a hostile name
         // still run left to right. The raw name shows the fault this prevents.
-        const QString name = QStringLiteral("photo") + QChar(0x202E) + QStringLiteral("gpj");
+        QFETCH(QString, name);
         const auto suffixRunsForward = [](const QString &shown) {
             const QString before = QStringLiteral("Impossible de charger la photo « ");
             const QString text = before + shown + QStringLiteral(" » : fichier introuvable");

@@ -4,6 +4,7 @@
 #include "app/tourelix.h"
 #include "fixture.h"
 #include "lcl/controls.h"
+#include "lcl/error.h"
 #include "quiz/proposals.h"
 #include "quiz/quizlogic.h"
 #include "quiz/quizrecord.h"
@@ -17,6 +18,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSet>
 #include <QTableWidget>
 #include <QTest>
@@ -129,6 +131,37 @@ private slots:
         QVERIFY(!openReview(*rig.form));
         QCOMPARE(rig.recorder.titles(), QStringList{QStringLiteral("Bilan du quiz")});
         QVERIFY(rig.recorder.boxes[0].text.startsWith(u"Aucune question n'a encore reçu de réponse"));
+    }
+
+    // Names the players typed can neither reorder the score line nor push the dialog off the screen.
+    void hostilePlayerNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("right-to-left override") << QStringLiteral("Anne") + QChar(0x202E) + QStringLiteral("xof");
+        QTest::newRow("Arabic") << QStringLiteral("\u0633\u0644\u0645\u0649 12");
+        QTest::newRow("isolate left open") << QStringLiteral("\u05D8\u05D9") + QChar(0x2067) + QStringLiteral("b");
+        QTest::newRow("300 characters") << QString(300, u'W');
+    }
+    void hostilePlayerNames()
+    {
+        QFETCH(QString, name);
+        Rig rig(luxembourgLines(40));
+        TfTourelix &form = *rig.form;
+        trigger(form, "mSettingsPlayers2");
+        form.edName1->setText(name);
+        form.btStart->click();
+        answer(form, true);
+        form.btStart->click();
+        TfReview *review = openReview(form);
+        QVERIFY(review);
+        const QString shown = Lcl::shownName(name, Lcl::MaxShownPlayerLength);
+        QVERIFY(shown.size() <= Lcl::MaxShownPlayerLength + 4);
+        QVERIFY2(review->stScore1->text().startsWith(shown + QStringLiteral(" : ")),
+                 qPrintable(review->stScore1->text()));
+        QCOMPARE(row(*review, 0).value(QStringLiteral("Joueur")), shown);
+        const QRect screen = review->screen()->availableGeometry();
+        QVERIFY2(review->sizeHint().width() <= screen.width(), qPrintable(QString::number(review->sizeHint().width())));
+        QVERIFY2(review->frameGeometry().width() <= screen.width(), qPrintable(QString::number(review->width())));
     }
 
     // A right answer, a photo that failed, a wrong answer, and a question on screen.
