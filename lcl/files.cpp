@@ -1,5 +1,6 @@
 #include "files.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <cerrno>
@@ -88,6 +89,36 @@ OpenFile openRegularFile(const QString &path, QString *reason)
     if (flags < 0 || ::fcntl(file.descriptor(), F_SETFL, flags & ~O_NONBLOCK) < 0)
         return fail(systemErrorReason(errno));
     return file;
+}
+
+QString firstLinkBelow(const QString &base, const QString &path)
+{
+    const QString top = QDir::cleanPath(base);
+    const QString whole = QDir::cleanPath(path);
+    const QString relative = QDir(top).relativeFilePath(whole);
+    if (relative.startsWith(QStringLiteral("..")) || QDir::isAbsolutePath(relative))
+        return whole; // not under base: nothing tells what it goes through
+    QString at = top;
+    for (const QString &part : relative.split(u'/', Qt::SkipEmptyParts)) {
+        if (part == u".")
+            continue;
+        at += u'/' + part;
+        struct stat status;
+        if (::lstat(QFile::encodeName(at).constData(), &status) != 0)
+            return {};
+        if (S_ISLNK(status.st_mode))
+            return at;
+    }
+    return {};
+}
+
+QString linkRefusal(const QString &base, const QString &path)
+{
+    const QString link = firstLinkBelow(base, path);
+    if (link.isEmpty())
+        return {};
+    return QStringLiteral("« %1 » est un lien symbolique : rien n'est écrit à travers un lien")
+        .arg(QDir::toNativeSeparators(link));
 }
 
 QString systemErrorReason(int error)

@@ -33,6 +33,16 @@ private:
 // in French, from the system's own error.
 OpenFile openRegularFile(const QString &path, QString *reason);
 
+// The first of the paths from `base` (excluded) down to `path` (included) that is a symbolic link, or an
+// empty string when none is; `path` itself when it does not lie under `base`. What does not exist yet stops
+// the search: it will
+// be made as a plain folder or file. The program never writes through a link: a dangling one would make
+// its target wherever it points, and QSaveFile follows one on purpose.
+QString firstLinkBelow(const QString &base, const QString &path);
+
+// Why nothing is written at `path`, in French, when a link stands on the way from `base`; else empty.
+QString linkRefusal(const QString &base, const QString &path);
+
 // The French words for a system error number (errno) met while opening or reading a file.
 QString systemErrorReason(int error);
 

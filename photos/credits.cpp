@@ -260,11 +260,15 @@ PhotoCredits readCreditsFile(const QString &path, QStringList *problems)
 
 void writeCreditsFile(const QString &path, const PhotoCredits &credits)
 {
+    const QString what = QStringLiteral("Impossible d'écrire le fichier des crédits");
+    // From the quiz folder down: pics/ and the file itself are ours to write, never a link's target.
+    const QString folder = QFileInfo(QFileInfo(path).path()).path();
+    if (const QString refusal = Lcl::linkRefusal(folder, path); !refusal.isEmpty())
+        throw Error(fileErrorMessage(what, path, refusal));
     QSaveFile file(path);
     const QByteArray bytes = formatCredits(credits);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw Error(
-            fileErrorMessage(QStringLiteral("Impossible d'écrire le fichier des crédits"), path, file.errorString()));
+        throw Error(fileErrorMessage(what, path, file.errorString()));
 }
 
 void setCredit(PhotoCredits &credits, const PhotoCredit &credit)

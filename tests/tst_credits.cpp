@@ -9,6 +9,7 @@
 #include <QAccessible>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -225,6 +226,48 @@ private slots:
             QVERIFY(!problems.isEmpty());
             QVERIFY2(problems.last().endsWith(problem), qPrintable(problems.last()));
         }
+    }
+
+    // The file is written in the folder, never where a link in its place points.
+    void neverWrittenThroughALink_data()
+    {
+        QTest::addColumn<QString>("link"); // made in the folder, pointing outside it
+        QTest::addColumn<bool>("targetExists");
+        QTest::newRow("dangling link for the file") << QStringLiteral("pics/credits.tsv") << false;
+        QTest::newRow("link to a file outside") << QStringLiteral("pics/credits.tsv") << true;
+        QTest::newRow("pics/ a link") << QStringLiteral("pics") << true;
+    }
+    void neverWrittenThroughALink()
+    {
+        QFETCH(QString, link);
+        QFETCH(bool, targetExists);
+        WorkDir dir, outside;
+        const bool folderLink = link == u"pics";
+        const QString target = outside.path() + (folderLink ? QStringLiteral("/elsewhere") : QStringLiteral("/x.tsv"));
+        if (targetExists) {
+            if (folderLink)
+                QVERIFY(QDir().mkpath(target));
+            else
+                outside.writeFile(QStringLiteral("x.tsv"), "outside\n");
+        }
+        if (!folderLink)
+            QVERIFY(QDir().mkpath(dir.path() + QStringLiteral("/pics")));
+        QVERIFY(QFile::link(target, dir.path() + u'/' + link));
+        const QString path = creditsPath(dir.path());
+        try {
+            writeCreditsFile(path, {Vianden});
+            QFAIL("written");
+        } catch (const Error &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("est un lien symbolique : rien n'est écrit à travers un "
+                                                         "lien")),
+                     qPrintable(e.message()));
+        }
+        if (folderLink)
+            QCOMPARE(QDir(target).entryList(QDir::Files), QStringList());
+        else if (targetExists)
+            QCOMPARE(fileBytes(target), QByteArray("outside\n"));
+        else
+            QVERIFY(!QFileInfo::exists(target));
     }
 
     void namedPipeRefused()

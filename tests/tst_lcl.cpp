@@ -311,6 +311,48 @@ private slots:
         }
     }
 
+    // Which link stands between a folder and a file to be written in it.
+    void firstLinkBelow_data()
+    {
+        QTest::addColumn<QStringList>("links"); // "name>target", made in the folder, in order
+        QTest::addColumn<QString>("path");      // to write, under the folder
+        QTest::addColumn<QString>("link");      // the one found, under the folder; empty for none
+        QTest::newRow("nothing there yet") << QStringList() << QStringLiteral("pics/A.jpg") << QString();
+        QTest::newRow("the file a dangling link") << QStringList{"pics>real", "pics/A.jpg>/nowhere/x"}
+                                                  << QStringLiteral("pics/A.jpg") << QStringLiteral("pics/A.jpg");
+        QTest::newRow("a folder on the way")
+            << QStringList{"pics>/tmp"} << QStringLiteral("pics/sub/A.jpg") << QStringLiteral("pics");
+        QTest::newRow("a link elsewhere in the folder")
+            << QStringList{"other>/tmp"} << QStringLiteral("pics/A.jpg") << QString();
+        QTest::newRow("dot components") << QStringList{"pics>/tmp"} << QStringLiteral("./pics/./A.jpg")
+                                        << QStringLiteral("pics");
+        QTest::newRow("out of the folder") << QStringList() << QStringLiteral("../A.jpg") << QStringLiteral("../A.jpg");
+    }
+    void firstLinkBelow()
+    {
+        QFETCH(QStringList, links);
+        QFETCH(QString, path);
+        QFETCH(QString, link);
+        const WorkDir dir;
+        const QString base = dir.path() + QStringLiteral("/folder");
+        QVERIFY(QDir().mkpath(base));
+        for (const QString &made : links) {
+            const QString name = made.section(u'>', 0, 0), target = made.section(u'>', 1);
+            if (target == u"real") {
+                QVERIFY(QDir().mkpath(base + u'/' + name));
+                continue;
+            }
+            QVERIFY(QFile::link(target, base + u'/' + name));
+        }
+        const QString found = Lcl::firstLinkBelow(base, base + u'/' + path);
+        QCOMPARE(found, link.isEmpty() ? QString() : QDir::cleanPath(base + u'/' + link));
+        // The folder itself may well be a link: the player's choice, not ours to judge.
+        const QString linkedBase = dir.path() + QStringLiteral("/linked");
+        QVERIFY(QFile::link(base, linkedBase));
+        QCOMPARE(Lcl::firstLinkBelow(linkedBase, linkedBase + u'/' + path),
+                 link.isEmpty() ? QString() : QDir::cleanPath(linkedBase + u'/' + link));
+    }
+
     void fileExists_data()
     {
         QTest::addColumn<QString>("kind");
