@@ -292,13 +292,13 @@ void Fetcher::readItems()
                     toAsk.append(id);
                 }
     QHash<QString, QString> failed; // id → why its call gave nothing
-    for (qsizetype at = 0; at < toAsk.size(); at += m_batch) {
-        const QStringList ids = toAsk.mid(at, m_batch);
+    for (const QString &list : Wikimedia::batches(toAsk, m_batch)) {
+        const QStringList ids = list.split(u'|');
         const QString error = castleStep([&] {
             const QList<Wikimedia::Candidate> found =
                 Wikimedia::candidates(api(Wikidata, m_settings.wikidataApi,
                                           {{QStringLiteral("action"), QStringLiteral("wbgetentities")},
-                                           {QStringLiteral("ids"), ids.join(u'|')},
+                                           {QStringLiteral("ids"), list},
                                            {QStringLiteral("props"), QStringLiteral("claims|labels")},
                                            {QStringLiteral("languages"), QStringLiteral("fr")}}),
                                       ids);
@@ -355,14 +355,14 @@ void Fetcher::readFiles()
             toAsk.append(job.title);
     }
     QHash<QString, QString> failed; // title → why its call gave nothing
-    for (qsizetype at = 0; at < toAsk.size(); at += m_batch) {
-        const QStringList titles = toAsk.mid(at, m_batch);
+    for (const QString &list : Wikimedia::batches(toAsk, m_batch)) {
+        const QStringList titles = list.split(u'|');
         const QString error = castleStep([&] {
             const QHash<QString, Wikimedia::FileInfo> files = Wikimedia::imageInfos(
                 api(Commons, m_settings.commonsApi,
                     {{QStringLiteral("action"), QStringLiteral("query")},
                      {QStringLiteral("prop"), QStringLiteral("imageinfo")},
-                     {QStringLiteral("titles"), titles.join(u'|')},
+                     {QStringLiteral("titles"), list},
                      {QStringLiteral("iiprop"), QStringLiteral("url|mime|size|extmetadata")},
                      {QStringLiteral("iiurlwidth"), QString::number(PhotoFrame.width())},
                      {QStringLiteral("iiurlheight"), QString::number(PhotoFrame.height())},

@@ -64,6 +64,25 @@ QByteArray encodeQuery(const Parameters &parameters)
     return query;
 }
 
+QStringList batches(const QStringList &values, qsizetype count)
+{
+    QStringList lists;
+    qsizetype inList = 0, bytes = 0;
+    for (const QString &value : values) {
+        const qsizetype size = QUrl::toPercentEncoding(value).size() + 3; // and its encoded "|"
+        if (inList == 0 || inList >= count || bytes + size > MaxBatchBytes) {
+            lists.append(value);
+            inList = 1;
+            bytes = size;
+            continue;
+        }
+        lists.last() += u'|' + value;
+        ++inList;
+        bytes += size;
+    }
+    return lists;
+}
+
 bool isFileName(const QString &name)
 {
     static const QRegularExpression forbidden(QStringLiteral("[#<>\\[\\]|{}\\x00-\\x1f\\x7f]"));

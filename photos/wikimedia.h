@@ -31,12 +31,20 @@ inline constexpr int MaxBatch = 50;
 // Most items one search gives.
 inline constexpr int SearchLimit = 7;
 
+// Most bytes the values of one `ids` or `titles` parameter take once encoded: long French file names
+// would otherwise make a URL longer than the servers read.
+inline constexpr qsizetype MaxBatchBytes = 4000;
+
 // The parameters of an API call, in order.
 using Parameters = QList<std::pair<QString, QString>>;
 
 // A query string in which every character but the unreserved ones is percent-encoded: PHP reads "+"
 // as a space, and "&", "=", "#" or "%" in a file name would cut or change the value.
 QByteArray encodeQuery(const Parameters &parameters);
+
+// `values` cut, in order, into `|`-separated lists of at most `count` values and, unless one value is
+// longer alone, MaxBatchBytes once encoded.
+QStringList batches(const QStringList &values, qsizetype count);
 
 // Whether `name` can be a Commons file name as one of the `|`-separated titles: none of the
 // characters titles never hold, no control character, not empty.

@@ -343,6 +343,43 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(Error, Wikimedia::parseAnswer("[1, 2]"));
     }
 
+    // Lists of ids or titles for one call: at most so many values, and a URL the servers still read.
+    void batches_data()
+    {
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QList<int>>("sizes"); // values in each list
+        QStringList ids;
+        for (int i = 1; i <= 120; ++i)
+            ids << QStringLiteral("Q%1").arg(i);
+        const QString longName = QStringLiteral("File:Château fort de la vallée de l'Alzette, vu depuis le chemin "
+                                                "des remparts au soleil couchant (été %1).jpg");
+        QStringList titles;
+        for (int i = 0; i < 50; ++i)
+            titles << longName.arg(i); // about 175 bytes each once encoded
+        QTest::newRow("none") << QStringList() << 50 << QList<int>();
+        QTest::newRow("within one") << ids.first(50) << 50 << QList<int>{50};
+        QTest::newRow("50 at most") << ids << 50 << QList<int>{50, 50, 20};
+        QTest::newRow("one by one") << ids.first(3) << 1 << QList<int>{1, 1, 1};
+        QTest::newRow("long names") << titles << 50 << QList<int>{22, 22, 6};
+        QTest::newRow("longer alone than a list")
+            << QStringList{"Q1", QString(5000, u'x'), "Q2"} << 50 << QList<int>{1, 1, 1};
+    }
+    void batches()
+    {
+        QFETCH(QStringList, values);
+        QFETCH(int, count);
+        QFETCH(QList<int>, sizes);
+        const QStringList lists = Wikimedia::batches(values, count);
+        QList<int> found;
+        for (const QString &list : lists) {
+            found << int(list.count(u'|') + 1);
+            QVERIFY(QUrl::toPercentEncoding(list).size() <= Wikimedia::MaxBatchBytes || !list.contains(u'|'));
+        }
+        QCOMPARE(found, sizes);
+        QCOMPARE(lists.join(u'|'), values.join(u'|'));
+    }
+
     // Every reserved character of a value is percent-encoded, so that PHP reads the value as it was.
     void queryEncoding()
     {
@@ -510,6 +547,47 @@ private slots:
         QCOMPARE(summaries[0], summaries[1]);
         QCOMPARE(folders[0].keys(), folders[1].keys());
         QVERIFY(folders[0] == folders[1]);
+    }
+
+    // Values from one answer that would slip into the next call as more ids or titles fail their castle
+    // alone, and are never sent.
+    void injectedValues_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("image");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("an id that is no item")
+            << "Q1|Q9"
+            << "One.jpg"
+            << "réponse inattendue du service (wbsearchentities, « Q1|Q9 » n'est pas un élément)";
+        QTest::newRow("a file name with a separator")
+            << "Q1"
+            << "One.jpg|File:Nine.jpg"
+            << "l'image de Q1 sur Wikidata n'est pas un nom de fichier : « One.jpg|File:Nine.jpg »";
+        QTest::newRow("a file name with a line break") << "Q1"
+                                                       << "One\n.jpg"
+                                                       << "l'image de Q1 sur Wikidata n'est pas un nom";
+    }
+    void injectedValues()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, image);
+        QFETCH(QString, reason);
+        WorkDir dir;
+        dir.writeLines({"LUX B Château de Vianden", "LUX B Château de Clervaux"});
+        FakeWikimedia server;
+        server.addItem({id, Vianden, {"Q32"}, image});
+        server.addSearch(Vianden, {id});
+        addCastle(server, "Château de Clervaux", "Q2", "Q32");
+        const Run run = fetch(server);
+        QCOMPARE(run.code, ExitCode::Failure);
+        QVERIFY2(run.out.contains(QStringLiteral("Photos téléchargées : 1\nDéjà là : 0\nIntrouvables : 1\n"
+                                                 "  Château de Vianden : ") +
+                                  reason),
+                 qPrintable(run.out));
+        QCOMPARE(server.requestsOf(QStringLiteral("wbgetentities")).first().values.contains(QStringLiteral("Q9")),
+                 false);
+        QCOMPARE(server.requestsOf(QStringLiteral("imageinfo")).first().values, QStringList{"Photo Q2.jpg"});
     }
 
     // A batched call that gives nothing usable fails the castles it concerns, and only those: here the
