@@ -161,15 +161,16 @@ QHash<QString, FakeWikimedia::Expected> FakeWikimedia::addCatalogue(const QList<
         const qsizetype fileOwner = i % 29 == 13 ? i - 1 : i; // two castles on one file
         QString image;                                        // as Wikidata writes it
         QString file;                                         // as Commons names it
-        if (i % 29 == 12 || i % 29 == 13)
+        if (i % 29 == 12 || i % 29 == 13) {
             image = file = QStringLiteral("Shared %1.jpg").arg(fileOwner);
-        else if (i % 6 == 0)
+        } else if (i % 6 == 0) {
             image = file = QStringLiteral("Tour + porte & cour = 100% n° %1.jpg").arg(i);
-        else if (i % 6 == 1) {
+        } else if (i % 6 == 1) {
             image = QStringLiteral("vue %1.jpg").arg(i); // Commons writes it with a capital
             file = QStringLiteral("Vue %1.jpg").arg(i);
-        } else
+        } else {
             image = file = QStringLiteral("Photo %1.jpg").arg(i);
+        }
         addItem({id, name, {country}, image});
         QStringList ids{id};
         if (i % 11 == 5) {
