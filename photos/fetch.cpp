@@ -23,6 +23,9 @@
 #include <QSaveFile>
 #include <QSet>
 
+#include <algorithm>
+#include <optional>
+
 namespace {
 
 const QString Wikidata = QStringLiteral("Wikidata");
@@ -51,12 +54,6 @@ struct Result
     QString reason; // what the summary says of a castle not fetched
 };
 
-struct Missing
-{
-    QByteArray name;
-    Result result;
-};
-
 // The photo to write: the bytes as sent when they are a JPEG that fits the frame, otherwise the
 // picture fitted into it and encoded again. Throws Error when they are no readable JPEG.
 QByteArray photoBytes(const QByteArray &bytes)
@@ -82,6 +79,19 @@ QByteArray photoBytes(const QByteArray &bytes)
     return out.data();
 }
 
+// One castle on its way through the steps; `result` is set once its fate is known.
+struct Job
+{
+    QByteArray name;
+    QString country; // its item
+    QStringList ids; // of the search, in its order
+    QString title;   // "File:…" of the chosen item's image
+    QString itemId;  // the chosen item
+    QUrl thumb;      // the photo to download
+    Wikimedia::ImageInfo info;
+    std::optional<Result> result;
+};
+
 class Fetcher
 {
 public:
@@ -89,14 +99,20 @@ public:
     int run();
 
 private:
-    Result fetchOne(const TCastle &castle);
-    QJsonObject api(const QString &service, const QUrl &endpoint, const QUrlQuery &query);
+    void searchBatch(Progress &progress);
+    void search(Job &job);
+    void readItems();
+    void readFiles();
+    void fetchPhoto(Job &job);
+    QJsonObject api(const QString &service, const QUrl &endpoint, const Wikimedia::Parameters &parameters);
     void write(const QByteArray &name, const QByteArray &photo, const PhotoCredit &credit);
     void prepareFolder();
-    void summary(qsizetype notReached) const;
-    int stop(const QString &why, qsizetype notReached) const;
+    QString interruptedText() const;
+    void summary() const;
+    int stop(const QString &why) const;
 
     const FetchSettings &m_settings;
+    const int m_batch; // ids or titles in one call
     Console &m_console;
     WikimediaClient m_client;
     QString m_folder;
@@ -105,10 +121,31 @@ private:
     bool m_prepared = false;
     bool m_wrote = false; // anything, this run
     PhotoCredits m_credits;
-    qsizetype m_fetched = 0;
     qsizetype m_present = 0;
-    QList<Missing> m_missing;
+    QList<Job> m_jobs;
+    qsizetype m_batchBegin = 0; // the castles under way: [m_batchBegin, m_batchEnd)
+    qsizetype m_batchEnd = 0;
+    // What the services said of ids and files, kept for the whole run so that none is asked twice
+    // (an id no item has is kept as nullopt).
+    QHash<QString, std::optional<Wikimedia::Candidate>> m_items;
+    QHash<QString, Wikimedia::FileInfo> m_files;
 };
+
+// Runs one step that concerns castles but not the run: an answer that cannot be read is their
+// failure, returned as its reason; the run's own failures go on up.
+template<typename Step> QString castleStep(Step &&step)
+{
+    try {
+        step();
+    } catch (const RequestFailed &) {
+        throw;
+    } catch (const Stop &) {
+        throw;
+    } catch (const Error &e) {
+        return e.message();
+    }
+    return {};
+}
 
 WikimediaClient::Settings clientSettings(const FetchSettings &settings)
 {
@@ -120,8 +157,8 @@ WikimediaClient::Settings clientSettings(const FetchSettings &settings)
 }
 
 Fetcher::Fetcher(const FetchSettings &settings, Console &console)
-    : m_settings(settings), m_console(console), m_client(clientSettings(settings)),
-      m_folder(QDir(settings.folder).absolutePath()),
+    : m_settings(settings), m_batch(std::clamp(settings.batch, 1, Wikimedia::MaxBatch)), m_console(console),
+      m_client(clientSettings(settings)), m_folder(QDir(settings.folder).absolutePath()),
       m_catalogue(QDir(m_folder).filePath(QStringLiteral("castles.txt")))
 {
     m_client.onWait = [this](const QString &service, const QString &why, int ms) {
@@ -158,151 +195,258 @@ int Fetcher::run()
         return ExitCode::Failure;
     }
 
-    TCastles work;
     QSet<QByteArray> seen;
     for (const TCastle &castle : all) {
         if (castle.Name.isEmpty() || seen.contains(castle.Name))
             continue;
         seen.insert(castle.Name);
-        if (!m_settings.force && QFileInfo::exists(photoPath(m_folder, castle.Name)))
+        if (!m_settings.force && QFileInfo::exists(photoPath(m_folder, castle.Name))) {
             ++m_present;
-        else
-            work.append(castle);
+            continue;
+        }
+        Job job;
+        job.name = castle.Name;
+        job.country = Wikimedia::countryItem(castle.Country);
+        m_jobs.append(job);
     }
     m_console.line(QStringLiteral("%1 châteaux au catalogue : %2 photos à chercher, %3 déjà là.")
                        .arg(seen.size())
-                       .arg(work.size())
+                       .arg(m_jobs.size())
                        .arg(m_present));
 
     InterruptWatcher watcher;
     QObject::connect(&watcher, &InterruptWatcher::interrupted, &m_client, &WikimediaClient::interrupt);
-    Progress progress(m_console, work.size());
-    qsizetype next = 0;
+    Progress progress(m_console, m_jobs.size());
     try {
-        if (work.isEmpty())
+        if (m_jobs.isEmpty())
             prepareFolder();
-        for (; next < work.size(); ++next) {
-            const TCastle &castle = work[next];
-            progress.step(QString::fromUtf8(castle.Name));
-            const Result result = fetchOne(castle);
-            if (result.outcome == Outcome::Fetched)
-                ++m_fetched;
-            else
-                m_missing.append({castle.Name, result});
-            if (m_client.hasAnswered())
-                prepareFolder();
+        // A batch: the searches of as many castles as one entities call can answer, then that call,
+        // one imageinfo call for their files, then their photos one by one.
+        while (m_batchEnd < m_jobs.size()) {
+            m_batchBegin = m_batchEnd;
+            searchBatch(progress);
+            readItems();
+            readFiles();
+            for (qsizetype i = m_batchBegin; i < m_batchEnd; ++i)
+                fetchPhoto(m_jobs[i]);
         }
     } catch (const RequestFailed &e) {
         if (e.kind() != RequestFailed::Interrupted)
-            return stop(e.message(), work.size() - next);
-        m_console.error(QStringLiteral("Interrompu : « %1 » est abandonné ; les fichiers déjà écrits sont complets.")
-                            .arg(QString::fromUtf8(work[next].Name)));
-        summary(work.size() - next);
+            return stop(e.message());
+        m_console.error(interruptedText());
+        summary();
         return ExitCode::Interrupted;
     } catch (const Stop &e) {
-        return stop(e.message(), work.size() - next);
+        return stop(e.message());
     }
-    summary(0);
-    for (const Missing &missing : m_missing)
-        if (missing.result.outcome == Outcome::Failed)
+    summary();
+    for (const Job &job : std::as_const(m_jobs))
+        if (job.result && job.result->outcome == Outcome::Failed)
             return ExitCode::Failure;
     return ExitCode::Success;
 }
 
-Result Fetcher::fetchOne(const TCastle &castle)
+void Fetcher::searchBatch(Progress &progress)
 {
-    const QString name = QString::fromUtf8(castle.Name);
-    const QString country = Wikimedia::countryItem(castle.Country);
-    if (country.isEmpty())
-        return {Outcome::Failed, QStringLiteral("pays inconnu dans le catalogue")};
-    if (leadsOutOfPics(castle.Name))
-        return {Outcome::Failed, QStringLiteral("ce nom mènerait hors du dossier pics")};
-
-    try {
-        QUrlQuery search;
-        search.addQueryItem(QStringLiteral("action"), QStringLiteral("wbsearchentities"));
-        search.addQueryItem(QStringLiteral("search"), name);
-        search.addQueryItem(QStringLiteral("language"), QStringLiteral("fr"));
-        search.addQueryItem(QStringLiteral("uselang"), QStringLiteral("fr"));
-        search.addQueryItem(QStringLiteral("type"), QStringLiteral("item"));
-        search.addQueryItem(QStringLiteral("limit"), QStringLiteral("7"));
-        const QStringList ids = Wikimedia::searchIds(api(Wikidata, m_settings.wikidataApi, search));
-        if (ids.isEmpty())
-            return {Outcome::NoMatch, QStringLiteral("rien de ce nom sur Wikidata")};
-
-        QUrlQuery entities;
-        entities.addQueryItem(QStringLiteral("action"), QStringLiteral("wbgetentities"));
-        entities.addQueryItem(QStringLiteral("ids"), ids.join(u'|'));
-        entities.addQueryItem(QStringLiteral("props"), QStringLiteral("claims|labels"));
-        entities.addQueryItem(QStringLiteral("languages"), QStringLiteral("fr"));
-        const Wikimedia::Choice choice = Wikimedia::chooseCandidate(
-            Wikimedia::candidates(api(Wikidata, m_settings.wikidataApi, entities), ids), name, country);
-        if (!choice.chosen) {
-            if (choice.reason == Wikimedia::NoCandidate::InCountry)
-                return {Outcome::NoMatch, QStringLiteral("rien de ce nom dans son pays sur Wikidata")};
-            return {Outcome::NoImage, QStringLiteral("pas d'image sur Wikidata")};
-        }
-        const Wikimedia::Candidate &item = *choice.chosen;
-
-        QUrlQuery file;
-        file.addQueryItem(QStringLiteral("action"), QStringLiteral("query"));
-        file.addQueryItem(QStringLiteral("prop"), QStringLiteral("imageinfo"));
-        file.addQueryItem(QStringLiteral("titles"), QStringLiteral("File:") + item.image);
-        file.addQueryItem(QStringLiteral("iiprop"), QStringLiteral("url|mime|size|extmetadata"));
-        file.addQueryItem(QStringLiteral("iiurlwidth"), QString::number(PhotoFrame.width()));
-        file.addQueryItem(QStringLiteral("iiurlheight"), QString::number(PhotoFrame.height()));
-        file.addQueryItem(QStringLiteral("iiextmetadatafilter"), QStringLiteral("Artist|LicenseShortName|LicenseUrl"));
-        file.addQueryItem(QStringLiteral("iiextmetadatalanguage"), QStringLiteral("fr"));
-        const Wikimedia::ImageInfo info = Wikimedia::imageInfo(api(Commons, m_settings.commonsApi, file));
-        if (info.missing)
-            return {Outcome::NoImage,
-                    QStringLiteral("l'image « %1 » de %2 manque sur Commons").arg(item.image, item.id)};
-        const QString licence = htmlToPlainText(info.licenceShortName);
-        if (!isFreeLicence(licence))
-            return {Outcome::NotFree,
-                    QStringLiteral("licence non libre (« %1 » ; seules valent : %2)")
-                        .arg(licence.isEmpty() ? QStringLiteral("aucune") : licence, freeLicencesText())};
-        if (info.mime != u"image/jpeg")
-            return {Outcome::NotJpeg, QStringLiteral("l'image n'est pas une photo JPEG (%1)").arg(info.mime)};
-        const QUrl thumb = Wikimedia::webUrl(info.thumbUrl.toString(), m_settings.commonsApi);
-        if (thumb.isEmpty())
-            return {Outcome::Failed,
-                    QStringLiteral("adresse de l'image inutilisable : %1").arg(info.thumbUrl.toString())};
-
-        QByteArray photo;
-        try {
-            photo = photoBytes(m_client.download(Commons, thumb));
-        } catch (const RequestFailed &e) {
-            if (e.kind() != RequestFailed::Refused && e.kind() != RequestFailed::Broken)
-                throw;
-            return {Outcome::Failed, QStringLiteral("téléchargement échoué : %1").arg(e.message())};
-        } catch (const Error &e) {
-            return {Outcome::Failed, QStringLiteral("téléchargement échoué : %1").arg(e.message())};
-        }
-
-        PhotoCredit credit;
-        credit.name = castle.Name;
-        credit.wikidataId = item.id;
-        credit.filePage = Wikimedia::webUrl(info.filePage.toString(), m_settings.commonsApi).toString();
-        credit.author = htmlToPlainText(info.artist);
-        credit.licence = licence;
-        credit.licenceUrl = Wikimedia::webUrl(info.licenceUrl, m_settings.commonsApi).toString();
-        write(castle.Name, photo, credit);
-        return {Outcome::Fetched, {}};
-    } catch (const RequestFailed &) {
-        throw;
-    } catch (const Stop &) {
-        throw;
-    } catch (const Error &e) {
-        // An answer the command cannot read: this castle only.
-        return {Outcome::Failed, e.message()};
+    // Filled while one more search (at most SearchLimit new ids) still fits in a call.
+    QSet<QString> toAsk;
+    while (m_batchEnd < m_jobs.size() &&
+           (m_batchEnd == m_batchBegin || toAsk.size() + Wikimedia::SearchLimit <= m_batch)) {
+        Job &job = m_jobs[m_batchEnd++];
+        progress.step(QString::fromUtf8(job.name));
+        search(job);
+        for (const QString &id : std::as_const(job.ids))
+            if (!m_items.contains(id))
+                toAsk.insert(id);
+        if (m_client.hasAnswered())
+            prepareFolder();
     }
 }
 
-QJsonObject Fetcher::api(const QString &service, const QUrl &endpoint, const QUrlQuery &query)
+void Fetcher::search(Job &job)
+{
+    if (job.country.isEmpty()) {
+        job.result = {Outcome::Failed, QStringLiteral("pays inconnu dans le catalogue")};
+        return;
+    }
+    if (leadsOutOfPics(job.name)) {
+        job.result = {Outcome::Failed, QStringLiteral("ce nom mènerait hors du dossier pics")};
+        return;
+    }
+    const QString error = castleStep([&] {
+        job.ids = Wikimedia::searchIds(api(Wikidata, m_settings.wikidataApi,
+                                           {{QStringLiteral("action"), QStringLiteral("wbsearchentities")},
+                                            {QStringLiteral("search"), QString::fromUtf8(job.name)},
+                                            {QStringLiteral("language"), QStringLiteral("fr")},
+                                            {QStringLiteral("uselang"), QStringLiteral("fr")},
+                                            {QStringLiteral("type"), QStringLiteral("item")},
+                                            {QStringLiteral("limit"), QString::number(Wikimedia::SearchLimit)}}),
+                                       Wikimedia::SearchLimit);
+    });
+    if (!error.isEmpty())
+        job.result = {Outcome::Failed, error};
+    else if (job.ids.isEmpty())
+        job.result = {Outcome::NoMatch, QStringLiteral("rien de ce nom sur Wikidata")};
+}
+
+void Fetcher::readItems()
+{
+    QStringList toAsk;
+    QSet<QString> listed;
+    for (qsizetype i = m_batchBegin; i < m_batchEnd; ++i)
+        if (!m_jobs[i].result)
+            for (const QString &id : std::as_const(m_jobs[i].ids))
+                if (!m_items.contains(id) && !listed.contains(id)) {
+                    listed.insert(id);
+                    toAsk.append(id);
+                }
+    QHash<QString, QString> failed; // id → why its call gave nothing
+    for (const QString &list : Wikimedia::batches(toAsk, m_batch)) {
+        const QStringList ids = list.split(u'|');
+        const QString error = castleStep([&] {
+            const QList<Wikimedia::Candidate> found =
+                Wikimedia::candidates(api(Wikidata, m_settings.wikidataApi,
+                                          {{QStringLiteral("action"), QStringLiteral("wbgetentities")},
+                                           {QStringLiteral("ids"), list},
+                                           {QStringLiteral("props"), QStringLiteral("claims|labels")},
+                                           {QStringLiteral("languages"), QStringLiteral("fr")}}),
+                                      ids);
+            for (const QString &id : ids)
+                m_items.insert(id, std::nullopt);
+            for (const Wikimedia::Candidate &candidate : found)
+                m_items.insert(candidate.id, candidate);
+        });
+        if (!error.isEmpty())
+            for (const QString &id : ids)
+                failed.insert(id, error);
+    }
+
+    for (qsizetype i = m_batchBegin; i < m_batchEnd; ++i) {
+        Job &job = m_jobs[i];
+        if (job.result)
+            continue;
+        QList<Wikimedia::Candidate> inSearchOrder;
+        for (const QString &id : std::as_const(job.ids)) {
+            if (failed.contains(id)) {
+                job.result = {Outcome::Failed, failed.value(id)};
+                break;
+            }
+            if (const std::optional<Wikimedia::Candidate> item = m_items.value(id))
+                inSearchOrder.append(*item);
+        }
+        if (job.result)
+            continue;
+        const Wikimedia::Choice choice =
+            Wikimedia::chooseCandidate(inSearchOrder, QString::fromUtf8(job.name), job.country);
+        if (!choice.chosen) {
+            if (choice.reason == Wikimedia::NoCandidate::InCountry)
+                job.result = {Outcome::NoMatch, QStringLiteral("rien de ce nom dans son pays sur Wikidata")};
+            else
+                job.result = {Outcome::NoImage, QStringLiteral("pas d'image sur Wikidata")};
+            continue;
+        }
+        job.itemId = choice.chosen->id;
+        if (!Wikimedia::isFileName(choice.chosen->image)) {
+            job.result = {Outcome::Failed, QStringLiteral("l'image de %1 sur Wikidata n'est pas un nom de fichier : %2")
+                                               .arg(job.itemId, quoted(choice.chosen->image.left(200)))};
+            continue;
+        }
+        job.title = QStringLiteral("File:") + choice.chosen->image;
+    }
+}
+
+void Fetcher::readFiles()
+{
+    QStringList toAsk;
+    for (qsizetype i = m_batchBegin; i < m_batchEnd; ++i) {
+        const Job &job = m_jobs[i];
+        if (!job.result && !m_files.contains(job.title) && !toAsk.contains(job.title))
+            toAsk.append(job.title);
+    }
+    QHash<QString, QString> failed; // title → why its call gave nothing
+    for (const QString &list : Wikimedia::batches(toAsk, m_batch)) {
+        const QStringList titles = list.split(u'|');
+        const QString error = castleStep([&] {
+            const QHash<QString, Wikimedia::FileInfo> files = Wikimedia::imageInfos(
+                api(Commons, m_settings.commonsApi,
+                    {{QStringLiteral("action"), QStringLiteral("query")},
+                     {QStringLiteral("prop"), QStringLiteral("imageinfo")},
+                     {QStringLiteral("titles"), list},
+                     {QStringLiteral("iiprop"), QStringLiteral("url|mime|size|extmetadata")},
+                     {QStringLiteral("iiurlwidth"), QString::number(PhotoFrame.width())},
+                     {QStringLiteral("iiurlheight"), QString::number(PhotoFrame.height())},
+                     {QStringLiteral("iiextmetadatafilter"), QStringLiteral("Artist|LicenseShortName|LicenseUrl")},
+                     {QStringLiteral("iiextmetadatalanguage"), QStringLiteral("fr")}}),
+                titles);
+            m_files.insert(files);
+        });
+        if (!error.isEmpty())
+            for (const QString &title : titles)
+                failed.insert(title, error);
+    }
+
+    for (qsizetype i = m_batchBegin; i < m_batchEnd; ++i) {
+        Job &job = m_jobs[i];
+        if (job.result)
+            continue;
+        if (failed.contains(job.title)) {
+            job.result = {Outcome::Failed, failed.value(job.title)};
+            continue;
+        }
+        const Wikimedia::FileInfo file = m_files.value(job.title);
+        const Wikimedia::ImageInfo &info = file.info;
+        if (!file.error.isEmpty()) {
+            job.result = {Outcome::Failed, file.error};
+        } else if (info.missing) {
+            job.result = {Outcome::NoImage,
+                          QStringLiteral("l'image « %1 » de %2 manque sur Commons").arg(job.title.mid(5), job.itemId)};
+        } else if (const QString licence = htmlToPlainText(info.licenceShortName); !isFreeLicence(licence)) {
+            job.result = {Outcome::NotFree,
+                          QStringLiteral("licence non libre (« %1 » ; seules valent : %2)")
+                              .arg(licence.isEmpty() ? QStringLiteral("aucune") : licence, freeLicencesText())};
+        } else if (info.mime != u"image/jpeg") {
+            job.result = {Outcome::NotJpeg, QStringLiteral("l'image n'est pas une photo JPEG (%1)").arg(info.mime)};
+        } else {
+            job.info = info;
+            job.thumb = Wikimedia::webUrl(info.thumbUrl.toString(), m_settings.commonsApi);
+            if (job.thumb.isEmpty())
+                job.result = {Outcome::Failed,
+                              QStringLiteral("adresse de l'image inutilisable : %1").arg(info.thumbUrl.toString())};
+        }
+    }
+}
+
+void Fetcher::fetchPhoto(Job &job)
+{
+    if (job.result)
+        return;
+    QByteArray photo;
+    try {
+        photo = photoBytes(m_client.download(Commons, job.thumb));
+    } catch (const RequestFailed &e) {
+        if (e.kind() != RequestFailed::Refused && e.kind() != RequestFailed::Broken)
+            throw;
+        job.result = {Outcome::Failed, QStringLiteral("téléchargement échoué : %1").arg(e.message())};
+        return;
+    } catch (const Error &e) {
+        job.result = {Outcome::Failed, QStringLiteral("téléchargement échoué : %1").arg(e.message())};
+        return;
+    }
+    PhotoCredit credit;
+    credit.name = job.name;
+    credit.wikidataId = job.itemId;
+    credit.filePage = Wikimedia::webUrl(job.info.filePage.toString(), m_settings.commonsApi).toString();
+    credit.author = htmlToPlainText(job.info.artist);
+    credit.licence = htmlToPlainText(job.info.licenceShortName);
+    credit.licenceUrl = Wikimedia::webUrl(job.info.licenceUrl, m_settings.commonsApi).toString();
+    write(job.name, photo, credit);
+    job.result = {Outcome::Fetched, {}};
+}
+
+QJsonObject Fetcher::api(const QString &service, const QUrl &endpoint, const Wikimedia::Parameters &parameters)
 {
     try {
-        return m_client.call(service, endpoint, query);
+        return m_client.call(service, endpoint, parameters);
     } catch (const RequestFailed &e) {
         // Refused here, every later call would be too (a wrong address, a blocked client).
         if (e.kind() == RequestFailed::Refused)
@@ -367,25 +511,50 @@ void Fetcher::write(const QByteArray &name, const QByteArray &photo, const Photo
     m_wrote = true;
 }
 
-int Fetcher::stop(const QString &why, qsizetype notReached) const
+QString Fetcher::interruptedText() const
 {
-    if (!m_wrote && m_fetched == 0 && m_missing.isEmpty()) {
+    QList<QByteArray> abandoned;
+    for (qsizetype i = m_batchBegin; i < m_batchEnd; ++i)
+        if (!m_jobs[i].result)
+            abandoned.append(m_jobs[i].name);
+    const QString kept = QStringLiteral(" ; les fichiers déjà écrits sont complets.");
+    if (abandoned.isEmpty())
+        return QStringLiteral("Interrompu") + kept;
+    if (abandoned.size() == 1)
+        return QStringLiteral("Interrompu : %1 est abandonné").arg(quoted(abandoned.first())) + kept;
+    return QStringLiteral("Interrompu : %1 et %2 en cours sont abandonnés")
+               .arg(quoted(abandoned.first()), counted(abandoned.size() - 1, "autre château", "autres châteaux")) +
+           kept;
+}
+
+int Fetcher::stop(const QString &why) const
+{
+    const bool decided = std::any_of(m_jobs.cbegin(), m_jobs.cend(), [](const Job &job) { return bool(job.result); });
+    if (!m_wrote && !decided) {
         // Offline, or a wrong address: nothing was written, nothing to sum up.
         m_console.error(why + QStringLiteral(" : rien n'a été écrit."));
         return ExitCode::Failure;
     }
     m_console.error(why + u'.');
-    summary(notReached);
+    summary();
     return ExitCode::Failure;
 }
 
-void Fetcher::summary(qsizetype notReached) const
+void Fetcher::summary() const
 {
+    qsizetype fetched = 0, notReached = 0;
+    QStringList missing;
+    for (const Job &job : m_jobs) {
+        if (!job.result)
+            ++notReached;
+        else if (job.result->outcome == Outcome::Fetched)
+            ++fetched;
+        else
+            missing << QStringLiteral("  %1 : %2").arg(QString::fromUtf8(job.name), job.result->reason);
+    }
     QStringList lines;
-    lines << QStringLiteral("Photos téléchargées : %1").arg(m_fetched) << QStringLiteral("Déjà là : %1").arg(m_present)
-          << QStringLiteral("Introuvables : %1").arg(m_missing.size());
-    for (const Missing &missing : m_missing)
-        lines << QStringLiteral("  %1 : %2").arg(QString::fromUtf8(missing.name), missing.result.reason);
+    lines << QStringLiteral("Photos téléchargées : %1").arg(fetched) << QStringLiteral("Déjà là : %1").arg(m_present)
+          << QStringLiteral("Introuvables : %1").arg(missing.size()) << missing;
     if (notReached > 0)
         lines << QStringLiteral("Pas encore cherchés : %1 (relancez la commande pour continuer)").arg(notReached);
     m_console.line(lines.join(u'\n'));

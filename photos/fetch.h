@@ -18,6 +18,7 @@ struct FetchSettings
     QUrl commonsApi = QUrl(QString::fromLatin1(Wikimedia::CommonsApi));
     Wikimedia::RetryPolicy retry;
     int timeoutMs = 30'000;
+    int batch = Wikimedia::MaxBatch; // ids or titles asked in one call (1 asks one by one)
 };
 
 // "tourelix-photos fetch [options] [DOSSIER]": `arguments` starts with "tourelix-photos fetch".

@@ -53,6 +53,42 @@ QStringList statementValues(const QJsonObject &claims, const QString &property)
 
 } // namespace
 
+QByteArray encodeQuery(const Parameters &parameters)
+{
+    QByteArray query;
+    for (const auto &[name, value] : parameters) {
+        if (!query.isEmpty())
+            query += '&';
+        query += QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value);
+    }
+    return query;
+}
+
+QStringList batches(const QStringList &values, qsizetype count)
+{
+    QStringList lists;
+    qsizetype inList = 0, bytes = 0;
+    for (const QString &value : values) {
+        const qsizetype size = QUrl::toPercentEncoding(value).size() + 3; // and its encoded "|"
+        if (inList == 0 || inList >= count || bytes + size > MaxBatchBytes) {
+            lists.append(value);
+            inList = 1;
+            bytes = size;
+            continue;
+        }
+        lists.last() += u'|' + value;
+        ++inList;
+        bytes += size;
+    }
+    return lists;
+}
+
+bool isFileName(const QString &name)
+{
+    static const QRegularExpression forbidden(QStringLiteral("[#<>\\[\\]|{}\\x00-\\x1f\\x7f]"));
+    return !name.trimmed().isEmpty() && !forbidden.match(name).hasMatch();
+}
+
 QByteArray userAgent(const QString &version)
 {
     return QStringLiteral("tourelix-photos/%1 (%2)").arg(version, QLatin1String(ProjectAddress)).toUtf8();
@@ -115,16 +151,21 @@ std::optional<ApiError> apiError(const QJsonObject &answer)
     return ApiError{object.value(QStringLiteral("code")).toString(), object.value(QStringLiteral("info")).toString()};
 }
 
-QStringList searchIds(const QJsonObject &answer)
+QStringList searchIds(const QJsonObject &answer, qsizetype limit)
 {
     const QJsonValue search = answer.value(QStringLiteral("search"));
     if (!search.isArray())
         throw unexpected(QStringLiteral("wbsearchentities sans liste « search »"));
+    static const QRegularExpression item(QStringLiteral("^Q[1-9][0-9]{0,11}$"));
     QStringList ids;
     for (const QJsonValue &hit : search.toArray()) {
+        if (ids.size() >= limit)
+            break;
         const QString id = hit.toObject().value(QStringLiteral("id")).toString();
         if (id.isEmpty())
             throw unexpected(QStringLiteral("wbsearchentities, résultat sans « id »"));
+        if (!item.match(id).hasMatch())
+            throw unexpected(QStringLiteral("wbsearchentities, « %1 » n'est pas un élément").arg(id.left(40)));
         if (!ids.contains(id))
             ids.append(id);
     }
@@ -158,20 +199,15 @@ QList<Candidate> candidates(const QJsonObject &answer, const QStringList &ids)
     return result;
 }
 
-ImageInfo imageInfo(const QJsonObject &answer)
+namespace {
+
+// A page of an imageinfo answer. Throws Error on an unexpected shape.
+ImageInfo pageInfo(const QJsonObject &page)
 {
-    const QJsonValue pages = answer.value(QStringLiteral("query")).toObject().value(QStringLiteral("pages"));
-    QJsonObject page;
-    if (pages.isArray()) // formatversion=2
-        page = pages.toArray().first().toObject();
-    else if (pages.isObject()) // formatversion=1: keyed by page id, "-1" for a missing page
-        page = pages.toObject().begin().value().toObject();
-    else
-        throw unexpected(QStringLiteral("imageinfo sans « query.pages »"));
     ImageInfo info;
     const QJsonArray versions = page.value(QStringLiteral("imageinfo")).toArray();
     // A missing or invalid file has no versions.
-    if (page.contains(QStringLiteral("invalid")) || versions.isEmpty()) {
+    if (page.contains(QStringLiteral("missing")) || page.contains(QStringLiteral("invalid")) || versions.isEmpty()) {
         info.missing = true;
         return info;
     }
@@ -194,6 +230,52 @@ ImageInfo imageInfo(const QJsonObject &answer)
     if (info.thumbUrl.isEmpty())
         throw unexpected(QStringLiteral("imageinfo sans adresse de l'image"));
     return info;
+}
+
+} // namespace
+
+QHash<QString, FileInfo> imageInfos(const QJsonObject &answer, const QStringList &titles)
+{
+    const QJsonObject query = answer.value(QStringLiteral("query")).toObject();
+    const QJsonValue pagesValue = query.value(QStringLiteral("pages"));
+    QJsonArray pages;
+    if (pagesValue.isArray()) { // formatversion=2
+        pages = pagesValue.toArray();
+    } else if (pagesValue.isObject()) { // formatversion=1: keyed by page id, negative for a missing page
+        const QJsonObject byId = pagesValue.toObject();
+        for (auto page = byId.begin(); page != byId.end(); ++page)
+            pages.append(page.value());
+    } else {
+        throw unexpected(QStringLiteral("imageinfo sans « query.pages »"));
+    }
+    QHash<QString, QJsonObject> byTitle;
+    for (const QJsonValue &page : pages) {
+        const QString title = page.toObject().value(QStringLiteral("title")).toString();
+        if (!title.isEmpty() && !byTitle.contains(title))
+            byTitle.insert(title, page.toObject());
+    }
+    QHash<QString, QString> normalized;
+    for (const QJsonValue &entry : query.value(QStringLiteral("normalized")).toArray()) {
+        const QJsonObject object = entry.toObject();
+        normalized.insert(object.value(QStringLiteral("from")).toString(),
+                          object.value(QStringLiteral("to")).toString());
+    }
+
+    QHash<QString, FileInfo> result;
+    for (const QString &title : titles) {
+        FileInfo &file = result[title];
+        const auto page = byTitle.constFind(normalized.value(title, title));
+        if (page == byTitle.cend()) {
+            file.error = unexpected(QStringLiteral("imageinfo sans « %1 »").arg(title)).message();
+            continue;
+        }
+        try {
+            file.info = pageInfo(*page);
+        } catch (const Error &e) {
+            file.error = e.message();
+        }
+    }
+    return result;
 }
 
 int retryDelayMs(QByteArrayView retryAfter, int failedTries, const RetryPolicy &policy, const QDateTime &now)

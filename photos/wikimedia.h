@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QDateTime>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QSize>
@@ -11,6 +12,7 @@
 #include <QUrl>
 
 #include <optional>
+#include <utility>
 
 // What the command reads from the MediaWiki Action API of Wikidata and Wikimedia Commons, as plain
 // values, and the rules it applies to them. No network here: the client is in wikimediaclient.h.
@@ -23,6 +25,30 @@ inline constexpr char ProjectAddress[] = "https://github.com/tourelix/tourelix";
 
 // "tourelix-photos/1.0.1 (https://github.com/tourelix/tourelix)".
 QByteArray userAgent(const QString &version);
+
+// Most values one `ids` or `titles` parameter takes (more needs the bot right).
+inline constexpr int MaxBatch = 50;
+// Most items one search gives.
+inline constexpr int SearchLimit = 7;
+
+// Most bytes the values of one `ids` or `titles` parameter take once encoded: long French file names
+// would otherwise make a URL longer than the servers read.
+inline constexpr qsizetype MaxBatchBytes = 4000;
+
+// The parameters of an API call, in order.
+using Parameters = QList<std::pair<QString, QString>>;
+
+// A query string in which every character but the unreserved ones is percent-encoded: PHP reads "+"
+// as a space, and "&", "=", "#" or "%" in a file name would cut or change the value.
+QByteArray encodeQuery(const Parameters &parameters);
+
+// `values` cut, in order, into `|`-separated lists of at most `count` values and, unless one value is
+// longer alone, MaxBatchBytes once encoded.
+QStringList batches(const QStringList &values, qsizetype count);
+
+// Whether `name` can be a Commons file name as one of the `|`-separated titles: none of the
+// characters titles never hold, no control character, not empty.
+bool isFileName(const QString &name);
 
 // The Wikidata item of a catalogue country code ("L" → "Q32"), or empty for none.
 QString countryItem(QByteArrayView country);
@@ -73,15 +99,25 @@ struct ApiError
 };
 std::optional<ApiError> apiError(const QJsonObject &answer);
 
-// The item ids of a wbsearchentities answer, in search order. Throws Error on an unexpected shape.
-QStringList searchIds(const QJsonObject &answer);
+// The first `limit` item ids of a wbsearchentities answer, each once, in search order. Throws Error on
+// an unexpected shape, or an id that is no item's ("Q" and digits).
+QStringList searchIds(const QJsonObject &answer, qsizetype limit);
 
 // The candidates of a wbgetentities answer, in the order of `ids` (missing items left out). Throws
 // Error on an unexpected shape.
 QList<Candidate> candidates(const QJsonObject &answer, const QStringList &ids);
 
-// The one file of a query+imageinfo answer (formatversion 1 or 2). Throws Error on an unexpected shape.
-ImageInfo imageInfo(const QJsonObject &answer);
+// One title asked of imageinfo: the file as described, or why the answer says nothing usable of it.
+struct FileInfo
+{
+    ImageInfo info;
+    QString error; // empty when `info` holds
+};
+
+// Each of `titles` as a query+imageinfo answer describes it (formatversion 2, or 1), found through the
+// answer's `normalized` titles. Throws Error when the answer has no pages at all; a title the answer
+// leaves out or describes in an unexpected shape gets its own error.
+QHash<QString, FileInfo> imageInfos(const QJsonObject &answer, const QStringList &titles);
 
 // How long to wait before trying again and how often to try.
 struct RetryPolicy

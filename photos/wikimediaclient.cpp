@@ -46,14 +46,14 @@ void WikimediaClient::throwIfInterrupted() const
         throw RequestFailed(RequestFailed::Interrupted, QStringLiteral("interrompu"));
 }
 
-QJsonObject WikimediaClient::call(const QString &service, const QUrl &endpoint, QUrlQuery query)
+QJsonObject WikimediaClient::call(const QString &service, const QUrl &endpoint, Wikimedia::Parameters parameters)
 {
-    query.addQueryItem(QStringLiteral("format"), QStringLiteral("json"));
-    query.addQueryItem(QStringLiteral("formatversion"), QStringLiteral("2"));
+    parameters.append({QStringLiteral("format"), QStringLiteral("json")});
+    parameters.append({QStringLiteral("formatversion"), QStringLiteral("2")});
     // Asks the servers to refuse the request while their replicas lag, as bots are asked to.
-    query.addQueryItem(QStringLiteral("maxlag"), QStringLiteral("5"));
+    parameters.append({QStringLiteral("maxlag"), QStringLiteral("5")});
     QUrl url = endpoint;
-    url.setQuery(query);
+    url.setQuery(QString::fromLatin1(Wikimedia::encodeQuery(parameters)), QUrl::StrictMode);
     QJsonObject answer;
     get(service, url, Kind::Api, &answer);
     return answer;

@@ -5,7 +5,6 @@
 
 #include <QNetworkAccessManager>
 #include <QObject>
-#include <QUrlQuery>
 
 #include <functional>
 
@@ -46,9 +45,10 @@ public:
 
     explicit WikimediaClient(const Settings &settings, QObject *parent = nullptr);
 
-    // Calls `endpoint` with `query`, to which JSON format and maxlag=5 are added. `service` names it
-    // in messages ("Wikidata"). Throws RequestFailed, or Error for an answer that is no JSON object.
-    QJsonObject call(const QString &service, const QUrl &endpoint, QUrlQuery query);
+    // Calls `endpoint` with `parameters`, to which JSON format version 2 and maxlag=5 are added, every
+    // value percent-encoded. `service` names it in messages ("Wikidata"). Throws RequestFailed, or
+    // Error for an answer that is no JSON object or an API error.
+    QJsonObject call(const QString &service, const QUrl &endpoint, Wikimedia::Parameters parameters);
 
     // The bytes at `url`. Throws RequestFailed.
     QByteArray download(const QString &service, const QUrl &url);

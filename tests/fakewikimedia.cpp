@@ -37,12 +37,38 @@ QJsonObject statement(const QString &property, const QJsonObject &datavalue, con
         {"rank", "normal"}};
 }
 
-QString titleKey(QString title)
+// How the API writes a title: spaces for underscores, a capital first letter, "File:" spelled so.
+QString normalizedTitle(QString title)
 {
-    // The API takes underscores and spaces alike in titles.
     title.replace(u'_', u' ');
-    return title.startsWith(u"File:") ? title.mid(5) : title;
+    title = title.trimmed();
+    QString name = title;
+    const bool file = title.startsWith(u"file:", Qt::CaseInsensitive);
+    if (file)
+        name = title.mid(5).trimmed();
+    if (!name.isEmpty())
+        name[0] = name[0].toUpper();
+    return file ? QStringLiteral("File:") + name : name;
 }
+
+// A query string as PHP's parse_str reads it: "+" is a space, a later value wins.
+QHash<QString, QString> phpParameters(const QByteArray &query)
+{
+    QHash<QString, QString> parameters;
+    for (const QByteArray &pair : query.split('&')) {
+        if (pair.isEmpty())
+            continue;
+        const qsizetype equals = pair.indexOf('=');
+        const auto decode = [](QByteArray bytes) {
+            return QString::fromUtf8(QByteArray::fromPercentEncoding(bytes.replace('+', ' ')));
+        };
+        parameters.insert(decode(pair.left(equals < 0 ? pair.size() : equals)),
+                          equals < 0 ? QString() : decode(pair.mid(equals + 1)));
+    }
+    return parameters;
+}
+
+constexpr int MaxValues = 50; // of `ids` and `titles`, for a client without the bot right
 
 } // namespace
 
@@ -77,6 +103,14 @@ void FakeWikimedia::addFault(const QString &kind, Fault fault, int count, const 
     m_rules.append({kind, key, fault, count});
 }
 
+QMap<QString, int> FakeWikimedia::countByKind() const
+{
+    QMap<QString, int> counts;
+    for (const Request &request : requests)
+        ++counts[request.kind];
+    return counts;
+}
+
 QList<FakeWikimedia::Request> FakeWikimedia::requestsOf(const QString &kind) const
 {
     QList<Request> result;
@@ -84,6 +118,102 @@ QList<FakeWikimedia::Request> FakeWikimedia::requestsOf(const QString &kind) con
         if (request.kind == kind)
             result.append(request);
     return result;
+}
+
+QHash<QString, FakeWikimedia::Expected> FakeWikimedia::addCatalogue(const QList<std::pair<QString, QString>> &castles)
+{
+    QHash<QString, Expected> expected;
+    const auto item = [](qsizetype castle, int k = 0) { return QStringLiteral("Q%1").arg(1000 + castle * 10 + k); };
+    const auto addImage = [this](const QString &name, const QString &licence = QStringLiteral("CC BY-SA 4.0")) {
+        File file;
+        file.name = name;
+        file.size = {1024, 768};
+        file.licence = licence;
+        addFile(file);
+    };
+    QString sharedItem; // of the castle before, which the next one's search finds too
+    QString thumbFault;
+    for (qsizetype i = 0; i < castles.size(); ++i) {
+        const auto &[name, country] = castles[i];
+        const QString abroad = country == u"Q142" ? QStringLiteral("Q31") : QStringLiteral("Q142");
+        const QString id = item(i);
+        if (i % 11 == 3) {
+            expected.insert(name, {{}, QStringLiteral("rien de ce nom sur Wikidata")});
+            continue;
+        }
+        if (i % 19 == 2) {
+            addItem({id, name, {abroad}, QStringLiteral("Abroad %1.jpg").arg(i)});
+            addImage(QStringLiteral("Abroad %1.jpg").arg(i));
+            addSearch(name, {id});
+            expected.insert(name, {{}, QStringLiteral("rien de ce nom dans son pays sur Wikidata")});
+            continue;
+        }
+        if (i % 11 == 7) {
+            addItem({id, name, {country}, {}});
+            addItem({item(i, 1), name, {abroad}, QStringLiteral("Abroad %1.jpg").arg(i)});
+            addImage(QStringLiteral("Abroad %1.jpg").arg(i));
+            addSearch(name, {item(i, 1), id});
+            expected.insert(name, {{}, QStringLiteral("pas d'image sur Wikidata")});
+            continue;
+        }
+
+        // Its own item qualifies; the file's fate decides.
+        const qsizetype fileOwner = i % 29 == 13 ? i - 1 : i; // two castles on one file
+        QString image;                                        // as Wikidata writes it
+        QString file;                                         // as Commons names it
+        if (i % 29 == 12 || i % 29 == 13) {
+            image = file = QStringLiteral("Shared %1.jpg").arg(fileOwner);
+        } else if (i % 6 == 0) {
+            image = file = QStringLiteral("Tour + porte & cour = 100% n° %1.jpg").arg(i);
+        } else if (i % 6 == 1) {
+            image = QStringLiteral("vue %1.jpg").arg(i); // Commons writes it with a capital
+            file = QStringLiteral("Vue %1.jpg").arg(i);
+        } else {
+            image = file = QStringLiteral("Photo %1.jpg").arg(i);
+        }
+        addItem({id, name, {country}, image});
+        QStringList ids{id};
+        if (i % 11 == 5) {
+            // Namesakes first in search order: one abroad, one at home under another label.
+            addItem({item(i, 1), name, {abroad}, QStringLiteral("Abroad %1.jpg").arg(i)});
+            addItem({item(i, 2), name + QStringLiteral(" (ferme)"), {country}, QStringLiteral("Farm %1.jpg").arg(i)});
+            addImage(QStringLiteral("Abroad %1.jpg").arg(i));
+            addImage(QStringLiteral("Farm %1.jpg").arg(i));
+            ids = QStringList{item(i, 1), item(i, 2), id};
+        } else if (i % 31 == 6) {
+            // As many as a search gives, the castle's own last.
+            ids.clear();
+            for (int k = 1; k <= 6; ++k) {
+                addItem({item(i, k), name, {abroad}, {}});
+                ids.append(item(i, k));
+            }
+            ids.append(id);
+        }
+        if (!sharedItem.isEmpty())
+            ids.append(sharedItem);
+        sharedItem = i % 23 == 10 ? id : QString();
+        if (i % 23 == 10 && i + 1 < castles.size())
+            ids.append(item(i + 1));
+        addSearch(name, ids);
+
+        if (fileOwner % 13 == 4) {
+            addImage(file, QStringLiteral("CC BY-NC-SA 2.0"));
+            expected.insert(name, {{}, QStringLiteral("licence non libre (« CC BY-NC-SA 2.0 »")});
+        } else if (fileOwner % 17 == 9) {
+            expected.insert(name, {{}, QStringLiteral("manque sur Commons")});
+        } else {
+            addImage(file);
+            expected.insert(name, {id, {}});
+            if (thumbFault.isEmpty() && i >= 50)
+                thumbFault = QString(file).replace(u' ', u'_');
+        }
+    }
+    // The busy days: one 429 of each kind.
+    addFault(QStringLiteral("wbsearchentities"), Fault::TooManyRequests, 1, castles.value(20).first);
+    addFault(QStringLiteral("wbgetentities"), Fault::TooManyRequests, 1);
+    addFault(QStringLiteral("imageinfo"), Fault::TooManyRequests, 1);
+    addFault(QStringLiteral("thumb"), Fault::TooManyRequests, 1, thumbFault);
+    return expected;
 }
 
 QByteArray FakeWikimedia::jpeg(QSize size, Qt::GlobalColor color)
@@ -106,36 +236,51 @@ void FakeWikimedia::readRequest(QTcpSocket *socket)
     const QList<QByteArray> lines = buffer.left(end).split('\n');
     buffer.clear();
     const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
-    const QUrl target(QString::fromLatin1(requestLine.value(1)));
+    const QByteArray target = requestLine.value(1);
+    const qsizetype question = target.indexOf('?');
+    const QByteArray rawPath = target.left(question < 0 ? target.size() : question);
 
     Request request;
-    request.path = target.path();
-    request.query = QUrlQuery(target);
+    request.path = QUrl::fromPercentEncoding(rawPath);
+    request.query = QUrlQuery(QUrl(QString::fromLatin1(target)));
+    if (question >= 0)
+        request.parameters = phpParameters(target.mid(question + 1));
     request.atMs = m_clock.elapsed();
     for (const QByteArray &line : lines.mid(1)) {
         const qsizetype colon = line.indexOf(':');
         if (colon > 0 && line.left(colon).trimmed().toLower() == "user-agent")
             request.userAgent = line.mid(colon + 1).trimmed();
     }
-    const QString action = request.query.queryItemValue(QStringLiteral("action"));
+    const QString action = request.parameters.value(QStringLiteral("action"));
+    const auto listed = [&request](const char *name) {
+        request.key = request.parameters.value(QLatin1String(name));
+        request.values = request.key.split(u'|');
+    };
     if (request.path.startsWith(u"/thumb/")) {
         request.kind = QStringLiteral("thumb");
-        request.key = QUrl::fromPercentEncoding(request.path.mid(7).toUtf8());
-    } else if (action == u"wbsearchentities" || action == u"wbgetentities") {
+        request.key = request.path.mid(7);
+    } else if (action == u"wbsearchentities") {
         request.kind = action;
-        request.key = request.query.queryItemValue(QStringLiteral("search"), QUrl::FullyDecoded);
+        request.key = request.parameters.value(QStringLiteral("search"));
+    } else if (action == u"wbgetentities") {
+        request.kind = action;
+        listed("ids");
     } else if (action == u"query") {
         request.kind = QStringLiteral("imageinfo");
-        request.key = titleKey(request.query.queryItemValue(QStringLiteral("titles"), QUrl::FullyDecoded));
+        listed("titles");
+        for (QString &title : request.values)
+            title = normalizedTitle(title).mid(5);
+        if (request.values.size() == 1)
+            request.key = request.values.first();
     } else {
         request.kind = QStringLiteral("other");
     }
+    const Answer reply = answer(request);
     requests.append(request);
     maxInFlight = std::max(maxInFlight, ++m_inFlight);
     if (onRequest)
         onRequest(request);
 
-    const Answer reply = answer(request);
     if (reply.stall)
         return; // the client gives up, or the test ends
     QTimer::singleShot(answerDelayMs, socket, [this, socket, reply] {
@@ -144,11 +289,13 @@ void FakeWikimedia::readRequest(QTcpSocket *socket)
     });
 }
 
-FakeWikimedia::Answer FakeWikimedia::answer(const Request &request)
+FakeWikimedia::Answer FakeWikimedia::answer(Request &request)
 {
     for (Rule &rule : m_rules) {
-        if (rule.left > 0 && rule.kind == request.kind && (rule.key.isEmpty() || rule.key == request.key)) {
+        if (rule.left > 0 && rule.kind == request.kind &&
+            (rule.key.isEmpty() || rule.key == request.key || request.values.contains(rule.key))) {
             --rule.left;
+            request.faulted = true;
             return faultAnswer(rule.fault, request);
         }
     }
@@ -207,13 +354,26 @@ FakeWikimedia::Answer FakeWikimedia::faultAnswer(Fault fault, const Request &req
     return reply;
 }
 
+// The error api.php gives for a list longer than its limit (a warning and a cut list in older versions).
+FakeWikimedia::Answer FakeWikimedia::tooManyValues(const char *parameter)
+{
+    Answer reply;
+    reply.body = json(apiError(QStringLiteral("toomanyvalues"),
+                               QStringLiteral("Too many values supplied for parameter \"%1\". The limit is %2.")
+                                   .arg(parameter)
+                                   .arg(MaxValues)));
+    reply.headers.append(qMakePair(QByteArray("MediaWiki-API-Error"), QByteArray("toomanyvalues")));
+    return reply;
+}
+
 FakeWikimedia::Answer FakeWikimedia::wikidata(const Request &request) const
 {
     Answer reply;
-    const QString action = request.query.queryItemValue(QStringLiteral("action"));
+    const auto parameter = [&request](const char *name) { return request.parameters.value(QLatin1String(name)); };
+    const QString action = parameter("action");
     if (action == u"wbsearchentities") {
-        const QString term = request.query.queryItemValue(QStringLiteral("search"), QUrl::FullyDecoded);
-        const int limit = request.query.queryItemValue(QStringLiteral("limit")).toInt();
+        const QString term = parameter("search");
+        const int limit = parameter("limit").toInt();
         QJsonArray hits;
         for (const QString &id : m_searches.value(term)) {
             if (hits.size() >= (limit > 0 ? limit : 7))
@@ -232,8 +392,10 @@ FakeWikimedia::Answer FakeWikimedia::wikidata(const Request &request) const
         return reply;
     }
     if (action == u"wbgetentities") {
+        if (request.values.size() > MaxValues)
+            return tooManyValues("ids");
         QJsonObject entities;
-        for (const QString &id : request.query.queryItemValue(QStringLiteral("ids")).split(u'|')) {
+        for (const QString &id : request.values) {
             if (!m_items.contains(id)) {
                 entities.insert(id, QJsonObject{{"id", id}, {"missing", ""}});
                 continue;
@@ -270,20 +432,38 @@ FakeWikimedia::Answer FakeWikimedia::wikidata(const Request &request) const
 FakeWikimedia::Answer FakeWikimedia::commons(const Request &request) const
 {
     Answer reply;
-    const QString title = request.query.queryItemValue(QStringLiteral("titles"), QUrl::FullyDecoded);
-    const QString name = titleKey(title);
-    QJsonObject page{{"ns", 6}, {"title", "File:" + name}};
-    if (!m_files.contains(name)) {
-        page.insert("missing", true);
-    } else {
+    const auto parameter = [&request](const char *name) { return request.parameters.value(QLatin1String(name)); };
+    const QStringList titles = parameter("titles").split(u'|');
+    if (titles.size() > MaxValues)
+        return tooManyValues("titles");
+    const QSize frame(parameter("iiurlwidth").toInt(), parameter("iiurlheight").toInt());
+    const QStringList wanted = parameter("iiextmetadatafilter").split(u'|');
+
+    QJsonArray normalized;
+    QStringList asked; // each title once, as the API writes it
+    for (const QString &title : titles) {
+        const QString to = normalizedTitle(title);
+        if (to != title)
+            normalized.append(QJsonObject{{"fromencoded", false}, {"from", title}, {"to", to}});
+        if (!asked.contains(to))
+            asked.append(to);
+    }
+    // Missing pages come first, then the others in an order of the server's own: never the order asked.
+    QJsonArray missing;
+    QList<QJsonObject> found;
+    for (const QString &title : asked) {
+        const QString name = title.mid(5);
+        QJsonObject page{{"ns", title.startsWith(u"File:") ? 6 : 0}, {"title", title}};
+        if (!title.startsWith(u"File:") || !m_files.contains(name)) {
+            page.insert("missing", true);
+            missing.append(page);
+            continue;
+        }
         const File &file = m_files[name];
-        const QSize frame(request.query.queryItemValue(QStringLiteral("iiurlwidth")).toInt(),
-                          request.query.queryItemValue(QStringLiteral("iiurlheight")).toInt());
         const QSize thumbSize = thumbnailSize(file.size, frame);
         const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(QString(name).replace(u' ', u'_')));
         const QString thumbUrl = QStringLiteral("http://127.0.0.1:%1/thumb/%2").arg(port()).arg(encoded);
         QJsonObject meta;
-        const QStringList wanted = request.query.queryItemValue(QStringLiteral("iiextmetadatafilter")).split(u'|');
         const auto field = [&](const char *key, const QString &value) {
             if (!value.isNull() && (wanted == QStringList{QString()} || wanted.contains(QLatin1String(key))))
                 meta.insert(QLatin1String(key), QJsonObject{{"value", value}, {"source", "commons-desc-page"}});
@@ -292,7 +472,7 @@ FakeWikimedia::Answer FakeWikimedia::commons(const Request &request) const
         field("LicenseShortName", file.licence);
         field("LicenseUrl", file.licenceUrl);
         field("UsageTerms", file.licence);
-        page.insert("pageid", 4242);
+        page.insert("pageid", 4242 + int(qHash(name, 0) % 100000));
         page.insert("imagerepository", "local");
         page.insert("imageinfo", QJsonArray{QJsonObject{
                                      {"size", 123456},
@@ -306,11 +486,17 @@ FakeWikimedia::Answer FakeWikimedia::commons(const Request &request) const
                                      {"descriptionshorturl", "https://commons.wikimedia.test/w/index.php?curid=4242"},
                                      {"mime", file.mime},
                                      {"extmetadata", meta}}});
+        found.append(page);
     }
-    QJsonObject query{{"pages", QJsonArray{page}}};
-    if (title.contains(u'_'))
-        query.insert("normalized",
-                     QJsonArray{QJsonObject{{"fromencoded", false}, {"from", title}, {"to", "File:" + name}}});
+    std::sort(found.begin(), found.end(), [](const QJsonObject &a, const QJsonObject &b) {
+        return a.value("pageid").toInt() < b.value("pageid").toInt();
+    });
+    QJsonArray pages = missing;
+    for (const QJsonObject &page : found)
+        pages.append(page);
+    QJsonObject query{{"pages", pages}};
+    if (!normalized.isEmpty())
+        query.insert("normalized", normalized);
     reply.body = json({{"batchcomplete", true}, {"query", query}});
     return reply;
 }

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QSize>
 #include <QString>
@@ -17,8 +18,9 @@
 class QTcpSocket;
 
 // A stand-in for the Wikidata and Commons Action APIs and the thumbnail server, on 127.0.0.1: it answers
-// from its tables in the shapes the public API documentation shows, records every request, and can be
-// told to misbehave. HTTP/1.1, one request per connection ("Connection: close").
+// from its tables in the shapes the public API documentation shows, reads query strings as PHP does
+// ("+" is a space), takes up to 50 `ids` or `titles`, records every request, and can be told to
+// misbehave. HTTP/1.1, one request per connection ("Connection: close").
 class FakeWikimedia : public QObject
 {
     Q_OBJECT
@@ -56,9 +58,19 @@ public:
         QString kind;
         QString path;
         QUrlQuery query;
+        QHash<QString, QString> parameters; // as PHP reads the query string
         QByteArray userAgent;
-        qint64 atMs = 0; // since the server started
-        QString key;     // the search term, or the file name
+        qint64 atMs = 0;      // since the server started
+        QString key;          // the search term, the file name, or the `ids` or `titles` as sent
+        QStringList values;   // the `ids` or `titles`, one by one
+        bool faulted = false; // answered with one of the faults asked for
+    };
+    // What the fake's catalogue should give for a castle: the item whose photo is fetched, or else the
+    // words the summary gives as its reason.
+    struct Expected
+    {
+        QString item;
+        QString reason;
     };
 
     FakeWikimedia();
@@ -73,11 +85,18 @@ public:
     // The next `count` requests of `kind` (and `key` when given) are answered with `fault`.
     void addFault(const QString &kind, Fault fault, int count, const QString &key = {});
 
+    // Tables for every castle of `castles` (name, country item), varied as the real services are:
+    // namesakes abroad, items shared between two names, several castles on one file, long candidate
+    // lists, no item, no image, non-free licences, files missing on Commons, file names that need
+    // encoding or normalising, and a few 429 answers. Returns what becomes of each name.
+    QHash<QString, Expected> addCatalogue(const QList<std::pair<QString, QString>> &castles);
+
     // Called as each request arrives, before it is answered.
     std::function<void(const Request &)> onRequest;
 
     QList<Request> requests;
     QList<Request> requestsOf(const QString &kind) const;
+    QMap<QString, int> countByKind() const;
     int maxInFlight = 0;
     int answerDelayMs = 5; // keeps a request open long enough for a second one to show as overlapping
 
@@ -103,12 +122,13 @@ private:
     };
 
     void readRequest(QTcpSocket *socket);
-    Answer answer(const Request &request);
+    Answer answer(Request &request);
     Answer normalAnswer(const Request &request) const;
     Answer faultAnswer(Fault fault, const Request &request) const;
     Answer wikidata(const Request &request) const;
     Answer commons(const Request &request) const;
     Answer thumb(const Request &request) const;
+    static Answer tooManyValues(const char *parameter);
     void send(QTcpSocket *socket, const Answer &answer);
 
     QTcpServer m_server;

@@ -2,12 +2,14 @@
 // whole runs against a stand-in for Wikidata and Commons on the loopback address.
 #include "app/creditsdialog.h"
 #include "catalogue/photopath.h"
+#include "catalogue/readcastles.h"
 #include "fakewikimedia.h"
 #include "fixture.h"
 #include "lcl/error.h"
 #include "photos/command.h"
 #include "photos/console.h"
 #include "photos/credits.h"
+#include "photos/fetch.h"
 #include "photos/html.h"
 #include "photos/licence.h"
 #include "photos/wikimedia.h"
@@ -16,6 +18,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QImageReader>
+#include <QMap>
+#include <QSet>
 #include <QTest>
 #include <QTextStream>
 
@@ -57,6 +61,31 @@ Run fetch(const FakeWikimedia &server)
     return fetch(server, QStringList());
 }
 
+// The same through the settings, with at most `batch` ids or titles in one call.
+Run fetch(const FakeWikimedia &server, const QString &folder, int batch)
+{
+    Run run;
+    QTextStream out(&run.out);
+    QTextStream err(&run.err);
+    Console console(out, err, false);
+    FetchSettings settings;
+    settings.folder = folder;
+    settings.wikidataApi = server.wikidataApi();
+    settings.commonsApi = server.commonsApi();
+    settings.batch = batch;
+    run.code = fetchPhotos(settings, console);
+    return run;
+}
+
+// Every file under `folder`, by path, with its bytes.
+QMap<QString, QByteArray> contentsOf(const QString &folder)
+{
+    QMap<QString, QByteArray> contents;
+    for (const QString &file : filesUnder(folder))
+        contents.insert(file, fileBytes(folder + u'/' + file));
+    return contents;
+}
+
 // A castle the service knows well: found by its name, in its country, with a photo of `size`.
 void addCastle(FakeWikimedia &server, const QString &name, const QString &id, const QString &country,
                QSize size = QSize(1024, 768))
@@ -76,6 +105,31 @@ QSize jpegSize(const QString &path)
     if (reader.format() != "jpeg")
         return {};
     return reader.read().size();
+}
+
+// The names of the bundled catalogue, each once, with the items of their countries.
+QList<std::pair<QString, QString>> bundledCastles()
+{
+    TCastles lu, bnl, f1, f2, all;
+    readCastlesFile(QString::fromLatin1(BundledCatalogue), lu, bnl, f1, f2, all);
+    QList<std::pair<QString, QString>> castles;
+    QSet<QByteArray> seen;
+    for (const TCastle &castle : all)
+        if (!seen.contains(castle.Name)) {
+            seen.insert(castle.Name);
+            castles.append({QString::fromUtf8(castle.Name), Wikimedia::countryItem(castle.Country)});
+        }
+    return castles;
+}
+
+// "wbsearchentities 163, …": the requests a run made, by kind.
+QString requestCounts(const FakeWikimedia &server)
+{
+    QStringList parts;
+    const QMap<QString, int> counts = server.countByKind();
+    for (auto count = counts.cbegin(); count != counts.cend(); ++count)
+        parts.append(QStringLiteral("%1 %2").arg(count.key()).arg(count.value()));
+    return parts.join(QStringLiteral(", "));
 }
 
 QStringList keysOf(const QList<FakeWikimedia::Request> &requests)
@@ -240,27 +294,101 @@ private slots:
         QCOMPARE(list[1].frenchLabel, Vianden);
     }
 
-    // formatversion 1 keys pages by id; a missing file has no imageinfo. ("\/\/" in the JSON is "//", which
-    // moc would take for a comment inside a raw string.)
+    // formatversion 1 keys pages by id; formatversion 2 lists them in an order of its own, missing ones
+    // first, and maps the titles asked to its own spelling in "normalized". ("\/\/" in the JSON is "//",
+    // which moc would take for a comment inside a raw string.)
     void imageInfoShapes()
     {
-        const Wikimedia::ImageInfo v1 = Wikimedia::imageInfo(Wikimedia::parseAnswer(R"({"query": {"pages": {"77": {
+        const Wikimedia::ImageInfo v1 = Wikimedia::imageInfos(Wikimedia::parseAnswer(R"({"query": {"pages": {"77": {
             "ns": 6, "title": "File:A.jpg", "imageinfo": [{"thumburl": "\/\/upload.wikimedia.test/t/A.jpg",
             "thumbwidth": 400, "thumbheight": 267, "url": "\/\/upload.wikimedia.test/A.jpg", "mime": "image/jpeg",
             "descriptionurl": "\/\/commons.wikimedia.test/wiki/File:A.jpg",
             "extmetadata": {"Artist": {"value": "<i>Anne</i>", "source": "commons-desc-page"},
-                            "LicenseShortName": {"value": "CC BY 2.0"}, "LicenseUrl": {"value": "https:\/\/x/by/2.0"}}}]}}}})"));
+                            "LicenseShortName": {"value": "CC BY 2.0"}, "LicenseUrl": {"value": "https:\/\/x/by/2.0"}}}]}}}})"),
+                                                              {QStringLiteral("File:A.jpg")})
+                                            .value(QStringLiteral("File:A.jpg"))
+                                            .info;
         QVERIFY(!v1.missing);
         QCOMPARE(v1.thumbUrl.toString(), QStringLiteral("//upload.wikimedia.test/t/A.jpg"));
         QCOMPARE(v1.thumbSize, QSize(400, 267));
         QCOMPARE(v1.artist, QStringLiteral("<i>Anne</i>"));
         QCOMPARE(v1.licenceShortName, QStringLiteral("CC BY 2.0"));
         QCOMPARE(v1.licenceUrl, QStringLiteral("https://x/by/2.0"));
-        const Wikimedia::ImageInfo missing = Wikimedia::imageInfo(Wikimedia::parseAnswer(
-            R"({"batchcomplete": true, "query": {"pages": [{"ns": 6, "title": "File:B.jpg", "missing": true}]}})"));
-        QVERIFY(missing.missing);
-        QVERIFY_THROWS_EXCEPTION(Error, Wikimedia::imageInfo(Wikimedia::parseAnswer(R"({"batchcomplete": true})")));
+
+        const QStringList titles{"File:b_1.jpg", "File:C.jpg", "File:D.jpg", "File:Left out.jpg", "File:C.jpg"};
+        const QHash<QString, Wikimedia::FileInfo> v2 = Wikimedia::imageInfos(Wikimedia::parseAnswer(R"({
+            "batchcomplete": true, "query": {
+            "normalized": [{"fromencoded": false, "from": "File:b_1.jpg", "to": "File:B 1.jpg"}],
+            "pages": [{"ns": 6, "title": "File:B 1.jpg", "missing": true},
+                      {"ns": 6, "title": "File:D.jpg", "pageid": 3, "imageinfo": [{"mime": "image/jpeg"}]},
+                      {"ns": 6, "title": "File:C.jpg", "pageid": 9, "imageinfo": [{"url": "\/\/u.test/C.jpg",
+                       "width": 200, "height": 100, "mime": "image/jpeg"}]}]}})"),
+                                                                             titles);
+        QCOMPARE(v2.size(), 4);
+        QVERIFY(v2["File:b_1.jpg"].error.isEmpty() && v2["File:b_1.jpg"].info.missing);
+        QVERIFY(v2["File:C.jpg"].error.isEmpty() && !v2["File:C.jpg"].info.missing);
+        QCOMPARE(v2["File:C.jpg"].info.thumbUrl.toString(), QStringLiteral("//u.test/C.jpg"));
+        QCOMPARE(v2["File:C.jpg"].info.thumbSize, QSize(200, 100));
+        QCOMPARE(v2["File:D.jpg"].error,
+                 QStringLiteral("réponse inattendue du service (imageinfo sans adresse de l'image)"));
+        QCOMPARE(v2["File:Left out.jpg"].error,
+                 QStringLiteral("réponse inattendue du service (imageinfo sans « File:Left out.jpg »)"));
+
+        // No pages at all: every title is left out, and nothing is read past the end.
+        const QHash<QString, Wikimedia::FileInfo> empty = Wikimedia::imageInfos(
+            Wikimedia::parseAnswer(R"({"query": {"pages": {}}})"), {QStringLiteral("File:A.jpg")});
+        QVERIFY(!empty.value(QStringLiteral("File:A.jpg")).error.isEmpty());
+        QVERIFY_THROWS_EXCEPTION(Error, Wikimedia::imageInfos(Wikimedia::parseAnswer(R"({"batchcomplete": true})"),
+                                                              {QStringLiteral("File:A.jpg")}));
         QVERIFY_THROWS_EXCEPTION(Error, Wikimedia::parseAnswer("[1, 2]"));
+    }
+
+    // Lists of ids or titles for one call: at most so many values, and a URL the servers still read.
+    void batches_data()
+    {
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QList<int>>("sizes"); // values in each list
+        QStringList ids;
+        for (int i = 1; i <= 120; ++i)
+            ids << QStringLiteral("Q%1").arg(i);
+        const QString longName = QStringLiteral("File:Château fort de la vallée de l'Alzette, vu depuis le chemin "
+                                                "des remparts au soleil couchant (été %1).jpg");
+        QStringList titles;
+        for (int i = 0; i < 50; ++i)
+            titles << longName.arg(i); // about 175 bytes each once encoded
+        QTest::newRow("none") << QStringList() << 50 << QList<int>();
+        QTest::newRow("within one") << ids.first(50) << 50 << QList<int>{50};
+        QTest::newRow("50 at most") << ids << 50 << QList<int>{50, 50, 20};
+        QTest::newRow("one by one") << ids.first(3) << 1 << QList<int>{1, 1, 1};
+        QTest::newRow("long names") << titles << 50 << QList<int>{22, 22, 6};
+        QTest::newRow("longer alone than a list")
+            << QStringList{"Q1", QString(5000, u'x'), "Q2"} << 50 << QList<int>{1, 1, 1};
+    }
+    void batches()
+    {
+        QFETCH(QStringList, values);
+        QFETCH(int, count);
+        QFETCH(QList<int>, sizes);
+        const QStringList lists = Wikimedia::batches(values, count);
+        QList<int> found;
+        for (const QString &list : lists) {
+            found << int(list.count(u'|') + 1);
+            QVERIFY(QUrl::toPercentEncoding(list).size() <= Wikimedia::MaxBatchBytes || !list.contains(u'|'));
+        }
+        QCOMPARE(found, sizes);
+        QCOMPARE(lists.join(u'|'), values.join(u'|'));
+    }
+
+    // Every reserved character of a value is percent-encoded, so that PHP reads the value as it was.
+    void queryEncoding()
+    {
+        const QByteArray query = Wikimedia::encodeQuery(
+            {{QStringLiteral("titles"), QStringLiteral("File:Tour + porte & cour = 100% #2.jpg|File:Été.jpg")},
+             {QStringLiteral("a b"), QString()}});
+        QCOMPARE(query,
+                 QByteArray("titles=File%3ATour%20%2B%20porte%20%26%20cour%20%3D%20100%25%20%232.jpg%7CFile%3A%C3%"
+                            "89t%C3%A9.jpg&a%20b="));
     }
 
     // A few castles of each kind: photos that fit the frame, credits in plain text, a polite client.
@@ -313,7 +441,8 @@ private slots:
         QVERIFY(html.contains(QStringLiteral("Jean &amp; Marie Dupont")));
 
         // Polite: who is asking, maxlag on every API call, one request at a time.
-        QCOMPARE(server.requests.size(), 12);
+        // Three searches, one call for the items, one for the files, three photos.
+        QCOMPARE(server.requests.size(), 8);
         QCOMPARE(server.maxInFlight, 1);
         for (const FakeWikimedia::Request &request : server.requests) {
             QCOMPARE(request.userAgent, QByteArray("tourelix-photos/9.8.7 (https://github.com/tourelix/tourelix)"));
@@ -330,8 +459,9 @@ private slots:
         const FakeWikimedia::Request info = server.requestsOf(QStringLiteral("imageinfo")).first();
         QCOMPARE(info.query.queryItemValue(QStringLiteral("iiurlwidth")), QStringLiteral("400"));
         QCOMPARE(info.query.queryItemValue(QStringLiteral("iiurlheight")), QStringLiteral("300"));
-        QCOMPARE(info.query.queryItemValue(QStringLiteral("titles"), QUrl::FullyDecoded),
-                 QStringLiteral("File:Photo Q1.jpg"));
+        QCOMPARE(info.parameters.value(QStringLiteral("titles")),
+                 QStringLiteral("File:Photo Q1.jpg|File:Photo Q2.jpg|File:Photo Q3.jpg"));
+        QCOMPARE(server.requestsOf(QStringLiteral("wbgetentities")).first().values, (QStringList{"Q1", "Q2", "Q3"}));
     }
 
     // A folder without a catalogue gets the bundled one; the run goes through all of it.
@@ -351,6 +481,154 @@ private slots:
         QCOMPARE(fileBytes(folder + QStringLiteral("/castles.txt")), bundled);
         QCOMPARE(jpegSize(photoPath(folder, "Château de Vianden")), QSize(400, 300));
         QCOMPARE(server.requestsOf(QStringLiteral("wbsearchentities")).size(), 163);
+    }
+
+    // The whole bundled catalogue against a service as varied as the real one: every castle comes to what
+    // the service's tables say, in batches of at most 50 ids or titles, none asked twice; and asking one
+    // by one gives the same summary, photos and credits.
+    void fullCatalogue()
+    {
+        const QList<std::pair<QString, QString>> castles = bundledCastles();
+        QCOMPARE(castles.size(), 163);
+        QString summaries[2];
+        QMap<QString, QByteArray> folders[2];
+        for (const int batch : {Wikimedia::MaxBatch, 1}) {
+            WorkDir dir;
+            FakeWikimedia server;
+            server.answerDelayMs = 0;
+            const QHash<QString, FakeWikimedia::Expected> expected = server.addCatalogue(castles);
+
+            const Run run = fetch(server, dir.path(), batch);
+            qInfo("%s", qPrintable(QStringLiteral("%1 a call: %2 requests for %3 castles (%4 a castle): %5")
+                                       .arg(counted(batch, "id or title", "ids or titles"))
+                                       .arg(server.requests.size())
+                                       .arg(castles.size())
+                                       .arg(double(server.requests.size()) / castles.size(), 0, 'f', 2)
+                                       .arg(requestCounts(server))));
+            QCOMPARE(run.code, ExitCode::Success);
+            const PhotoCredits credits = readCreditsFile(creditsPath(dir.path()));
+            QHash<QByteArray, QString> credited;
+            for (const PhotoCredit &credit : credits)
+                credited.insert(credit.name, credit.wikidataId);
+            const QStringList lines = run.out.split(u'\n');
+            for (const auto &[name, country] : castles) {
+                const FakeWikimedia::Expected wanted = expected.value(name);
+                QCOMPARE(credited.value(name.toUtf8()), wanted.item);
+                QCOMPARE(QFileInfo::exists(photoPath(dir.path(), name.toUtf8())), !wanted.item.isEmpty());
+                if (wanted.item.isEmpty()) {
+                    const QString start = QStringLiteral("  %1 : ").arg(name);
+                    const auto said = std::find_if(lines.cbegin(), lines.cend(),
+                                                   [&](const QString &line) { return line.startsWith(start); });
+                    QVERIFY2(said != lines.cend() && said->contains(wanted.reason), qPrintable(name + u'\n' + run.out));
+                }
+            }
+            QCOMPARE(credits.size(),
+                     qsizetype(std::count_if(expected.cbegin(), expected.cend(),
+                                             [](const auto &wanted) { return !wanted.item.isEmpty(); })));
+
+            // Batches within the limit, each id or file asked once (but for the retry of a busy answer).
+            for (const QString &kind : {QStringLiteral("wbgetentities"), QStringLiteral("imageinfo")}) {
+                QSet<QString> asked;
+                for (const FakeWikimedia::Request &request : server.requestsOf(kind)) {
+                    QVERIFY2(request.values.size() <= batch, qPrintable(request.key));
+                    if (request.faulted)
+                        continue;
+                    for (const QString &value : request.values) {
+                        QVERIFY2(!asked.contains(value), qPrintable(kind + u' ' + value));
+                        asked.insert(value);
+                    }
+                }
+            }
+            QCOMPARE(server.maxInFlight, 1);
+            const int index = batch == 1 ? 1 : 0;
+            summaries[index] = run.out.mid(run.out.indexOf(QStringLiteral("Photos téléchargées")));
+            folders[index] = contentsOf(dir.path());
+        }
+        QCOMPARE(summaries[0], summaries[1]);
+        QCOMPARE(folders[0].keys(), folders[1].keys());
+        QVERIFY(folders[0] == folders[1]);
+    }
+
+    // Values from one answer that would slip into the next call as more ids or titles fail their castle
+    // alone, and are never sent.
+    void injectedValues_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("image");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("an id that is no item")
+            << "Q1|Q9"
+            << "One.jpg"
+            << "réponse inattendue du service (wbsearchentities, « Q1|Q9 » n'est pas un élément)";
+        QTest::newRow("a file name with a separator")
+            << "Q1"
+            << "One.jpg|File:Nine.jpg"
+            << "l'image de Q1 sur Wikidata n'est pas un nom de fichier : « One.jpg|File:Nine.jpg »";
+        QTest::newRow("a file name with a line break") << "Q1"
+                                                       << "One\n.jpg"
+                                                       << "l'image de Q1 sur Wikidata n'est pas un nom";
+    }
+    void injectedValues()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, image);
+        QFETCH(QString, reason);
+        WorkDir dir;
+        dir.writeLines({"LUX B Château de Vianden", "LUX B Château de Clervaux"});
+        FakeWikimedia server;
+        server.addItem({id, Vianden, {"Q32"}, image});
+        server.addSearch(Vianden, {id});
+        addCastle(server, "Château de Clervaux", "Q2", "Q32");
+        const Run run = fetch(server);
+        QCOMPARE(run.code, ExitCode::Failure);
+        QVERIFY2(run.out.contains(QStringLiteral("Photos téléchargées : 1\nDéjà là : 0\nIntrouvables : 1\n"
+                                                 "  Château de Vianden : ") +
+                                  reason),
+                 qPrintable(run.out));
+        QCOMPARE(server.requestsOf(QStringLiteral("wbgetentities")).first().values.contains(QStringLiteral("Q9")),
+                 false);
+        QCOMPARE(server.requestsOf(QStringLiteral("imageinfo")).first().values, QStringList{"Photo Q2.jpg"});
+    }
+
+    // A batched call that gives nothing usable fails the castles it concerns, and only those: here the
+    // first two castles share each call, the third has its own.
+    void batchFailure_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("items unreadable") << "wbgetentities" << int(FakeWikimedia::Fault::MalformedJson)
+                                          << "réponse illisible du service (JSON invalide";
+        QTest::newRow("files cut short") << "imageinfo" << int(FakeWikimedia::Fault::CutShort)
+                                         << "réponse coupée avant la fin";
+        QTest::newRow("files unreadable")
+            << "imageinfo" << int(FakeWikimedia::Fault::MalformedJson) << "réponse illisible du service (JSON invalide";
+    }
+    void batchFailure()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, fault);
+        QFETCH(QString, reason);
+        WorkDir dir;
+        dir.writeLines({"LUX B Château de Vianden", "LUX B Château de Clervaux", "LUX B Château de Beaufort"});
+        FakeWikimedia server;
+        addCastle(server, Vianden, "Q1", "Q32");
+        addCastle(server, "Château de Clervaux", "Q2", "Q32");
+        addCastle(server, "Château de Beaufort", "Q3", "Q32");
+        server.addFault(kind, FakeWikimedia::Fault(fault), 1);
+
+        // One id a castle: room for the next search while 1 + 7 ids fit.
+        const Run run = fetch(server, dir.path(), Wikimedia::SearchLimit + 1);
+        QCOMPARE(run.code, ExitCode::Failure);
+        QVERIFY2(run.out.contains(QStringLiteral("Photos téléchargées : 1\nDéjà là : 0\nIntrouvables : 2\n"
+                                                 "  Château de Vianden : %1")
+                                      .arg(reason)),
+                 qPrintable(run.out));
+        QVERIFY2(run.out.contains(QStringLiteral("\n  Château de Clervaux : %1").arg(reason)), qPrintable(run.out));
+        QCOMPARE(server.requestsOf(kind).size(), 2);
+        QCOMPARE(server.requestsOf(kind).first().values.size(), 2);
+        QCOMPARE(filesUnder(dir.path()),
+                 (QStringList{"castles.txt", "pics/Château de Beaufort.jpg", "pics/credits.tsv"}));
     }
 
     // One castle, "Château de Vianden" in Luxembourg (Q32), and two items the search finds for it.
@@ -513,7 +791,7 @@ private slots:
         QCOMPARE(run.err, QStringLiteral("Wikimedia Commons est encore occupé après 5 essais (HTTP 503) : rien n'a "
                                          "été écrit.\n"));
         QCOMPARE(server.requestsOf(QStringLiteral("imageinfo")).size(), 5);
-        QCOMPARE(server.requestsOf(QStringLiteral("wbsearchentities")).size(), 1);
+        QCOMPARE(server.requestsOf(QStringLiteral("wbsearchentities")).size(), 2);
         QCOMPARE(filesUnder(dir.path()), QStringList{QStringLiteral("castles.txt")});
     }
 
@@ -566,22 +844,35 @@ private slots:
         QCOMPARE(readCreditsFile(creditsPath(dir.path())).size(), force ? 2 : 1);
     }
 
-    // Ctrl+C while the second castle is under way, then the same command again.
+    // Ctrl+C during a step of a batch of three castles, then the same command again: whatever was written
+    // is whole, the castles under way are abandoned and searched again.
     void interruptedAndResumed_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("key");
-        QTest::newRow("during the search") << "wbsearchentities"
-                                           << "Château de Clervaux";
-        QTest::newRow("during the download") << "thumb"
-                                             << "Photo_Q2.jpg";
+        QTest::addColumn<QString>("abandoned");
+        QTest::addColumn<int>("written"); // photos of the first run, in catalogue order
+        const QString one = QStringLiteral(" et 1 autre château en cours sont abandonnés");
+        QTest::newRow("during the second search") << "wbsearchentities"
+                                                  << "Château de Clervaux"
+                                                  << "« Château de Vianden »" + one << 0;
+        QTest::newRow("during the call for the items")
+            << "wbgetentities"
+            << "Q1|Q2|Q3"
+            << "« Château de Vianden » et 2 autres châteaux en cours sont abandonnés" << 0;
+        QTest::newRow("during the second download") << "thumb"
+                                                    << "Photo_Q2.jpg"
+                                                    << "« Château de Clervaux »" + one << 1;
     }
     void interruptedAndResumed()
     {
         QFETCH(QString, kind);
         QFETCH(QString, key);
+        QFETCH(QString, abandoned);
+        QFETCH(int, written);
         WorkDir dir;
         dir.writeLines({"LUX B Château de Vianden", "LUX B Château de Clervaux", "LUX B Château de Beaufort"});
+        const QList<QByteArray> names{"Château de Vianden", "Château de Clervaux", "Château de Beaufort"};
         FakeWikimedia server;
         addCastle(server, Vianden, "Q1", "Q32");
         addCastle(server, "Château de Clervaux", "Q2", "Q32");
@@ -594,22 +885,31 @@ private slots:
 
         const Run first = fetch(server);
         QCOMPARE(first.code, ExitCode::Interrupted);
-        QVERIFY2(first.err.startsWith(QStringLiteral("Interrompu : « Château de Clervaux » est abandonné")),
-                 qPrintable(first.err));
-        QVERIFY2(first.out.contains(QStringLiteral("Pas encore cherchés : 2")), qPrintable(first.out));
-        QCOMPARE(filesUnder(dir.path()),
-                 (QStringList{"castles.txt", "pics/Château de Vianden.jpg", "pics/credits.tsv"}));
-        QCOMPARE(readCreditsFile(creditsPath(dir.path())).size(), 1);
+        QCOMPARE(first.err,
+                 QStringLiteral("Interrompu : %1 ; les fichiers déjà écrits sont complets.\n").arg(abandoned));
+        QVERIFY2(first.out.contains(QStringLiteral("Pas encore cherchés : %1").arg(3 - written)),
+                 qPrintable(first.out));
+        QStringList files{"castles.txt"};
+        for (const QByteArray &name : names.first(written))
+            files << QStringLiteral("pics/%1.jpg").arg(QString::fromUtf8(name));
+        if (written > 0)
+            files << "pics/credits.tsv";
+        QCOMPARE(filesUnder(dir.path()), files);
+        QCOMPARE(readCreditsFile(creditsPath(dir.path())).size(), written);
         const QByteArray vianden = fileBytes(photoPath(dir.path(), "Château de Vianden"));
-        QCOMPARE(jpegSize(photoPath(dir.path(), "Château de Vianden")), QSize(400, 300));
+        if (written > 0)
+            QCOMPARE(jpegSize(photoPath(dir.path(), "Château de Vianden")), QSize(400, 300));
 
         server.onRequest = nullptr;
         server.requests.clear();
         const Run second = fetch(server);
         QCOMPARE(second.code, ExitCode::Success);
-        QCOMPARE(keysOf(server.requestsOf(QStringLiteral("wbsearchentities"))),
-                 (QStringList{"Château de Clervaux", "Château de Beaufort"}));
-        QCOMPARE(fileBytes(photoPath(dir.path(), "Château de Vianden")), vianden);
+        QStringList searched;
+        for (const QByteArray &name : names.mid(written))
+            searched << QString::fromUtf8(name);
+        QCOMPARE(keysOf(server.requestsOf(QStringLiteral("wbsearchentities"))), searched);
+        if (written > 0)
+            QCOMPARE(fileBytes(photoPath(dir.path(), "Château de Vianden")), vianden);
         const PhotoCredits credits = readCreditsFile(creditsPath(dir.path()));
         QCOMPARE(credits.size(), 3);
         QCOMPARE(credits[1].name, QByteArray("Château de Clervaux"));
