@@ -153,6 +153,7 @@ WikimediaClient::Settings clientSettings(const FetchSettings &settings)
     client.userAgent = Wikimedia::userAgent(QCoreApplication::applicationVersion());
     client.retry = settings.retry;
     client.timeoutMs = settings.timeoutMs;
+    client.deadlineMs = settings.deadlineMs;
     return client;
 }
 

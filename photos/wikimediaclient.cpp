@@ -1,6 +1,10 @@
 #include "wikimediaclient.h"
 
+#include "photos/console.h"
+
 #include <QEventLoop>
+#include <QHostAddress>
+#include <QHostInfo>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
@@ -27,6 +31,58 @@ bool isUnreachable(QNetworkReply::NetworkError error)
     default:
         return false;
     }
+}
+
+// Qt's own words are English (and its French translation misses some): the reasons the user reads.
+QString networkReason(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("connexion refusée");
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("connexion fermée par le serveur");
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("serveur introuvable");
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError:
+        return QStringLiteral("pas de réponse à temps");
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("connexion sécurisée impossible");
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+        return QStringLiteral("réseau indisponible");
+    case QNetworkReply::TooManyRedirectsError:
+        return QStringLiteral("trop de redirections");
+    case QNetworkReply::InsecureRedirectError:
+        return QStringLiteral("redirection refusée");
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+        return QStringLiteral("mandataire (proxy) injoignable ou refusant");
+    case QNetworkReply::ProtocolUnknownError:
+    case QNetworkReply::ProtocolInvalidOperationError:
+    case QNetworkReply::ProtocolFailure:
+        return QStringLiteral("réponse hors du protocole HTTP");
+    default:
+        return QStringLiteral("erreur réseau n° %1").arg(int(error));
+    }
+}
+
+// Link-local addresses (169.254.0.0/16, fe80::/10) are where cloud machines keep their secrets.
+bool isLinkLocal(const QHostAddress &address)
+{
+    bool mapped = false;
+    const quint32 ipv4 = address.toIPv4Address(&mapped);
+    if (mapped && (ipv4 >> 16) == 0xa9fe)
+        return true;
+    return address.isLinkLocal();
+}
+
+QString megabytes(qint64 bytes)
+{
+    return QStringLiteral("%1 Mio").arg(bytes >> 20);
 }
 
 } // namespace
@@ -68,7 +124,7 @@ QByteArray WikimediaClient::get(const QString &service, const QUrl &url, Kind ki
 {
     for (int tries = 1;; ++tries) {
         throwIfInterrupted();
-        const Reply reply = getOnce(url);
+        const Reply reply = getFollowing(url, kind == Kind::Api ? m_settings.maxAnswerBytes : m_settings.maxFileBytes);
         throwIfInterrupted();
         QString busy;
         if (reply.failure.isEmpty()) {
@@ -106,42 +162,143 @@ QByteArray WikimediaClient::get(const QString &service, const QUrl &url, Kind ki
     }
 }
 
-WikimediaClient::Reply WikimediaClient::getOnce(const QUrl &url)
+QString WikimediaClient::addressRefusal(const QUrl &url)
 {
+    if (url.scheme() != u"http" && url.scheme() != u"https")
+        return QStringLiteral("adresse ni http ni https : %1").arg(url.toString().left(200));
+    const QString host = url.host();
+    const QString refused = QStringLiteral("adresse locale de lien refusée : %1").arg(host);
+    if (QHostAddress address(host); !address.isNull())
+        return isLinkLocal(address) ? refused : QString();
+    // A name is looked up first (Qt keeps the answer for the connection); failing that, the connection
+    // itself tells why.
+    QEventLoop loop;
+    QHostInfo found;
+    bool done = false;
+    QHostInfo::lookupHost(host, &loop, [&](const QHostInfo &info) {
+        found = info;
+        done = true;
+        loop.quit();
+    });
+    QTimer::singleShot(m_settings.deadlineMs, &loop, &QEventLoop::quit);
+    m_loop = &loop;
+    if (!done && !m_interrupted)
+        loop.exec();
+    m_loop = nullptr;
+    for (const QHostAddress &address : found.addresses())
+        if (isLinkLocal(address))
+            return refused;
+    return {};
+}
+
+WikimediaClient::Reply WikimediaClient::getOnce(const QUrl &url, qint64 maxBytes)
+{
+    Reply result;
+    if (const QString refusal = addressRefusal(url); !refusal.isEmpty() || m_interrupted) {
+        result.failure = refusal;
+        result.failureKind = RequestFailed::Refused;
+        return result;
+    }
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::UserAgentHeader, m_settings.userAgent);
     request.setTransferTimeout(m_settings.timeoutMs);
+    // Redirects are followed by getFollowing(), which looks at each hop.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply *reply = m_manager.get(request);
     reply->setParent(nullptr);
     const std::unique_ptr<QNetworkReply> owner(reply);
+    // Qt buffers no more than this ahead of what is read here.
+    reply->setReadBufferSize(256 << 10);
 
     QEventLoop loop;
+    QString failure;
+    RequestFailed::Kind failureKind = RequestFailed::Broken;
+    const auto fail = [&](RequestFailed::Kind kind, const QString &why) {
+        if (failure.isEmpty()) {
+            failure = why;
+            failureKind = kind;
+        }
+        reply->abort();
+    };
+    const QString tooLarge = QStringLiteral("réponse trop grande (plus de %1)").arg(megabytes(maxBytes));
+    connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
+        bool known = false;
+        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (known && announced > maxBytes)
+            fail(RequestFailed::Broken, tooLarge);
+    });
+    connect(reply, &QNetworkReply::readyRead, &loop, [&] {
+        result.body += reply->read(maxBytes + 1 - result.body.size());
+        if (result.body.size() > maxBytes)
+            fail(RequestFailed::Broken, tooLarge);
+    });
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    connect(&deadline, &QTimer::timeout, &loop, [&] {
+        const bool answering = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+        fail(answering ? RequestFailed::Broken : RequestFailed::Unreachable,
+             QStringLiteral("pas de réponse complète en %1").arg(durationText(m_settings.deadlineMs)));
+    });
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    deadline.start(m_settings.deadlineMs);
     m_loop = &loop;
     if (!m_interrupted && !reply->isFinished())
         loop.exec();
     m_loop = nullptr;
+    deadline.stop();
 
-    Reply result;
     if (m_interrupted) {
         reply->abort();
         return result;
     }
+    if (!failure.isEmpty()) {
+        result.failure = failure;
+        result.failureKind = failureKind;
+        if (failureKind != RequestFailed::Unreachable)
+            m_answered = true;
+        return result;
+    }
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (result.status >= 300 && result.status < 400)
+        result.location = url.resolved(QUrl::fromEncoded(reply->rawHeader("Location"), QUrl::StrictMode));
     result.retryAfter = reply->rawHeader("Retry-After");
-    result.body = reply->readAll();
+    result.body += reply->read(maxBytes + 1 - result.body.size());
+    if (result.body.size() > maxBytes) {
+        result.failure = tooLarge;
+        return result;
+    }
     const QNetworkReply::NetworkError error = reply->error();
     if (result.status == 0 || (error != QNetworkReply::NoError && result.status < 400)) {
         // No status, or a status and then a broken transfer.
-        result.failure = reply->errorString();
+        result.failure = networkReason(error);
         result.failureKind =
             result.status == 0 && isUnreachable(error) ? RequestFailed::Unreachable : RequestFailed::Broken;
         if (result.status != 0 || error == QNetworkReply::RemoteHostClosedError)
-            result.failure = QStringLiteral("réponse coupée avant la fin (%1)").arg(reply->errorString());
+            result.failure = QStringLiteral("réponse coupée avant la fin (%1)").arg(networkReason(error));
         return result;
     }
     m_answered = true;
     return result;
+}
+
+WikimediaClient::Reply WikimediaClient::getFollowing(const QUrl &url, qint64 maxBytes)
+{
+    QUrl at = url;
+    for (int hops = 0;; ++hops) {
+        Reply reply = getOnce(at, maxBytes);
+        if (!reply.failure.isEmpty() || reply.status < 300 || reply.status >= 400 || m_interrupted)
+            return reply;
+        reply.failureKind = RequestFailed::Refused;
+        if (hops >= m_settings.maxRedirects)
+            reply.failure = QStringLiteral("trop de redirections (%1)").arg(hops + 1);
+        else if (!reply.location.isValid() || reply.location.isEmpty())
+            reply.failure = QStringLiteral("redirection sans adresse valable (HTTP %1)").arg(reply.status);
+        else if (const QString refusal = addressRefusal(reply.location); !refusal.isEmpty())
+            reply.failure = QStringLiteral("redirection refusée : %1").arg(refusal);
+        if (!reply.failure.isEmpty())
+            return reply;
+        at = reply.location;
+    }
 }
 
 void WikimediaClient::wait(int ms)

@@ -40,7 +40,13 @@ public:
     {
         QByteArray userAgent;
         Wikimedia::RetryPolicy retry;
-        int timeoutMs = 30'000; // without a byte received, a request is given up
+        int timeoutMs = 30'000;   // without a byte received, a request is given up
+        int deadlineMs = 120'000; // whatever comes, a request is given up after this long
+        // Most bytes of one answer: an API answer of ours takes a few hundred KiB, a thumbnail of the
+        // photo frame less than one MiB.
+        qint64 maxAnswerBytes = 4 << 20;
+        qint64 maxFileBytes = 8 << 20;
+        int maxRedirects = 5; // hops followed for one request
     };
 
     explicit WikimediaClient(const Settings &settings, QObject *parent = nullptr);
@@ -68,13 +74,16 @@ private:
         int status = 0;
         QByteArray body;
         QByteArray retryAfter;
+        QUrl location;   // of a redirect
         QString failure; // empty when a whole answer came
         RequestFailed::Kind failureKind = RequestFailed::Broken;
     };
     enum class Kind { Api, File };
 
     QByteArray get(const QString &service, const QUrl &url, Kind kind, QJsonObject *answer);
-    Reply getOnce(const QUrl &url);
+    Reply getOnce(const QUrl &url, qint64 maxBytes);
+    Reply getFollowing(const QUrl &url, qint64 maxBytes);
+    QString addressRefusal(const QUrl &url);
     void wait(int ms);
     void throwIfInterrupted() const;
 

@@ -88,6 +88,15 @@ FakeWikimedia::FakeWikimedia()
     });
 }
 
+FakeWikimedia::~FakeWikimedia()
+{
+    // Connections still open (a long answer on its way) close without calling back into a half-destroyed server.
+    for (QTcpSocket *socket : m_server.findChildren<QTcpSocket *>()) {
+        socket->disconnect();
+        delete socket;
+    }
+}
+
 QUrl FakeWikimedia::wikidataApi() const
 {
     return QUrl(QStringLiteral("http://127.0.0.1:%1/wikidata/w/api.php").arg(port()));
@@ -246,6 +255,7 @@ void FakeWikimedia::readRequest(QTcpSocket *socket)
     if (question >= 0)
         request.parameters = phpParameters(target.mid(question + 1));
     request.atMs = m_clock.elapsed();
+    request.target = target;
     for (const QByteArray &line : lines.mid(1)) {
         const qsizetype colon = line.indexOf(':');
         if (colon > 0 && line.left(colon).trimmed().toLower() == "user-agent")
@@ -350,6 +360,32 @@ FakeWikimedia::Answer FakeWikimedia::faultAnswer(Fault fault, const Request &req
     case Fault::Stall:
         reply.stall = true;
         break;
+    case Fault::Huge:
+    case Fault::HugeUnannounced:
+        reply.unannounced = fault == Fault::HugeUnannounced;
+        reply.contentType = request.kind == u"thumb" ? "image/jpeg" : "application/json; charset=utf-8";
+        reply.streamed = qint64(600) << 20;
+        break;
+    case Fault::Drip:
+        reply.streamed = 1000;
+        reply.dripMs = 200;
+        break;
+    case Fault::Redirect:
+    case Fault::RedirectLinkLocal:
+    case Fault::RedirectFile: {
+        reply.status = 302;
+        reply.contentType = "text/html";
+        reply.body = "<p>Moved</p>";
+        // Somewhere new each time: a client may take the same address twice for a loop.
+        static int hop = 0;
+        QByteArray to = request.target + (request.target.contains('?') ? "&hop=" : "?hop=") + QByteArray::number(++hop);
+        if (fault == Fault::RedirectLinkLocal)
+            to = "http://169.254.169.254/latest/meta-data/x.jpg";
+        else if (fault == Fault::RedirectFile)
+            to = "file:///etc/passwd";
+        reply.headers.append(qMakePair(QByteArray("Location"), to));
+        break;
+    }
     }
     return reply;
 }
@@ -462,7 +498,9 @@ FakeWikimedia::Answer FakeWikimedia::commons(const Request &request) const
         const File &file = m_files[name];
         const QSize thumbSize = thumbnailSize(file.size, frame);
         const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(QString(name).replace(u' ', u'_')));
-        const QString thumbUrl = QStringLiteral("http://127.0.0.1:%1/thumb/%2").arg(port()).arg(encoded);
+        const QString thumbUrl = file.thumbUrl.isEmpty()
+                                     ? QStringLiteral("http://127.0.0.1:%1/thumb/%2").arg(port()).arg(encoded)
+                                     : file.thumbUrl;
         QJsonObject meta;
         const auto field = [&](const char *key, const QString &value) {
             if (!value.isNull() && (wanted == QStringList{QString()} || wanted.contains(QLatin1String(key))))
@@ -525,13 +563,38 @@ FakeWikimedia::Answer FakeWikimedia::thumb(const Request &request) const
 void FakeWikimedia::send(QTcpSocket *socket, const Answer &answer)
 {
     static const QHash<int, QByteArray> reasons{
-        {200, "OK"}, {404, "Not Found"}, {429, "Too Many Requests"}, {503, "Service Unavailable"}};
+        {200, "OK"}, {302, "Found"}, {404, "Not Found"}, {429, "Too Many Requests"}, {503, "Service Unavailable"}};
     QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reasons.value(answer.status, "Error") +
-                      "\r\nContent-Type: " + answer.contentType +
-                      "\r\nContent-Length: " + QByteArray::number(answer.body.size()) + "\r\nConnection: close\r\n";
+                      "\r\nContent-Type: " + answer.contentType + "\r\nConnection: close\r\n";
+    if (!answer.unannounced)
+        head +=
+            "Content-Length: " + QByteArray::number(answer.streamed ? answer.streamed : answer.body.size()) + "\r\n";
     for (const auto &[name, value] : answer.headers)
         head += name + ": " + value + "\r\n";
     socket->write(head + "\r\n");
-    socket->write(answer.cutShort ? answer.body.left(answer.body.size() / 2) : answer.body);
+    if (answer.streamed) {
+        stream(socket, answer.streamed, answer.dripMs);
+        return;
+    }
+    const QByteArray body = answer.cutShort ? answer.body.left(answer.body.size() / 2) : answer.body;
+    bodyBytesSent += body.size();
+    socket->write(body);
     socket->disconnectFromHost();
+}
+
+// Sends the next part of a long body once the last one has left, until the client goes.
+void FakeWikimedia::stream(QTcpSocket *socket, qint64 left, int dripMs)
+{
+    if (left <= 0 || socket->state() != QAbstractSocket::ConnectedState) {
+        socket->disconnectFromHost();
+        return;
+    }
+    if (socket->bytesToWrite() > 0) {
+        QTimer::singleShot(1, socket, [this, socket, left, dripMs] { stream(socket, left, dripMs); });
+        return;
+    }
+    const qint64 part = dripMs > 0 ? 1 : std::min<qint64>(left, 64 << 10);
+    socket->write(QByteArray(part, dripMs > 0 ? ' ' : '\0'));
+    bodyBytesSent += part;
+    QTimer::singleShot(dripMs, socket, [this, socket, left, part, dripMs] { stream(socket, left - part, dripMs); });
 }

@@ -43,14 +43,21 @@ public:
         QString licenceUrl = QStringLiteral("https://creativecommons.org/licenses/by-sa/4.0");
         QSize served;     // when set, the size actually sent, whatever the answer said
         QByteArray bytes; // when set, sent as they are
+        QString thumbUrl; // when set, the thumbnail's address in the answer
     };
     enum class Fault {
-        TooManyRequests, // HTTP 429 with Retry-After
-        Unavailable,     // HTTP 503 with Retry-After
-        Maxlag,          // HTTP 200, a maxlag error and Retry-After, as api.php answers with maxlag=5
-        CutShort,        // the whole length announced, half the body sent, connection closed
-        MalformedJson,   // HTTP 200 and a body that is no JSON
-        Stall,           // never answers
+        TooManyRequests,   // HTTP 429 with Retry-After
+        Unavailable,       // HTTP 503 with Retry-After
+        Maxlag,            // HTTP 200, a maxlag error and Retry-After, as api.php answers with maxlag=5
+        CutShort,          // the whole length announced, half the body sent, connection closed
+        MalformedJson,     // HTTP 200 and a body that is no JSON
+        Stall,             // never answers
+        Huge,              // HTTP 200 announcing 600 MB, sent as fast as the client reads
+        HugeUnannounced,   // the same without a Content-Length, ended by closing the connection
+        Drip,              // HTTP 200 announcing 1000 bytes, sent one every 200 ms
+        Redirect,          // HTTP 302 to the same address (told n times: n hops)
+        RedirectLinkLocal, // HTTP 302 to http://169.254.169.254/…
+        RedirectFile,      // HTTP 302 to file:///etc/passwd
     };
     // Kinds of request: "wbsearchentities", "wbgetentities", "imageinfo", "thumb", "other".
     struct Request
@@ -61,6 +68,7 @@ public:
         QHash<QString, QString> parameters; // as PHP reads the query string
         QByteArray userAgent;
         qint64 atMs = 0;      // since the server started
+        QByteArray target;    // the path and query as sent
         QString key;          // the search term, the file name, or the `ids` or `titles` as sent
         QStringList values;   // the `ids` or `titles`, one by one
         bool faulted = false; // answered with one of the faults asked for
@@ -74,6 +82,7 @@ public:
     };
 
     FakeWikimedia();
+    ~FakeWikimedia() override;
 
     QUrl wikidataApi() const;
     QUrl commonsApi() const;
@@ -98,7 +107,8 @@ public:
     QList<Request> requestsOf(const QString &kind) const;
     QMap<QString, int> countByKind() const;
     int maxInFlight = 0;
-    int answerDelayMs = 5; // keeps a request open long enough for a second one to show as overlapping
+    int answerDelayMs = 5;    // keeps a request open long enough for a second one to show as overlapping
+    qint64 bodyBytesSent = 0; // of every answer, headers left out
 
     // The JPEG of a file as the thumbnail server sends it.
     static QByteArray jpeg(QSize size, Qt::GlobalColor color = Qt::darkCyan);
@@ -119,6 +129,9 @@ private:
         QList<QPair<QByteArray, QByteArray>> headers;
         bool cutShort = false;
         bool stall = false;
+        qint64 streamed = 0;      // when set, this many bytes announced and sent as the client reads them
+        int dripMs = 0;           // with `streamed`: one byte each time
+        bool unannounced = false; // no Content-Length
     };
 
     void readRequest(QTcpSocket *socket);
@@ -130,6 +143,7 @@ private:
     Answer thumb(const Request &request) const;
     static Answer tooManyValues(const char *parameter);
     void send(QTcpSocket *socket, const Answer &answer);
+    void stream(QTcpSocket *socket, qint64 left, int dripMs);
 
     QTcpServer m_server;
     QElapsedTimer m_clock;

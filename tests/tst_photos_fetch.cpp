@@ -24,6 +24,7 @@
 #include <QTextStream>
 
 #include <csignal>
+#include <functional>
 
 namespace {
 
@@ -61,8 +62,8 @@ Run fetch(const FakeWikimedia &server)
     return fetch(server, QStringList());
 }
 
-// The same through the settings, with at most `batch` ids or titles in one call.
-Run fetch(const FakeWikimedia &server, const QString &folder, int batch)
+// The same through the settings, changed by `change`.
+Run fetch(const FakeWikimedia &server, const QString &folder, const std::function<void(FetchSettings &)> &change)
 {
     Run run;
     QTextStream out(&run.out);
@@ -72,9 +73,15 @@ Run fetch(const FakeWikimedia &server, const QString &folder, int batch)
     settings.folder = folder;
     settings.wikidataApi = server.wikidataApi();
     settings.commonsApi = server.commonsApi();
-    settings.batch = batch;
+    change(settings);
     run.code = fetchPhotos(settings, console);
     return run;
+}
+
+// The same with at most `batch` ids or titles in one call.
+Run fetch(const FakeWikimedia &server, const QString &folder, int batch)
+{
+    return fetch(server, folder, [batch](FetchSettings &settings) { settings.batch = batch; });
 }
 
 // Every file under `folder`, by path, with its bytes.
@@ -629,6 +636,76 @@ private slots:
         QCOMPARE(server.requestsOf(kind).first().values.size(), 2);
         QCOMPARE(filesUnder(dir.path()),
                  (QStringList{"castles.txt", "pics/Château de Beaufort.jpg", "pics/credits.tsv"}));
+    }
+
+    // Whatever a server sends costs bounded time and memory, and is that castle's failure; an API that
+    // leads elsewhere is the run's.
+    void hostileAnswers_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("thumbUrl"); // empty: the server's own
+        QTest::addColumn<QString>("expected"); // in the summary or the error output
+        QTest::addColumn<bool>("fetched");
+        using F = FakeWikimedia::Fault;
+        const QString failed = QStringLiteral("  Château de Vianden : ");
+        const QString download = failed + QStringLiteral("téléchargement échoué : ");
+        QTest::newRow("huge API answer") << "imageinfo" << int(F::Huge) << 1 << QString()
+                                         << failed + "réponse trop grande (plus de 4 Mio)" << false;
+        QTest::newRow("huge API answer, no length") << "wbgetentities" << int(F::HugeUnannounced) << 1 << QString()
+                                                    << failed + "réponse trop grande (plus de 4 Mio)" << false;
+        QTest::newRow("huge thumbnail") << "thumb" << int(F::Huge) << 1 << QString()
+                                        << download + "réponse trop grande (plus de 8 Mio)" << false;
+        QTest::newRow("huge thumbnail, no length") << "thumb" << int(F::HugeUnannounced) << 1 << QString()
+                                                   << download + "réponse trop grande (plus de 8 Mio)" << false;
+        QTest::newRow("dripping API answer")
+            << "wbgetentities" << int(F::Drip) << 1 << QString() << failed + "pas de réponse complète en 1 s" << false;
+        QTest::newRow("dripping thumbnail")
+            << "thumb" << int(F::Drip) << 1 << QString() << download + "pas de réponse complète en 1 s" << false;
+        QTest::newRow("one redirect") << "thumb" << int(F::Redirect) << 1 << QString() << "Photos téléchargées : 1"
+                                      << true;
+        QTest::newRow("redirect loop") << "thumb" << int(F::Redirect) << 1000 << QString()
+                                       << download + "trop de redirections (6)" << false;
+        QTest::newRow("redirect to a link-local address")
+            << "thumb" << int(F::RedirectLinkLocal) << 1 << QString()
+            << download + "redirection refusée : adresse locale de lien refusée : 169.254.169.254" << false;
+        QTest::newRow("redirect to a local file")
+            << "thumb" << int(F::RedirectFile) << 1 << QString()
+            << download + "redirection refusée : adresse ni http ni https : file:///etc/passwd" << false;
+        QTest::newRow("thumbnail at a link-local address")
+            << QString() << -1 << 0 << "http://[fe80::1]:9/thumb/x.jpg"
+            << download + "adresse locale de lien refusée : fe80::1" << false;
+        QTest::newRow("API redirect loop")
+            << "wbsearchentities" << int(F::Redirect) << 1000 << QString() << "trop de redirections (6) (" << false;
+    }
+    void hostileAnswers()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, fault);
+        QFETCH(int, count);
+        QFETCH(QString, thumbUrl);
+        QFETCH(QString, expected);
+        QFETCH(bool, fetched);
+        WorkDir dir;
+        dir.writeLines({"LUX B Château de Vianden"});
+        FakeWikimedia server;
+        addCastle(server, Vianden, "Q1", "Q32");
+        FakeWikimedia::File file;
+        file.name = QStringLiteral("Photo Q1.jpg");
+        file.size = {1024, 768};
+        file.thumbUrl = thumbUrl;
+        server.addFile(file);
+        if (!kind.isEmpty())
+            server.addFault(kind, FakeWikimedia::Fault(fault), count);
+
+        const Run run = fetch(server, dir.path(), [](FetchSettings &settings) { settings.deadlineMs = 1000; });
+        QVERIFY2((run.out + run.err).contains(expected), qPrintable(run.out + run.err));
+        QCOMPARE(run.code, fetched ? ExitCode::Success : ExitCode::Failure);
+        QCOMPARE(QFileInfo::exists(photoPath(dir.path(), "Château de Vianden")), fetched);
+        // Reading stopped soon after the bound.
+        QVERIFY2(server.bodyBytesSent < 32 << 20, qPrintable(QString::number(server.bodyBytesSent)));
+        QVERIFY(server.requestsOf(QStringLiteral("thumb")).size() <= 6); // the first and 5 hops at most
     }
 
     // One castle, "Château de Vianden" in Luxembourg (Q32), and two items the search finds for it.
