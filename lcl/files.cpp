@@ -144,6 +144,12 @@ QString systemErrorReason(int error)
         return QStringLiteral("trop de fichiers ouverts");
     case ENOMEM:
         return QStringLiteral("mémoire insuffisante");
+    case ENOSPC:
+        return QStringLiteral("disque plein");
+    case EDQUOT:
+        return QStringLiteral("quota de disque dépassé");
+    case EROFS:
+        return QStringLiteral("système de fichiers en lecture seule");
     case EOVERFLOW:
     case EFBIG:
         return QStringLiteral("fichier trop grand");

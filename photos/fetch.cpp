@@ -3,13 +3,16 @@
 #include "catalogue/photopath.h"
 #include "catalogue/readcastles.h"
 #include "lcl/error.h"
+#include "lcl/files.h"
 #include "photos/command.h"
 #include "photos/console.h"
 #include "photos/credits.h"
 #include "photos/fetchinterrupt.h"
 #include "photos/html.h"
+#include "photos/importer.h"
 #include "photos/licence.h"
 #include "photos/options.h"
+#include "photos/photofile.h"
 #include "photos/wikimediaclient.h"
 #include "picture/fit.h"
 
@@ -18,10 +21,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QImageReader>
-#include <QImageWriter>
 #include <QSaveFile>
 #include <QSet>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <optional>
@@ -41,11 +43,11 @@ public:
 // What became of one castle.
 enum class Outcome {
     Fetched,
-    NoMatch, // no item of that name in its country
-    NoImage, // items, none with an image
-    NotFree, // the image's licence is not among the free ones
-    NotJpeg, // the image is a drawing, a PNG…
-    Failed,  // something went wrong where a photo may well exist
+    NoMatch,  // no item of that name in its country
+    NoImage,  // items, none with an image
+    NotFree,  // the image's licence is not among the free ones
+    NotPhoto, // the image is a drawing, a document…
+    Failed,   // something went wrong where a photo may well exist
 };
 
 struct Result
@@ -54,29 +56,36 @@ struct Result
     QString reason; // what the summary says of a castle not fetched
 };
 
-// The photo to write: the bytes as sent when they are a JPEG that fits the frame, otherwise the
-// picture fitted into it and encoded again. Throws Error when they are no readable JPEG.
+// The photo to write: the bytes as sent when they are a JPEG that fits the frame upright, otherwise the
+// picture fitted into it and encoded as JPEG. Decoded by the program's own bounded loader (JPEG, or
+// any format it reads whole within its limits). Throws Error.
 QByteArray photoBytes(const QByteArray &bytes)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true); // the quiz turns photos upright too: the frame holds the upright size
-    if (reader.format() != "jpeg")
-        throw Error(QStringLiteral("le fichier reçu n'est pas une photo JPEG"));
-    const QImage image = reader.read();
-    if (image.isNull())
-        throw Error(QStringLiteral("photo JPEG illisible (%1)").arg(reader.errorString()));
-    if (fittedSize(image.size()) == image.size())
+    QTemporaryFile received(QDir::temp().filePath(QStringLiteral("tourelix-photos-XXXXXX")));
+    if (!received.open() || received.write(bytes) != bytes.size() || !received.flush())
+        throw Error(QStringLiteral("fichier temporaire impossible à écrire dans « %1 »")
+                        .arg(QDir::toNativeSeparators(QDir::tempPath())));
+    FittedPhoto photo;
+    try {
+        photo = readFitted(received.fileName());
+    } catch (const Error &e) {
+        // The reason alone: the temporary file's name means nothing to the user.
+        const qsizetype cut = e.message().indexOf(QStringLiteral(" » : "));
+        throw Error(QStringLiteral("photo reçue illisible (%1)").arg(cut < 0 ? e.message() : e.message().mid(cut + 5)));
+    }
+    if (photo.format == "jpeg" && !photo.turned && photo.original == photo.image.size())
         return bytes;
-    QBuffer out;
-    out.open(QIODevice::WriteOnly);
-    QImageWriter writer(&out, "jpeg");
-    writer.setQuality(90);
-    if (!writer.write(fitInFrame(image)))
-        throw Error(QStringLiteral("photo impossible à réduire (%1)").arg(writer.errorString()));
-    return out.data();
+    return encodeJpeg(photo.image);
+}
+
+// Originals whose thumbnails are pictures the loader reads: Commons serves JPEG thumbnails of TIFF
+// files and PNG ones of PNG files. Drawings (SVG), documents and videos are no photos.
+bool isPhotoType(const QString &mime)
+{
+    static const QStringList types{QStringLiteral("image/jpeg"), QStringLiteral("image/png"),
+                                   QStringLiteral("image/tiff"), QStringLiteral("image/webp"),
+                                   QStringLiteral("image/gif")};
+    return types.contains(mime);
 }
 
 // One castle on its way through the steps; `result` is set once its fate is known.
@@ -405,8 +414,8 @@ void Fetcher::readFiles()
             job.result = {Outcome::NotFree,
                           QStringLiteral("licence non libre (« %1 » ; seules valent : %2)")
                               .arg(licence.isEmpty() ? QStringLiteral("aucune") : licence, freeLicencesText())};
-        } else if (info.mime != u"image/jpeg") {
-            job.result = {Outcome::NotJpeg, QStringLiteral("l'image n'est pas une photo JPEG (%1)").arg(info.mime)};
+        } else if (!isPhotoType(info.mime)) {
+            job.result = {Outcome::NotPhoto, QStringLiteral("l'image n'est pas une photo (%1)").arg(info.mime)};
         } else {
             job.info = info;
             job.thumb = Wikimedia::webUrl(info.thumbUrl.toString(), m_settings.commonsApi);
@@ -440,7 +449,16 @@ void Fetcher::fetchPhoto(Job &job)
     credit.author = htmlToPlainText(job.info.artist);
     credit.licence = htmlToPlainText(job.info.licenceShortName);
     credit.licenceUrl = Wikimedia::webUrl(job.info.licenceUrl, m_settings.commonsApi).toString();
-    write(job.name, photo, credit);
+    if (InterruptWatcher::pending())
+        throw RequestFailed(RequestFailed::Interrupted, QStringLiteral("interrompu"));
+    try {
+        write(job.name, photo, credit);
+    } catch (const Stop &) {
+        throw;
+    } catch (const Error &e) {
+        job.result = {Outcome::Failed, e.message()};
+        return;
+    }
     job.result = {Outcome::Fetched, {}};
 }
 
@@ -466,6 +484,9 @@ void Fetcher::prepareFolder()
         throw Stop(fileErrorMessage(QStringLiteral("Impossible de créer le dossier"), m_folder,
                                     QStringLiteral("droits insuffisants ou disque plein")));
     if (m_copyCatalogue) {
+        if (const QString refusal = Lcl::linkRefusal(m_folder, m_catalogue); !refusal.isEmpty())
+            throw Stop(
+                fileErrorMessage(QStringLiteral("Impossible de copier le catalogue dans"), m_catalogue, refusal));
         QFile bundled(QString::fromLatin1(BundledCatalogue));
         QSaveFile copy(m_catalogue);
         if (!bundled.open(QIODevice::ReadOnly) || !copy.open(QIODevice::WriteOnly) ||
@@ -482,13 +503,9 @@ void Fetcher::prepareFolder()
 void Fetcher::write(const QByteArray &name, const QByteArray &photo, const PhotoCredit &credit)
 {
     prepareFolder();
-    const QString path = photoPath(m_folder, name);
-    const QString what = QStringLiteral("Impossible d'écrire la photo");
-    if (!QDir().mkpath(QFileInfo(path).path()))
-        throw Stop(fileErrorMessage(what, path, QStringLiteral("dossier impossible à créer")));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(photo) != photo.size())
-        throw Stop(fileErrorMessage(what, path, file.errorString()));
+    // Checked by the quiz's loader first: a photo that fails is this castle's failure, and never
+    // replaces one already there.
+    PhotoFile file(m_folder, photoPath(m_folder, name), photo);
     // The credit goes in first: a credit whose photo is missing is fetched again, a photo without
     // its credit would never be.
     PhotoCredits credits = m_credits;
@@ -499,14 +516,15 @@ void Fetcher::write(const QByteArray &name, const QByteArray &photo, const Photo
     } catch (const Error &e) {
         throw Stop(e.message());
     }
-    if (!file.commit()) {
-        const QString reason = file.errorString();
+    try {
+        file.commit();
+    } catch (const Error &e) {
         try {
             writeCreditsFile(creditsFile, m_credits);
         } catch (const Error &) {
             // The photo's failure is the one to report.
         }
-        throw Stop(fileErrorMessage(what, path, reason));
+        throw Stop(e.message());
     }
     m_credits = credits;
     m_wrote = true;

@@ -11,10 +11,12 @@
 namespace {
 
 int pipeEnds[2] = {-1, -1};
+volatile std::sig_atomic_t received = 0;
 struct sigaction previousInt, previousTerm;
 
 void onSignal(int)
 {
+    received = 1;
     const int saved = errno;
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(pipeEnds[1], &byte, 1);
@@ -31,6 +33,7 @@ InterruptWatcher::InterruptWatcher(QObject *parent) : QObject(parent)
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
+    received = 0;
     ::sigaction(SIGINT, &action, &previousInt);
     ::sigaction(SIGTERM, &action, &previousTerm);
     m_notifier = new QSocketNotifier(pipeEnds[0], QSocketNotifier::Read, this);
@@ -40,6 +43,11 @@ InterruptWatcher::InterruptWatcher(QObject *parent) : QObject(parent)
         }
         emit interrupted();
     });
+}
+
+bool InterruptWatcher::pending()
+{
+    return received != 0;
 }
 
 InterruptWatcher::~InterruptWatcher()

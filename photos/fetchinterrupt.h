@@ -15,6 +15,10 @@ public:
     explicit InterruptWatcher(QObject *parent = nullptr);
     ~InterruptWatcher() override;
 
+    // Whether a signal came since the watcher was made, even one the event loop has not yet seen (during
+    // a long decode).
+    static bool pending();
+
 signals:
     void interrupted();
 

@@ -9,10 +9,12 @@
 #include "lcl/files.h"
 #include "names.h"
 #include "options.h"
+#include "photofile.h"
 #include "picture/fit.h"
 #include "picture/jpeg.h"
 #include "picture/photoerror.h"
 #include "picture/picture.h"
+#include "picture/whole.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -31,8 +33,6 @@
 
 namespace {
 
-constexpr int Quality = 90;
-
 QString sizeText(QSize size)
 {
     return QStringLiteral("%1 × %2").arg(size.width()).arg(size.height());
@@ -41,18 +41,6 @@ QString sizeText(QSize size)
 QString fileNameOf(const QString &path)
 {
     return path.mid(path.lastIndexOf(u'/') + 1);
-}
-
-// A JPEG has no transparency: what shows through is white, as on a page.
-QImage opaque(const QImage &image)
-{
-    if (!image.hasAlphaChannel())
-        return image.format() == QImage::Format_Grayscale8 ? image : image.convertToFormat(QImage::Format_RGB32);
-    QImage flat(image.size(), QImage::Format_RGB32);
-    flat.fill(Qt::white);
-    QPainter painter(&flat);
-    painter.drawImage(0, 0, image);
-    return flat;
 }
 
 bool isImageFile(const QString &path)
@@ -162,9 +150,17 @@ FittedPhoto readFitted(const QString &path, QSize frame)
     }
     if (photo.format.isEmpty())
         throw Error(photoLoadError(path, QStringLiteral("ce n'est pas une image d'un format connu")));
+    if (const QString reason = notWholeReason(file, photo.format); !reason.isEmpty())
+        throw Error(photoLoadError(path, reason));
     file.seek(0);
     QImageReader reader(&file, photo.format);
     reader.setAutoTransform(true);
+    reader.setAllocationLimit(int(MaxDecodedBytes >> 20));
+    if (const QSize stored = reader.size();
+        stored.isValid() && qint64(stored.width()) * stored.height() * 4 > MaxDecodedBytes)
+        throw Error(photoLoadError(
+            path,
+            QStringLiteral("dimensions déraisonnables (%1 × %2 pixels)").arg(stored.width()).arg(stored.height())));
     QImage image;
     if (!reader.read(&image))
         throw Error(photoLoadError(path, reader.errorString()));
@@ -174,25 +170,9 @@ FittedPhoto readFitted(const QString &path, QSize frame)
     return photo;
 }
 
-void writeJpeg(const QImage &image, const QString &path)
+void writeJpeg(const QImage &image, const QString &path, const QString &folder)
 {
-    const auto fail = [&path](const QString &reason) {
-        throw Error(fileErrorMessage(QStringLiteral("Impossible d'écrire la photo"), path, reason));
-    };
-    const QString folder = QFileInfo(path).path();
-    if (!QDir().mkpath(folder))
-        fail(QStringLiteral("le dossier %1 ne peut pas être créé").arg(quoted(folder)));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        fail(file.errorString());
-    QImageWriter writer(&file, "jpeg");
-    writer.setQuality(Quality);
-    if (!writer.write(opaque(image))) {
-        file.cancelWriting();
-        fail(writer.errorString());
-    }
-    if (!file.commit())
-        fail(file.errorString());
+    writePhotoFile(folder.isEmpty() ? QFileInfo(path).path() : folder, path, encodeJpeg(image));
 }
 
 int runImport(const QStringList &arguments, Console &console)
@@ -322,7 +302,7 @@ int runImport(const QStringList &arguments, Console &console)
                                    : sizeText(photo.original) + QStringLiteral(" → ") + sizeText(photo.image.size());
         if (!dry) {
             try {
-                writeJpeg(photo.image, target);
+                writeJpeg(photo.image, target, folder);
             } catch (const Error &e) {
                 tally.failed.append(e.message());
                 continue;

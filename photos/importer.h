@@ -59,8 +59,9 @@ struct FittedPhoto
 // it is larger than the frame. Throws Error naming the file.
 FittedPhoto readFitted(const QString &path, QSize frame = PhotoFrame);
 
-// Writes `image` as a JPEG at `path` through a temporary file and a rename, making its folders.
-// Throws Error naming the file.
-void writeJpeg(const QImage &image, const QString &path);
+// Writes `image` as a JPEG at `path` through a PhotoFile (checked by the quiz's loader, put in place by
+// a rename), making its folders; no link is followed from `folder` down (from the photo's own folder
+// when empty). Throws Error naming the file.
+void writeJpeg(const QImage &image, const QString &path, const QString &folder = {});
 
 int runImport(const QStringList &arguments, Console &console);

@@ -4,6 +4,7 @@
 #include "lcl/error.h"
 #include "lcl/files.h"
 #include "photoerror.h"
+#include "whole.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -98,6 +99,10 @@ Picture loadPicture(const QString &path, QSize viewport)
     if (!file.open(opened.release(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
         throw Error(photoLoadError(path, file.errorString()));
 
+    if (const QString reason = notWholeReason(file, format); !reason.isEmpty())
+        throw Error(photoLoadError(path, reason));
+    if (!file.seek(0))
+        throw Error(photoLoadError(path, file.errorString()));
     QImageReader reader(&file, format);
     reader.setAutoDetectImageFormat(false);
     reader.setAllocationLimit(int(MaxDecodedBytes >> 20));

@@ -66,3 +66,46 @@ QByteArray withOrientation(const QByteArray &jpeg, int orientation, QSysInfo::En
     const QByteArray segment = QByteArray("\xFF\xE1") + char(length >> 8) + char(length & 0xFF) + payload;
     return jpeg.left(2) + segment + jpeg.mid(2);
 }
+
+QByteArray greyGif(const QImage &image)
+{
+    const auto le16 = [](QByteArray &out, int value) {
+        out.append(char(value & 0xff));
+        out.append(char(value >> 8));
+    };
+    QByteArray gif("GIF89a");
+    le16(gif, image.width());
+    le16(gif, image.height());
+    gif.append(char(0xf6)); // a global table of 128 colours
+    gif.append(char(0));
+    gif.append(char(0));
+    for (int i = 0; i < 128; ++i)
+        gif.append(QByteArray(3, char(i * 2)));
+    gif.append(char(0x2c));
+    le16(gif, 0);
+    le16(gif, 0);
+    le16(gif, image.width());
+    le16(gif, image.height());
+    gif.append(char(0));
+    gif.append(char(7)); // codes of 8 bits: 128 colours, clear (128) and end (129)
+    // A clear code often enough that the table never grows past 8-bit codes.
+    QByteArray codes;
+    int sinceClear = 100;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            if (sinceClear++ == 100) {
+                codes.append(char(128));
+                sinceClear = 1;
+            }
+            codes.append(char(qGray(image.pixel(x, y)) / 2));
+        }
+    codes.append(char(129));
+    for (qsizetype at = 0; at < codes.size(); at += 255) {
+        const QByteArray block = codes.mid(at, 255);
+        gif.append(char(block.size()));
+        gif.append(block);
+    }
+    gif.append(char(0));
+    gif.append(char(0x3b));
+    return gif;
+}

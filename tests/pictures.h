@@ -15,3 +15,6 @@ QByteArray encode(const QImage &image, const char *format = "jpeg", bool progres
 // The JPEG with an APP1 "Exif" segment right after its start marker that holds nothing but an
 // orientation tag, written in the given byte order.
 QByteArray withOrientation(const QByteArray &jpeg, int orientation, QSysInfo::Endian order = QSysInfo::LittleEndian);
+
+// The image in grey as a GIF (Qt writes none): 128 levels, every code one byte wide.
+QByteArray greyGif(const QImage &image);

@@ -13,6 +13,10 @@
 #include "photos/html.h"
 #include "photos/licence.h"
 #include "photos/wikimedia.h"
+#include "picture/fit.h"
+#include "picture/picture.h"
+#include "pictures.h"
+#include "tools/hostile/hostilefiles.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -746,9 +750,9 @@ private slots:
         QTest::newRow("licence not free")
             << "Q32" << true << Vianden << QString() << false << QString() << "CC BY-NC-SA 2.0" << jpeg << QByteArray()
             << QString() << none << QString() << "licence non libre (« CC BY-NC-SA 2.0 »" << 0;
-        QTest::newRow("a PNG drawing") << "Q32" << true << Vianden << QString() << false << QString() << by
-                                       << "image/png" << QByteArray() << QString() << none << QString()
-                                       << "l'image n'est pas une photo JPEG (image/png)" << 0;
+        QTest::newRow("a drawing") << "Q32" << true << Vianden << QString() << false << QString() << by
+                                   << "image/svg+xml" << QByteArray() << QString() << none << QString()
+                                   << "l'image n'est pas une photo (image/svg+xml)" << 0;
         QTest::newRow("download cut short")
             << "Q32" << true << Vianden << QString() << false << QString() << by << jpeg << QByteArray() << "thumb"
             << int(FakeWikimedia::Fault::CutShort) << QString() << "téléchargement échoué : réponse coupée" << 1;
@@ -760,8 +764,8 @@ private slots:
             << int(FakeWikimedia::Fault::CutShort) << QString() << "réponse coupée avant la fin" << 1;
         QTest::newRow("a thumbnail that is no JPEG")
             << "Q32" << true << Vianden << QString() << false << QString() << by << jpeg << QByteArray("GIF89a\x01\x00")
-            << QString() << none << QString() << "téléchargement échoué : le fichier reçu n'est pas une photo JPEG"
-            << 1;
+            << QString() << none << QString()
+            << "téléchargement échoué : photo reçue illisible (image coupée avant la fin)" << 1;
     }
     void outcomes()
     {
@@ -816,6 +820,127 @@ private slots:
             QCOMPARE(keysOf(server.requestsOf(QStringLiteral("imageinfo"))),
                      QStringList{fetched == u"Q1" ? QStringLiteral("One.jpg") : QStringLiteral("Two.jpg")});
         }
+    }
+
+    // A thumbnail is written only when the quiz's own loader reads it whole, as JPEG whatever it came as;
+    // one that fails never replaces the photo already there, even with --force.
+    void thumbnails_data()
+    {
+        QTest::addColumn<QByteArray>("sent");
+        QTest::addColumn<QString>("mime");   // of the original
+        QTest::addColumn<QString>("reason"); // empty: written
+        QTest::addColumn<QSize>("size");     // of the photo written
+        const QByteArray photo = Hostile::jpeg(patternImage({400, 300}));
+        const QByteArray larger = Hostile::jpeg(patternImage({500, 375}));
+        const QString jpeg = QStringLiteral("image/jpeg");
+        const QString unread = QStringLiteral("photo reçue illisible (");
+        QTest::newRow("as sent") << photo << jpeg << QString() << QSize(400, 300);
+        QTest::newRow("the next step, fitted") << larger << jpeg << QString() << QSize(400, 300);
+        QTest::newRow("PNG of a PNG original")
+            << encode(patternImage({330, 248}), "png") << "image/png" << QString() << QSize(330, 248);
+        const QByteArray gif = greyGif(patternImage({300, 200}));
+        QTest::newRow("GIF") << gif << "image/gif" << QString() << QSize(300, 200);
+        QTest::newRow("cut, end marker added") << Hostile::halfWithEndMarker(photo) << jpeg << unread << QSize();
+        QTest::newRow("larger, cut") << larger.first(larger.size() / 2) << jpeg << unread << QSize();
+        QTest::newRow("150 scans") << Hostile::repeatLastScan(Hostile::jpeg(patternImage({400, 300}), {true}), 150)
+                                   << jpeg << unread << QSize();
+        QTest::newRow("5000 scans") << Hostile::repeatLastScan(Hostile::flatJpeg({400, 300}, {true}), 5000) << jpeg
+                                    << unread << QSize();
+        QTest::newRow("cut PNG") << encode(patternImage({330, 248}), "png").first(3000) << "image/png" << unread
+                                 << QSize();
+        QTest::newRow("cut GIF") << gif.first(gif.size() * 3 / 4) << "image/gif" << unread << QSize();
+        QTest::newRow("PNG bomb") << Hostile::pngWithDeclaredSize({60000, 60000}) << "image/png" << unread << QSize();
+    }
+    void thumbnails()
+    {
+        QFETCH(QByteArray, sent);
+        QFETCH(QString, mime);
+        QFETCH(QString, reason);
+        QFETCH(QSize, size);
+        for (const bool force : {false, true}) {
+            WorkDir dir;
+            dir.writeLines({"LUX B Château de Vianden"});
+            if (force)
+                dir.writePhoto("Château de Vianden", {40, 30});
+            const QString path = photoPath(dir.path(), "Château de Vianden");
+            const QByteArray own = force ? fileBytes(path) : QByteArray();
+            FakeWikimedia server;
+            addCastle(server, Vianden, "Q1", "Q32");
+            FakeWikimedia::File file;
+            file.name = QStringLiteral("Photo Q1.jpg");
+            file.size = {4000, 3000};
+            file.mime = mime;
+            file.bytes = sent;
+            server.addFile(file);
+
+            const Run run = fetch(server, force ? QStringList{QStringLiteral("--force")} : QStringList());
+            if (reason.isEmpty()) {
+                QCOMPARE(run.code, ExitCode::Success);
+                QCOMPARE(jpegSize(path), size);
+                loadPicture(path, PhotoFrame); // throws if the quiz cannot show it whole
+            } else {
+                QCOMPARE(run.code, ExitCode::Failure);
+                QVERIFY2(run.out.contains(QStringLiteral("  Château de Vianden : téléchargement échoué : ") + reason),
+                         qPrintable(run.out));
+                QCOMPARE(fileBytes(path), own);
+                QCOMPARE(filesUnder(dir.path()), force ? QStringList({"castles.txt", "pics/Château de Vianden.jpg"})
+                                                       : QStringList{"castles.txt"});
+            }
+        }
+    }
+
+    // A castle whose photo cannot be written where it belongs fails alone, with a French reason, and
+    // nothing is written through a link; the next castle is fetched.
+    void folderHazards_data()
+    {
+        QTest::addColumn<QByteArray>("name"); // of the first castle
+        QTest::addColumn<QString>("link");    // under the folder, made before the run; empty: none
+        QTest::addColumn<bool>("outside");    // the link's target exists (outside.jpg, beside the folder)
+        QTest::addColumn<QString>("reason");
+        const QString linked = QStringLiteral("est un lien symbolique : rien n'est écrit à travers un lien");
+        QTest::newRow("dangling photo link")
+            << QByteArray("Château de Vianden") << "pics/Château de Vianden.jpg" << false << linked;
+        QTest::newRow("photo link to an outside file")
+            << QByteArray("Château de Vianden") << "pics/Château de Vianden.jpg" << true << linked;
+        QTest::newRow("name too long") << QByteArray(300, 'a') << QString() << false
+                                       << "nom trop long pour le système de fichiers (304 octets, 255 au plus)";
+        QTest::newRow("NUL in the name") << QByteArray("Castle\0x", 8) << QString() << false
+                                         << "le nom contient un caractère nul";
+    }
+    void folderHazards()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QString, link);
+        QFETCH(bool, outside);
+        QFETCH(QString, reason);
+        WorkDir dir;
+        dir.writeLines({"LUX B " + name, "LUX B Château de Clervaux"});
+        const QString outsidePath = dir.path() + QStringLiteral("/../outside-%1.jpg").arg(QTest::currentDataTag());
+        const QByteArray kept = "not a photo, and not to be touched";
+        if (outside) {
+            QFile file(outsidePath);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(kept);
+        }
+        if (!link.isEmpty()) {
+            QVERIFY(QDir(dir.path()).mkpath(QFileInfo(link).path()));
+            QVERIFY(QFile::link(outsidePath, dir.path() + u'/' + link));
+        }
+        FakeWikimedia server;
+        addCastle(server, QString::fromUtf8(name), "Q1", "Q32");
+        addCastle(server, "Château de Clervaux", "Q2", "Q32");
+
+        const Run run = fetch(server, QStringList{QStringLiteral("--force")});
+        QCOMPARE(run.code, ExitCode::Failure);
+        QVERIFY2(run.out.contains(QStringLiteral("Photos téléchargées : 1\nDéjà là : 0\nIntrouvables : 1\n")),
+                 qPrintable(run.out));
+        QVERIFY2(run.out.contains(reason), qPrintable(QString(run.out).replace(QChar(0), u'?') + run.err));
+        QCOMPARE(jpegSize(photoPath(dir.path(), "Château de Clervaux")), QSize(400, 300));
+        QCOMPARE(QFileInfo::exists(outsidePath), outside);
+        if (outside)
+            QCOMPARE(fileBytes(outsidePath), kept);
+        QFile::remove(outsidePath);
+        QCOMPARE(readCreditsFile(creditsPath(dir.path())).size(), 1);
     }
 
     // Busy answers are waited out as Retry-After says, then the run goes on.

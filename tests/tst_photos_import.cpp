@@ -434,6 +434,85 @@ private slots:
         QCOMPARE(QImageReader::imageFormat(QStringLiteral("pics/Clervaux.jpg")), QByteArray("jpeg"));
     }
 
+    // With --force, a source the quiz could not show whole (cut short in any format) writes nothing:
+    // the photo already there stays.
+    void brokenSourceKeepsPhoto_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray gif = greyGif(upright({320, 240}));
+        const QByteArray png = encode(upright({320, 240}), "png");
+        const QByteArray jpeg = encode(upright({640, 480}), "jpeg");
+        QTest::newRow("cut GIF") << "in/Vianden.gif" << gif.first(gif.size() * 3 / 4);
+        QTest::newRow("cut PNG") << "in/Vianden.png" << png.first(png.size() / 2);
+        QTest::newRow("cut JPEG") << "in/Vianden.jpg" << jpeg.first(jpeg.size() / 2);
+        QTest::newRow("GIF without its trailer") << "in/Vianden.gif" << gif.first(gif.size() - 1);
+    }
+    void brokenSourceKeepsPhoto()
+    {
+        QFETCH(QString, source);
+        QFETCH(QByteArray, bytes);
+        const WorkDir dir;
+        dir.writeCatalogue("LUX B Vianden\n");
+        dir.writePhoto("Vianden", {400, 300});
+        const QByteArray good = fileBytes(QStringLiteral("pics/Vianden.jpg"));
+        dir.writeFile(source, bytes);
+        const CommandRun run = runCommand({QStringLiteral("import"), QStringLiteral("--force"), QStringLiteral("in")});
+        QCOMPARE(run.code, ExitCode::Failure);
+        QVERIFY2(!run.out.contains(QStringLiteral("écrite :")), qPrintable(run.out.join(u'\n')));
+        QCOMPARE(fileBytes(QStringLiteral("pics/Vianden.jpg")), good);
+        QCOMPARE(filesUnder(QStringLiteral("pics")), QStringList{QStringLiteral("Vianden.jpg")});
+    }
+
+    // A whole GIF is imported.
+    void gif()
+    {
+        const WorkDir dir;
+        dir.writeCatalogue("LUX B Vianden\n");
+        dir.writeFile(QStringLiteral("in/Vianden.gif"), greyGif(upright({320, 240})));
+        QCOMPARE(runCommand({QStringLiteral("import"), QStringLiteral("in")}).code, ExitCode::Success);
+        QCOMPARE(loadPicture(QStringLiteral("pics/Vianden.jpg"), PhotoFrame).fullSize, QSize(320, 240));
+    }
+
+    // Nothing is written through a link in pics/, whatever it points at.
+    void links_data()
+    {
+        QTest::addColumn<QString>("link");   // made under the quiz folder
+        QTest::addColumn<QString>("target"); // relative to the link's folder
+        QTest::addColumn<bool>("outsideExists");
+        QTest::newRow("dangling photo link") << "pics/Vianden.jpg"
+                                             << "../outside.jpg" << false;
+        QTest::newRow("photo link to an outside file") << "pics/Vianden.jpg"
+                                                       << "../outside.jpg" << true;
+        QTest::newRow("pics a link") << "pics"
+                                     << "elsewhere" << true;
+    }
+    void links()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, target);
+        QFETCH(bool, outsideExists);
+        const WorkDir dir;
+        dir.writeCatalogue("LUX B Vianden\n");
+        dir.writeFile(QStringLiteral("in/Vianden.png"), encode(upright({64, 48}), "png"));
+        const QByteArray outside = "not to be touched";
+        if (outsideExists) {
+            dir.writeFile(QStringLiteral("outside.jpg"), outside);
+            QDir().mkpath(QStringLiteral("elsewhere"));
+        }
+        QDir().mkpath(QFileInfo(link).path());
+        QVERIFY(QFile::link(target, link));
+        const CommandRun run = runCommand({QStringLiteral("import"), QStringLiteral("--force"), QStringLiteral("in")});
+        QCOMPARE(run.code, ExitCode::Failure);
+        QVERIFY2(
+            run.out.join(u'\n').contains(QStringLiteral("est un lien symbolique : rien n'est écrit à travers un lien")),
+            qPrintable(run.out.join(u'\n')));
+        QCOMPARE(QFileInfo::exists(QStringLiteral("outside.jpg")), outsideExists);
+        if (outsideExists)
+            QCOMPARE(fileBytes(QStringLiteral("outside.jpg")), outside);
+        QVERIFY(!QFileInfo::exists(QStringLiteral("elsewhere/Vianden.jpg")));
+    }
+
     // One photo as the source; a name that would lead out of pics/ is refused.
     void singlePhotoAndEscapingName()
     {
