@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -113,6 +114,7 @@ private:
     void readItems();
     void readFiles();
     void fetchPhoto(Job &job);
+    void retryThrottled();
     QJsonObject api(const QString &service, const QUrl &endpoint, const Wikimedia::Parameters &parameters);
     void write(const QByteArray &name, const QByteArray &photo, const PhotoCredit &credit);
     void prepareFolder();
@@ -138,6 +140,7 @@ private:
     // (an id no item has is kept as nullopt).
     QHash<QString, std::optional<Wikimedia::Candidate>> m_items;
     QHash<QString, Wikimedia::FileInfo> m_files;
+    QList<qsizetype> m_throttled; // castles whose thumbnail the media servers kept refusing
 };
 
 // Runs one step that concerns castles but not the run: an answer that cannot be read is their
@@ -172,8 +175,11 @@ Fetcher::Fetcher(const FetchSettings &settings, Console &console)
       m_catalogue(QDir(m_folder).filePath(QStringLiteral("castles.txt")))
 {
     m_client.onWait = [this](const QString &service, const QString &why, int ms) {
-        m_console.line(
-            QStringLiteral("%1 est occupé (%2) : nouvel essai dans %3.").arg(service, why, durationText(ms)));
+        if (why.isEmpty())
+            m_console.line(QStringLiteral("%1 est surchargé, nouvel essai dans %2").arg(service, durationText(ms)));
+        else
+            m_console.line(
+                QStringLiteral("%1 est occupé (%2) : nouvel essai dans %3.").arg(service, why, durationText(ms)));
     };
 }
 
@@ -240,6 +246,7 @@ int Fetcher::run()
             for (qsizetype i = m_batchBegin; i < m_batchEnd; ++i)
                 fetchPhoto(m_jobs[i]);
         }
+        retryThrottled();
     } catch (const RequestFailed &e) {
         if (e.kind() != RequestFailed::Interrupted)
             return stop(e.message());
@@ -254,6 +261,26 @@ int Fetcher::run()
         if (job.result && job.result->outcome == Outcome::Failed)
             return ExitCode::Failure;
     return ExitCode::Success;
+}
+
+void Fetcher::retryThrottled()
+{
+    const QList<qsizetype> throttled = std::exchange(m_throttled, {});
+    if (throttled.isEmpty())
+        return;
+    m_console.line(QStringLiteral("Nouvel essai : %1 par le serveur d'images saturé.")
+                       .arg(counted(throttled.size(), "photo refusée", "photos refusées")));
+    for (const qsizetype i : throttled) {
+        Job &job = m_jobs[i];
+        const Result before = *job.result;
+        job.result.reset();
+        try {
+            fetchPhoto(job);
+        } catch (...) {
+            job.result = before; // what the summary of an interrupted run says of it
+            throw;
+        }
+    }
 }
 
 void Fetcher::searchBatch(Progress &progress)
@@ -434,6 +461,13 @@ void Fetcher::fetchPhoto(Job &job)
     try {
         photo = photoBytes(m_client.download(Commons, job.thumb));
     } catch (const RequestFailed &e) {
+        if (e.kind() == RequestFailed::Busy) {
+            // The media servers throttle for seconds to minutes: the others go on, this one is tried
+            // again at the end.
+            job.result = {Outcome::Failed, QStringLiteral("serveur d'images saturé, relancez plus tard")};
+            m_throttled.append(&job - m_jobs.data());
+            return;
+        }
         if (e.kind() != RequestFailed::Refused && e.kind() != RequestFailed::Broken)
             throw;
         job.result = {Outcome::Failed, QStringLiteral("téléchargement échoué : %1").arg(e.message())};

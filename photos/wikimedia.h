@@ -125,6 +125,9 @@ struct RetryPolicy
     int maxTries = 5;          // of one request, the first included
     int firstBackoffMs = 5000; // without Retry-After: 5 s, then 10 s, 20 s…
     int maxWaitMs = 120'000;   // no single wait is longer
+    // A lagged cluster (maxlag) is waited out as Retry-After says, try after try, this long at most in
+    // all for one request: Wikidata's lag episodes last minutes.
+    int maxlagPatienceMs = 20 * 60'000;
 };
 
 // The wait before try `failedTries + 1`, after `failedTries` busy answers, the last one carrying

@@ -122,7 +122,9 @@ QByteArray WikimediaClient::download(const QString &service, const QUrl &url)
 
 QByteArray WikimediaClient::get(const QString &service, const QUrl &url, Kind kind, QJsonObject *answer)
 {
-    for (int tries = 1;; ++tries) {
+    int tries = 0;
+    qint64 lagWaitedMs = 0;
+    for (;;) {
         throwIfInterrupted();
         const Reply reply = getFollowing(url, kind == Kind::Api ? m_settings.maxAnswerBytes : m_settings.maxFileBytes);
         throwIfInterrupted();
@@ -140,7 +142,17 @@ QByteArray WikimediaClient::get(const QString &service, const QUrl &url, Kind ki
                     return reply.body;
                 if (error->code != u"maxlag")
                     throw Error(QStringLiteral("erreur de %1 : %2 (%3)").arg(service, error->info, error->code));
-                busy = QStringLiteral("serveurs en retard");
+                // Lagged: patience counts in time, not in tries.
+                const int ms = Wikimedia::retryDelayMs(reply.retryAfter, 1, m_settings.retry);
+                if (lagWaitedMs + ms > m_settings.retry.maxlagPatienceMs)
+                    throw RequestFailed(RequestFailed::Busy,
+                                        QStringLiteral("%1 est encore surchargé après %2 d'attente (maxlag)")
+                                            .arg(service, durationText(lagWaitedMs)));
+                lagWaitedMs += ms;
+                if (onWait)
+                    onWait(service, QString(), ms);
+                wait(ms);
+                continue;
             } else {
                 return reply.body;
             }
@@ -151,7 +163,7 @@ QByteArray WikimediaClient::get(const QString &service, const QUrl &url, Kind ki
             throw RequestFailed(reply.failureKind, reply.failure);
         }
 
-        if (tries >= m_settings.retry.maxTries)
+        if (++tries >= m_settings.retry.maxTries)
             throw RequestFailed(
                 RequestFailed::Busy,
                 QStringLiteral("%1 est encore occupé après %2 essais (%3)").arg(service).arg(tries).arg(busy));

@@ -65,7 +65,7 @@ public:
     // Whether any server has answered yet, which tells an offline machine from a missing castle.
     bool hasAnswered() const { return m_answered; }
 
-    // Told before each wait: the service, why it asked to wait, and for how long.
+    // Told before each wait: the service, why it asked to wait (empty for a lagged cluster), and for how long.
     std::function<void(const QString &service, const QString &why, int ms)> onWait;
 
 private:

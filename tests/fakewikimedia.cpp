@@ -337,6 +337,11 @@ FakeWikimedia::Answer FakeWikimedia::faultAnswer(Fault fault, const Request &req
         reply.body = "<h1>Too many requests</h1>";
         reply.headers.append(qMakePair(QByteArray("Retry-After"), QByteArray("1")));
         break;
+    case Fault::Throttled:
+        reply.status = 429;
+        reply.contentType = "text/html";
+        reply.body = "<h1>Too many requests</h1>";
+        break;
     case Fault::Unavailable:
         reply.status = 503;
         reply.contentType = "text/html";

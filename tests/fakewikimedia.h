@@ -52,6 +52,7 @@ public:
         CutShort,          // the whole length announced, half the body sent, connection closed
         MalformedJson,     // HTTP 200 and a body that is no JSON
         Stall,             // never answers
+        Throttled,         // HTTP 429 without Retry-After, as the media servers answer
         Huge,              // HTTP 200 announcing 600 MB, sent as fast as the client reads
         HugeUnannounced,   // the same without a Content-Length, ended by closing the connection
         Drip,              // HTTP 200 announcing 1000 bytes, sent one every 200 ms

@@ -949,16 +949,24 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("fault");
         QTest::addColumn<int>("count");
-        QTest::newRow("429 on the search") << "wbsearchentities" << int(FakeWikimedia::Fault::TooManyRequests) << 1;
-        QTest::newRow("503 twice on imageinfo") << "imageinfo" << int(FakeWikimedia::Fault::Unavailable) << 2;
-        QTest::newRow("maxlag on wbgetentities") << "wbgetentities" << int(FakeWikimedia::Fault::Maxlag) << 1;
-        QTest::newRow("429 on the thumbnail") << "thumb" << int(FakeWikimedia::Fault::TooManyRequests) << 1;
+        QTest::addColumn<QString>("said");
+        const QString busy = QStringLiteral(" est occupé (");
+        QTest::newRow("429 on the search")
+            << "wbsearchentities" << int(FakeWikimedia::Fault::TooManyRequests) << 1 << busy;
+        QTest::newRow("503 twice on imageinfo") << "imageinfo" << int(FakeWikimedia::Fault::Unavailable) << 2 << busy;
+        QTest::newRow("maxlag on wbgetentities") << "wbgetentities" << int(FakeWikimedia::Fault::Maxlag) << 1
+                                                 << "Wikidata est surchargé, nouvel essai dans 1 s";
+        QTest::newRow("maxlag longer than the tries of a busy answer")
+            << "wbsearchentities" << int(FakeWikimedia::Fault::Maxlag) << 6
+            << "Wikidata est surchargé, nouvel essai dans 1 s";
+        QTest::newRow("429 on the thumbnail") << "thumb" << int(FakeWikimedia::Fault::TooManyRequests) << 1 << busy;
     }
     void busy()
     {
         QFETCH(QString, kind);
         QFETCH(int, fault);
         QFETCH(int, count);
+        QFETCH(QString, said);
         WorkDir dir;
         dir.writeLines({"LUX B Château de Vianden"});
         FakeWikimedia server;
@@ -967,15 +975,66 @@ private slots:
 
         const Run run = fetch(server);
         QCOMPARE(run.code, ExitCode::Success);
-        QVERIFY2(run.out.contains(QStringLiteral("est occupé")) &&
-                     run.out.contains(QStringLiteral("nouvel essai dans 1 s")),
-                 qPrintable(run.out));
+        QCOMPARE(run.out.count(said), count);
+        QVERIFY2(run.out.contains(QStringLiteral("nouvel essai dans 1 s")), qPrintable(run.out));
         QCOMPARE(jpegSize(photoPath(dir.path(), "Château de Vianden")), QSize(400, 300));
         const QList<FakeWikimedia::Request> tries = server.requestsOf(kind);
         QCOMPARE(tries.size(), count + 1);
         for (qsizetype i = 1; i < tries.size(); ++i)
             QVERIFY2(tries[i].atMs - tries[i - 1].atMs >= 950, "Retry-After: 1 not waited");
         QCOMPARE(server.maxInFlight, 1);
+    }
+
+    // A maxlag episode longer than the patience stops the run, nothing lost: a rerun resumes.
+    void maxlagPastPatience()
+    {
+        WorkDir dir;
+        dir.writeLines({"LUX B Château de Vianden"});
+        FakeWikimedia server;
+        addCastle(server, Vianden, "Q1", "Q32");
+        server.addFault(QStringLiteral("wbsearchentities"), FakeWikimedia::Fault::Maxlag, 1000);
+        const Run run =
+            fetch(server, dir.path(), [](FetchSettings &settings) { settings.retry.maxlagPatienceMs = 2500; });
+        QCOMPARE(run.code, ExitCode::Failure);
+        QCOMPARE(run.out.count(QStringLiteral("Wikidata est surchargé, nouvel essai dans 1 s")), 2);
+        QVERIFY2(run.err.startsWith(QStringLiteral("Wikidata est encore surchargé après 2 s d'attente (maxlag)")),
+                 qPrintable(run.err));
+        QCOMPARE(server.requestsOf(QStringLiteral("wbsearchentities")).size(), 3);
+    }
+
+    // A thumbnail the media servers keep refusing fails its castle only; it is tried once more at the end.
+    void throttledThumbnail_data()
+    {
+        QTest::addColumn<int>("count"); // 429 answers without Retry-After
+        QTest::addColumn<bool>("atLast");
+        QTest::newRow("clears before the end") << 5 << true;
+        QTest::newRow("still throttled") << 1000 << false;
+    }
+    void throttledThumbnail()
+    {
+        QFETCH(int, count);
+        QFETCH(bool, atLast);
+        WorkDir dir;
+        dir.writeLines({"LUX B Château de Vianden", "LUX B Château de Clervaux"});
+        FakeWikimedia server;
+        addCastle(server, Vianden, "Q1", "Q32");
+        addCastle(server, "Château de Clervaux", "Q2", "Q32");
+        server.addFault(QStringLiteral("thumb"), FakeWikimedia::Fault::Throttled, count,
+                        QStringLiteral("Photo_Q1.jpg"));
+        const Run run = fetch(server, dir.path(), [](FetchSettings &settings) {
+            settings.retry.firstBackoffMs = 20;
+            settings.retry.maxTries = 5;
+        });
+        QCOMPARE(run.code, atLast ? ExitCode::Success : ExitCode::Failure);
+        QVERIFY2(run.out.contains(QStringLiteral("Nouvel essai : 1 photo refusée")), qPrintable(run.out));
+        QCOMPARE(server.requestsOf(QStringLiteral("thumb")).size(), atLast ? 7 : 11); // 5 + 1, or 5 + 5, and Q2
+        QCOMPARE(jpegSize(photoPath(dir.path(), "Château de Clervaux")), QSize(400, 300));
+        QCOMPARE(QFileInfo::exists(photoPath(dir.path(), "Château de Vianden")), atLast);
+        if (!atLast)
+            QVERIFY2(run.out.contains(QStringLiteral("Photos téléchargées : 1\nDéjà là : 0\nIntrouvables : 1\n"
+                                                     "  Château de Vianden : serveur d'images saturé, relancez plus "
+                                                     "tard\n")),
+                     qPrintable(run.out));
     }
 
     // A service that stays busy is given up after a bounded number of tries, and the run stops.
