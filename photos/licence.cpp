@@ -14,9 +14,14 @@ bool isVersion(const QString &token)
 
 bool isPort(const QString &token)
 {
-    // A jurisdiction ("fr", "de", "igo"); "nc" and "nd" are licence terms, not places.
-    static const QRegularExpression code(QStringLiteral("^[a-z]{2,3}$"));
-    return code.match(token).hasMatch() && token != u"nc" && token != u"nd" && token != u"or" && token != u"and";
+    // A jurisdiction ("fr", "igo", "scotland") or how Commons names a variant ("migrated", "with
+    // disclaimers", "Universal", "unported"): words only. "nc" and "nd" are licence terms, and "or" or
+    // "and" join another licence, which may be a non-free one.
+    static const QRegularExpression word(QStringLiteral("^[a-z]{2,20}$"));
+    static const QStringList terms{QStringLiteral("nc"),  QStringLiteral("nd"),   QStringLiteral("or"),
+                                   QStringLiteral("and"), QStringLiteral("gfdl"), QStringLiteral("noncommercial"),
+                                   QStringLiteral("noderivs"), QStringLiteral("noderivatives")};
+    return word.match(token).hasMatch() && !terms.contains(token);
 }
 
 } // namespace

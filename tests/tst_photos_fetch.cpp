@@ -182,6 +182,21 @@ private slots:
         QTest::newRow("all rights reserved") << QStringLiteral("Copyrighted") << false;
         QTest::newRow("empty") << QString() << false;
         QTest::newRow("CC alone") << QStringLiteral("CC") << false;
+        // As the CommonsMetadata extension writes them.
+        QTest::newRow("migrated") << QStringLiteral("CC BY-SA 3.0 migrated") << true;
+        QTest::newRow("migrated, template") << QStringLiteral("cc-by-sa-3.0-migrated") << true;
+        QTest::newRow("migrated with disclaimers") << QStringLiteral("cc-by-sa-3.0-migrated-with-disclaimers")
+                                                   << true;
+        QTest::newRow("CC0 Universal") << QStringLiteral("CC0 1.0 Universal") << true;
+        QTest::newRow("long port") << QStringLiteral("CC BY-SA 2.5 scotland") << true;
+        QTest::newRow("IGO") << QStringLiteral("CC BY 3.0 IGO") << true;
+        QTest::newRow("unported") << QStringLiteral("CC BY-SA 3.0 Unported") << true;
+        QTest::newRow("template, port") << QStringLiteral("CC-BY-SA-3.0-DE") << true;
+        QTest::newRow("CC BY 4.0 template") << QStringLiteral("CC-BY-4.0") << true;
+        QTest::newRow("non-commercial, template") << QStringLiteral("cc-by-nc-sa-3.0-de") << false;
+        QTest::newRow("no derivatives, port") << QStringLiteral("CC BY-ND 2.0 fr") << false;
+        QTest::newRow("GFDL with version") << QStringLiteral("GFDL 1.2") << false;
+        QTest::newRow("and GFDL") << QStringLiteral("CC BY-SA 3.0 and GFDL") << false;
     }
     void licence()
     {
