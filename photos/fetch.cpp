@@ -351,7 +351,7 @@ void Fetcher::readItems()
             for (const QString &id : ids)
                 m_items.insert(id, std::nullopt);
             for (const Wikimedia::Candidate &candidate : found)
-                m_items.insert(candidate.id, candidate);
+                m_items.insert(candidate.asked, candidate);
         });
         if (!error.isEmpty())
             for (const QString &id : ids)

@@ -18,8 +18,9 @@ bool isPort(const QString &token)
     // disclaimers", "Universal", "unported"): words only. "nc" and "nd" are licence terms, and "or" or
     // "and" join another licence, which may be a non-free one.
     static const QRegularExpression word(QStringLiteral("^[a-z]{2,20}$"));
-    static const QStringList terms{QStringLiteral("nc"),  QStringLiteral("nd"),   QStringLiteral("or"),
-                                   QStringLiteral("and"), QStringLiteral("gfdl"), QStringLiteral("noncommercial"),
+    static const QStringList terms{QStringLiteral("nc"),       QStringLiteral("nd"),
+                                   QStringLiteral("or"),       QStringLiteral("and"),
+                                   QStringLiteral("gfdl"),     QStringLiteral("noncommercial"),
                                    QStringLiteral("noderivs"), QStringLiteral("noderivatives")};
     return word.match(token).hasMatch() && !terms.contains(token);
 }

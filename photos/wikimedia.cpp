@@ -178,14 +178,24 @@ QList<Candidate> candidates(const QJsonObject &answer, const QStringList &ids)
     if (!entities.isObject())
         throw unexpected(QStringLiteral("wbgetentities sans « entities »"));
     const QJsonObject all = entities.toObject();
+    // A redirected id is answered under its target's id, the redirect written in the entity.
+    QHash<QString, QString> redirected;
+    for (auto entry = all.constBegin(); entry != all.constEnd(); ++entry) {
+        const QJsonObject redirect = entry.value().toObject().value(QStringLiteral("redirects")).toObject();
+        const QString from = redirect.value(QStringLiteral("from")).toString();
+        if (!from.isEmpty() && redirect.value(QStringLiteral("to")).toString() == entry.key())
+            redirected.insert(from, entry.key());
+    }
     QList<Candidate> result;
-    for (const QString &id : ids) {
+    for (const QString &asked : ids) {
+        const QString id = all.contains(asked) ? asked : redirected.value(asked);
         const QJsonObject entity = all.value(id).toObject();
         if (entity.isEmpty() || entity.contains(QStringLiteral("missing")))
             continue;
         const QJsonObject claims = entity.value(QStringLiteral("claims")).toObject();
         Candidate candidate;
         candidate.id = id;
+        candidate.asked = asked;
         candidate.frenchLabel = entity.value(QStringLiteral("labels"))
                                     .toObject()
                                     .value(QStringLiteral("fr"))

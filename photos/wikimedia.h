@@ -56,7 +56,8 @@ QString countryItem(QByteArrayView country);
 // A Wikidata item found for a castle name, with what the choice needs.
 struct Candidate
 {
-    QString id;            // "Q…"
+    QString id;            // "Q…", the item's own: a redirected id's target
+    QString asked;         // the id asked for (`id`, or one redirected to it)
     QString frenchLabel;   // empty when it has none
     QStringList countries; // items of its country statements (P17), deprecated ones left out
     QString image;         // its image (P18), a Commons file name; empty when it has none
@@ -103,8 +104,8 @@ std::optional<ApiError> apiError(const QJsonObject &answer);
 // an unexpected shape, or an id that is no item's ("Q" and digits).
 QStringList searchIds(const QJsonObject &answer, qsizetype limit);
 
-// The candidates of a wbgetentities answer, in the order of `ids` (missing items left out). Throws
-// Error on an unexpected shape.
+// The candidates of a wbgetentities answer, in the order of `ids` (missing items left out; a redirected
+// id gives the item it leads to). Throws Error on an unexpected shape.
 QList<Candidate> candidates(const QJsonObject &answer, const QStringList &ids);
 
 // One title asked of imageinfo: the file as described, or why the answer says nothing usable of it.

@@ -436,7 +436,9 @@ FakeWikimedia::Answer FakeWikimedia::wikidata(const Request &request) const
         if (request.values.size() > MaxValues)
             return tooManyValues("ids");
         QJsonObject entities;
-        for (const QString &id : request.values) {
+        for (const QString &asked : request.values) {
+            // A redirected id answers with the item it leads to, under that item's id.
+            const QString id = m_redirects.value(asked, asked);
             if (!m_items.contains(id)) {
                 entities.insert(id, QJsonObject{{"id", id}, {"missing", ""}});
                 continue;
@@ -459,7 +461,10 @@ FakeWikimedia::Answer FakeWikimedia::wikidata(const Request &request) const
             QJsonObject labels;
             if (!item.frenchLabel.isEmpty())
                 labels.insert("fr", QJsonObject{{"language", "fr"}, {"value", item.frenchLabel}});
-            entities.insert(id, QJsonObject{{"type", "item"}, {"id", id}, {"labels", labels}, {"claims", claims}});
+            QJsonObject entity{{"type", "item"}, {"id", id}, {"labels", labels}, {"claims", claims}};
+            if (id != asked)
+                entity.insert("redirects", QJsonObject{{"from", asked}, {"to", id}});
+            entities.insert(id, entity);
         }
         reply.body = json({{"entities", entities}, {"success", 1}});
         return reply;

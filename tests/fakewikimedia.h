@@ -91,6 +91,8 @@ public:
 
     void addItem(const Item &item) { m_items.insert(item.id, item); }
     void addSearch(const QString &term, const QStringList &ids) { m_searches.insert(term, ids); }
+    // Item `from` was merged into `to`.
+    void addRedirect(const QString &from, const QString &to) { m_redirects.insert(from, to); }
     void addFile(const File &file) { m_files.insert(file.name, file); }
     // The next `count` requests of `kind` (and `key` when given) are answered with `fault`.
     void addFault(const QString &kind, Fault fault, int count, const QString &key = {});
@@ -150,6 +152,7 @@ private:
     QElapsedTimer m_clock;
     QHash<QString, Item> m_items;
     QHash<QString, QStringList> m_searches;
+    QHash<QString, QString> m_redirects;
     QHash<QString, File> m_files;
     QList<Rule> m_rules;
     QHash<QTcpSocket *, QByteArray> m_buffers;

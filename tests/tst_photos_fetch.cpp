@@ -185,8 +185,7 @@ private slots:
         // As the CommonsMetadata extension writes them.
         QTest::newRow("migrated") << QStringLiteral("CC BY-SA 3.0 migrated") << true;
         QTest::newRow("migrated, template") << QStringLiteral("cc-by-sa-3.0-migrated") << true;
-        QTest::newRow("migrated with disclaimers") << QStringLiteral("cc-by-sa-3.0-migrated-with-disclaimers")
-                                                   << true;
+        QTest::newRow("migrated with disclaimers") << QStringLiteral("cc-by-sa-3.0-migrated-with-disclaimers") << true;
         QTest::newRow("CC0 Universal") << QStringLiteral("CC0 1.0 Universal") << true;
         QTest::newRow("long port") << QStringLiteral("CC BY-SA 2.5 scotland") << true;
         QTest::newRow("IGO") << QStringLiteral("CC BY 3.0 IGO") << true;
@@ -902,6 +901,21 @@ private slots:
                                                        : QStringList{"castles.txt"});
             }
         }
+    }
+
+    // A merged item found by the search is read through its redirect, and credited as the item it became.
+    void redirectedItem()
+    {
+        WorkDir dir;
+        dir.writeLines({"LUX B Château de Vianden"});
+        FakeWikimedia server;
+        addCastle(server, Vianden, "Q7", "Q32");
+        server.addSearch(Vianden, {QStringLiteral("Q1")});
+        server.addRedirect(QStringLiteral("Q1"), QStringLiteral("Q7"));
+        const Run run = fetch(server);
+        QCOMPARE(run.code, ExitCode::Success);
+        QCOMPARE(readCreditsFile(creditsPath(dir.path())).value(0).wikidataId, QStringLiteral("Q7"));
+        QCOMPARE(jpegSize(photoPath(dir.path(), "Château de Vianden")), QSize(400, 300));
     }
 
     // A castle whose photo cannot be written where it belongs fails alone, with a French reason, and
