@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Fuzzes with libFuzzer for the given time: the catalogue reader and its UTF-8 helpers (default), or the
-# JPEG header reader and region decoder.
-# Usage: tools/fuzz.sh [seconds] [catalogue|jpeg]   (default: 300 catalogue)
+# Fuzzes with libFuzzer for the given time: the catalogue reader and its UTF-8 helpers (default), the
+# JPEG header reader and region decoder, or the reading of the Wikimedia services' answers.
+# Usage: tools/fuzz.sh [seconds] [catalogue|jpeg|wikimedia]   (default: 300 catalogue)
 # Build folder: $TOURELIX_FUZZ_BUILD (default: build-fuzz/). Installs clang when missing. The fuzzer grows a
 # corpus kept in the build folder, started from fuzz/corpus/ (or generated JPEGs); inputs that fail land in
 # <build folder>/findings/.
@@ -10,8 +10,8 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${TOURELIX_FUZZ_BUILD:-$root/build-fuzz}
 seconds=${1:-300}
 target=${2:-catalogue}
-if [[ ! $seconds =~ ^[1-9][0-9]*$ || ! $target =~ ^(catalogue|jpeg)$ ]]; then
-    echo "usage: tools/fuzz.sh [seconds] [catalogue|jpeg]" >&2
+if [[ ! $seconds =~ ^[1-9][0-9]*$ || ! $target =~ ^(catalogue|jpeg|wikimedia)$ ]]; then
+    echo "usage: tools/fuzz.sh [seconds] [catalogue|jpeg|wikimedia]" >&2
     exit 2
 fi
 
@@ -32,7 +32,7 @@ mkdir -p "$corpus" "$findings"
 if [[ $target == jpeg ]]; then
     TOURELIX_JPEG_SEEDS=$corpus "$fuzzer"
 else
-    cp -n "$root"/fuzz/corpus/catalogue/* "$corpus"/
+    cp -n "$root"/fuzz/corpus/"$target"/* "$corpus"/
 fi
 log=$build/${target}_fuzz.log
 echo "tourelix: fuzzing $target for $seconds s (log: $log)"
@@ -40,6 +40,9 @@ status=0
 maxLength=4096
 if [[ $target == catalogue ]]; then
     maxLength=8192 # long enough to pass the 4 KiB bound of a line
+fi
+if [[ $target == wikimedia ]]; then
+    maxLength=16384 # a batch's answer
 fi
 "$fuzzer" -max_total_time="$seconds" -max_len="$maxLength" -timeout=10 -print_final_stats=1 \
     -artifact_prefix="$findings/" "$corpus" >"$log" 2>&1 || status=$?

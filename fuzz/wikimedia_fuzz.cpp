@@ -1,0 +1,109 @@
+// libFuzzer target for reading the Wikimedia services' answers: the input is an answer's body, read as
+// each kind of answer the command asks for (search, items, image information, an API error); the same
+// bytes, as text, also go through the query encoding and the batching of values.
+#include "lcl/error.h"
+#include "photos/wikimedia.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStringList>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+void check(bool ok, const char *what, QByteArrayView input)
+{
+    if (ok)
+        return;
+    std::fprintf(stderr, "wikimedia_fuzz: %s (input of %lld bytes)\n", what, static_cast<long long>(input.size()));
+    std::abort();
+}
+
+// The ids and titles asked: a few fixed ones, and whatever keys the answer itself holds, so that its
+// entities and pages are looked up.
+QStringList keysOf(const QJsonObject &object, const QString &prefix)
+{
+    QStringList keys;
+    for (auto entry = object.constBegin(); entry != object.constEnd() && keys.size() < 60; ++entry)
+        keys.append(prefix + entry.key());
+    return keys;
+}
+
+void checkAnswer(QByteArrayView input)
+{
+    QJsonObject answer;
+    try {
+        answer = Wikimedia::parseAnswer(input);
+    } catch (const Error &) {
+        return;
+    }
+    // An error of any shape is still an error: the caller names it, code or none.
+    if (const std::optional<Wikimedia::ApiError> error = Wikimedia::apiError(answer))
+        check(answer.contains(QStringLiteral("error")), "an error read where there is none", input);
+
+    static const QRegularExpression itemId(QStringLiteral("^Q[0-9]+$"));
+    try {
+        const QStringList ids = Wikimedia::searchIds(answer, Wikimedia::SearchLimit);
+        check(ids.size() <= Wikimedia::SearchLimit, "more search ids than the limit", input);
+        check(QSet<QString>(ids.cbegin(), ids.cend()).size() == ids.size(), "a search id twice", input);
+        for (const QString &id : ids)
+            check(itemId.match(id).hasMatch(), "a search id that is no item's", input);
+    } catch (const Error &) {
+    }
+
+    QStringList ids{QStringLiteral("Q1"), QStringLiteral("Q42")};
+    ids += keysOf(answer.value(QStringLiteral("entities")).toObject(), QString());
+    try {
+        const QList<Wikimedia::Candidate> found = Wikimedia::candidates(answer, ids);
+        check(found.size() <= ids.size(), "more candidates than ids", input);
+        for (const Wikimedia::Candidate &candidate : found)
+            check(ids.contains(candidate.asked), "a candidate for an id not asked", input);
+    } catch (const Error &) {
+    }
+
+    QStringList titles{QStringLiteral("File:A.jpg"), QStringLiteral("File:Castle + tower.jpg")};
+    const QJsonObject query = answer.value(QStringLiteral("query")).toObject();
+    titles += keysOf(query.value(QStringLiteral("pages")).toObject(), QStringLiteral("File:"));
+    try {
+        const QHash<QString, Wikimedia::FileInfo> files = Wikimedia::imageInfos(answer, titles);
+        for (const QString &title : std::as_const(titles))
+            check(files.contains(title), "a title asked and not answered", input);
+    } catch (const Error &) {
+    }
+}
+
+void checkValues(QByteArrayView input)
+{
+    const QString text = QString::fromUtf8(input.first(std::min<qsizetype>(input.size(), 4096)));
+    const QByteArray query = Wikimedia::encodeQuery({{QStringLiteral("titles"), text}});
+    static const QRegularExpression unreserved(QStringLiteral("^titles=[A-Za-z0-9._~%-]*$"));
+    check(unreserved.match(QString::fromLatin1(query)).hasMatch(), "a reserved character left in a query", input);
+
+    const QStringList values = text.split(u'|');
+    const QStringList lists = Wikimedia::batches(values, Wikimedia::MaxBatch);
+    qsizetype count = 0;
+    for (const QString &list : lists) {
+        const qsizetype inList = list.split(u'|').size();
+        check(inList <= Wikimedia::MaxBatch, "a list longer than a batch", input);
+        count += inList;
+    }
+    check(count == values.size(), "values lost by the batches", input);
+    if (Wikimedia::isFileName(text))
+        check(!text.contains(u'|') && !text.isEmpty(), "a file name that would split a list", input);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const QByteArrayView input(data, static_cast<qsizetype>(size));
+    checkAnswer(input);
+    checkValues(input);
+    return 0;
+}
