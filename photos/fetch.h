@@ -18,7 +18,7 @@ struct FetchSettings
     QUrl commonsApi = QUrl(QString::fromLatin1(Wikimedia::CommonsApi));
     Wikimedia::RetryPolicy retry;
     int timeoutMs = 30'000;          // of silence, for one request
-    int deadlineMs = 120'000;        // for one request, whatever comes
+    int deadlineMs = 60'000;         // for one request, whatever comes
     int batch = Wikimedia::MaxBatch; // ids or titles asked in one call (1 asks one by one)
 };
 

@@ -40,8 +40,8 @@ public:
     {
         QByteArray userAgent;
         Wikimedia::RetryPolicy retry;
-        int timeoutMs = 30'000;   // without a byte received, a request is given up
-        int deadlineMs = 120'000; // whatever comes, a request is given up after this long
+        int timeoutMs = 30'000;  // without a byte received, a request is given up
+        int deadlineMs = 60'000; // whatever comes, a request is given up after this long
         // Most bytes of one answer: an API answer of ours takes a few hundred KiB, a thumbnail of the
         // photo frame less than one MiB.
         qint64 maxAnswerBytes = 4 << 20;
