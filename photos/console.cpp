@@ -67,7 +67,14 @@ void Progress::step(const QString &current)
         const qint64 left = m_clock.elapsed() * (m_total - number + 1) / (number - 1);
         text += QStringLiteral(", %1 restantes").arg(durationText(left));
     }
+    m_bar = text;
     m_console.progressLine(text);
+}
+
+void Progress::redraw()
+{
+    if (m_console.isTerminal() && !m_bar.isEmpty())
+        m_console.progressLine(m_bar);
 }
 
 QString quoted(const QString &text)

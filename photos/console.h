@@ -36,6 +36,8 @@ public:
 
     // Step `done + 1` begins, working on `current`.
     void step(const QString &current);
+    // Draws the bar again after a line written over it (a terminal only).
+    void redraw();
     qsizetype done() const { return m_done; }
 
 private:
@@ -43,6 +45,7 @@ private:
     qsizetype m_total;
     qsizetype m_done = 0;
     QElapsedTimer m_clock;
+    QString m_bar; // as last drawn
 };
 
 // "1 min 20 s", "45 s": a duration as the progress line shows it.

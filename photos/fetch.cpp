@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryFile>
 
@@ -140,7 +141,8 @@ private:
     // (an id no item has is kept as nullopt).
     QHash<QString, std::optional<Wikimedia::Candidate>> m_items;
     QHash<QString, Wikimedia::FileInfo> m_files;
-    QList<qsizetype> m_throttled; // castles whose thumbnail the media servers kept refusing
+    QList<qsizetype> m_throttled;   // castles whose thumbnail the media servers kept refusing
+    Progress *m_progress = nullptr; // while the castles are worked on
 };
 
 // Runs one step that concerns castles but not the run: an answer that cannot be read is their
@@ -180,6 +182,9 @@ Fetcher::Fetcher(const FetchSettings &settings, Console &console)
         else
             m_console.line(
                 QStringLiteral("%1 est occupé (%2) : nouvel essai dans %3.").arg(service, why, durationText(ms)));
+        // The bar stays under the line: a wait of minutes is still the run going on.
+        if (m_progress)
+            m_progress->redraw();
     };
 }
 
@@ -233,6 +238,8 @@ int Fetcher::run()
     InterruptWatcher watcher;
     QObject::connect(&watcher, &InterruptWatcher::interrupted, &m_client, &WikimediaClient::interrupt);
     Progress progress(m_console, m_jobs.size());
+    m_progress = &progress;
+    const auto forget = qScopeGuard([this] { m_progress = nullptr; });
     try {
         if (m_jobs.isEmpty())
             prepareFolder();

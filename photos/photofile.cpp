@@ -15,6 +15,7 @@
 #include <cerrno>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -93,7 +94,11 @@ PhotoFile::PhotoFile(const QString &folder, const QString &path, const QByteArra
     if (descriptor < 0)
         fail(path, Lcl::systemErrorReason(errno));
     m_temporary = QFile::decodeName(name);
-    const bool written = writeAll(descriptor, jpeg) && ::fsync(descriptor) == 0;
+    // mkstemps makes the file private; a photo is as readable as any file the user makes.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    const bool written =
+        ::fchmod(descriptor, 0666 & ~mask) == 0 && writeAll(descriptor, jpeg) && ::fsync(descriptor) == 0;
     const int error = errno;
     ::close(descriptor);
     if (!written)

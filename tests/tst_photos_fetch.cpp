@@ -1031,6 +1031,27 @@ private slots:
         QCOMPARE(server.requestsOf(QStringLiteral("wbsearchentities")).size(), 3);
     }
 
+    // On a terminal the progress bar is drawn again under the line that tells of a wait.
+    void waitKeepsTheBar()
+    {
+        WorkDir dir;
+        dir.writeLines({"LUX B Château de Vianden"});
+        FakeWikimedia server;
+        addCastle(server, Vianden, "Q1", "Q32");
+        server.addFault(QStringLiteral("wbgetentities"), FakeWikimedia::Fault::Maxlag, 1);
+        QString out, err;
+        QTextStream outStream(&out), errStream(&err);
+        Console console(outStream, errStream, true);
+        FetchSettings settings;
+        settings.folder = dir.path();
+        settings.wikidataApi = server.wikidataApi();
+        settings.commonsApi = server.commonsApi();
+        QCOMPARE(fetchPhotos(settings, console), ExitCode::Success);
+        const QString bar = QStringLiteral("\r[                    ] 1/1 Château de Vianden");
+        QVERIFY2(out.contains(QStringLiteral("Wikidata est surchargé, nouvel essai dans 1 s\n") + bar),
+                 qPrintable(QString(out).replace(u'\r', u'|')));
+    }
+
     // A thumbnail the media servers keep refusing fails its castle only; it is tried once more at the end.
     void throttledThumbnail_data()
     {

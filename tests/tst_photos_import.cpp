@@ -20,6 +20,8 @@
 #include <QTest>
 #include <QTextStream>
 
+#include <sys/stat.h>
+
 namespace {
 
 QString nfd(const QString &text)
@@ -291,8 +293,12 @@ private slots:
         const WorkDir dir;
         QImage clear(40, 30, QImage::Format_ARGB32);
         clear.fill(Qt::transparent);
+        const mode_t mask = ::umask(022);
         ::writeJpeg(clear, QStringLiteral("pics/Lux/Vianden.jpg"));
+        ::umask(mask);
         QCOMPARE(filesUnder(QStringLiteral("pics")), QStringList{QStringLiteral("Lux/Vianden.jpg")});
+        // As readable as any file the user makes, not private as a temporary file is.
+        QVERIFY(QFileInfo(QStringLiteral("pics/Lux/Vianden.jpg")).permissions() & QFileDevice::ReadOther);
         const Picture picture = loadPicture(QStringLiteral("pics/Lux/Vianden.jpg"), PhotoFrame);
         QCOMPARE(picture.fullSize, QSize(40, 30));
         QVERIFY(qGray(picture.image.pixel(20, 15)) > 240);
