@@ -1,12 +1,12 @@
 #include "credits.h"
 
+#include "lcl/asidefile.h"
 #include "lcl/error.h"
 #include "lcl/files.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace {
@@ -263,12 +263,7 @@ void writeCreditsFile(const QString &path, const PhotoCredits &credits)
     const QString what = QStringLiteral("Impossible d'écrire le fichier des crédits");
     // From the quiz folder down: pics/ and the file itself are ours to write, never a link's target.
     const QString folder = QFileInfo(QFileInfo(path).path()).path();
-    if (const QString refusal = Lcl::linkRefusal(folder, path); !refusal.isEmpty())
-        throw Error(fileErrorMessage(what, path, refusal));
-    QSaveFile file(path);
-    const QByteArray bytes = formatCredits(credits);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw Error(fileErrorMessage(what, path, file.errorString()));
+    Lcl::writeAside(what, folder, path, formatCredits(credits));
 }
 
 void setCredit(PhotoCredits &credits, const PhotoCredit &credit)

@@ -2,8 +2,8 @@
 
 #include "catalogue/photopath.h"
 #include "catalogue/readcastles.h"
+#include "lcl/asidefile.h"
 #include "lcl/error.h"
-#include "lcl/files.h"
 #include "photos/command.h"
 #include "photos/console.h"
 #include "photos/credits.h"
@@ -21,7 +21,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryFile>
@@ -525,15 +524,15 @@ void Fetcher::prepareFolder()
         throw Stop(fileErrorMessage(QStringLiteral("Impossible de créer le dossier"), m_folder,
                                     QStringLiteral("droits insuffisants ou disque plein")));
     if (m_copyCatalogue) {
-        if (const QString refusal = Lcl::linkRefusal(m_folder, m_catalogue); !refusal.isEmpty())
-            throw Stop(
-                fileErrorMessage(QStringLiteral("Impossible de copier le catalogue dans"), m_catalogue, refusal));
         QFile bundled(QString::fromLatin1(BundledCatalogue));
-        QSaveFile copy(m_catalogue);
-        if (!bundled.open(QIODevice::ReadOnly) || !copy.open(QIODevice::WriteOnly) ||
-            copy.write(bundled.readAll()) < 0 || !copy.commit())
-            throw Stop(fileErrorMessage(QStringLiteral("Impossible de copier le catalogue dans"), m_catalogue,
-                                        copy.errorString()));
+        const QString what = QStringLiteral("Impossible de copier le catalogue dans");
+        if (!bundled.open(QIODevice::ReadOnly))
+            throw Stop(fileErrorMessage(what, bundled.fileName(), QStringLiteral("catalogue intégré illisible")));
+        try {
+            Lcl::writeAside(what, m_folder, m_catalogue, bundled.readAll());
+        } catch (const Error &e) {
+            throw Stop(e.message());
+        }
         m_wrote = true;
         m_console.line(
             QStringLiteral("Catalogue des châteaux copié dans « %1 ».").arg(QDir::toNativeSeparators(m_catalogue)));

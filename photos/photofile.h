@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lcl/asidefile.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -14,17 +16,12 @@ public:
     // naming `path`, in French: a link on the way, a name the file system cannot hold (a NUL byte, too
     // long), a system failure (a full disk…), or a photo the quiz's loader refuses.
     PhotoFile(const QString &folder, const QString &path, const QByteArray &jpeg);
-    ~PhotoFile();
-    PhotoFile(const PhotoFile &) = delete;
-    PhotoFile &operator=(const PhotoFile &) = delete;
 
     // Puts the photo in place of whatever was at `path`. Throws Error naming it.
     void commit();
 
 private:
-    QString m_folder;
-    QString m_path;
-    QString m_temporary; // empty once committed
+    Lcl::AsideFile m_file;
 };
 
 // Writes `jpeg` at `path` through a PhotoFile.

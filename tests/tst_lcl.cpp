@@ -1,6 +1,7 @@
 // The thin control layer: each case shows a behaviour the program relies on where plain Qt differs,
 // then the message boxes and the guard around every handler.
 #include "fixture.h"
+#include "lcl/asidefile.h"
 #include "lcl/controls.h"
 #include "lcl/dialogs.h"
 #include "lcl/error.h"
@@ -47,6 +48,56 @@ class TestLcl : public QObject
     Q_OBJECT
 
 private slots:
+    // A file written aside replaces the old one only at its commit; given up, it leaves the old one and
+    // nothing beside it.
+    void asideFile()
+    {
+        const WorkDir dir;
+        dir.writeFile(QStringLiteral("pics/a.txt"), "old");
+        const QString path = dir.path() + QStringLiteral("/pics/a.txt");
+        {
+            Lcl::AsideFile file(QStringLiteral("Écriture de"), dir.path(), path, "new");
+            QCOMPARE(fileBytes(path), QByteArray("old"));
+            QCOMPARE(fileBytes(file.temporaryPath()), QByteArray("new"));
+        }
+        QCOMPARE(QDir(dir.path() + QStringLiteral("/pics")).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("a.txt")});
+        QCOMPARE(fileBytes(path), QByteArray("old"));
+        Lcl::writeAside(QStringLiteral("Écriture de"), dir.path(), path, "new");
+        QCOMPARE(fileBytes(path), QByteArray("new"));
+        QCOMPARE(QDir(dir.path() + QStringLiteral("/pics")).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("a.txt")});
+    }
+
+    void asideFileRefused_data()
+    {
+        QTest::addColumn<QString>("name"); // under pics/
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("too long") << QString(300, u'a') << "nom trop long pour le système de fichiers (300 octets";
+        QTest::newRow("NUL") << QStringLiteral("a") + QChar(0) + QStringLiteral("b") << "caractère nul";
+        QTest::newRow("folder is a file") << QStringLiteral("file/a.txt") << "ne peut pas être créé";
+        QTest::newRow("link on the way") << QStringLiteral("link/a.txt") << "est un lien symbolique";
+    }
+    void asideFileRefused()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        const WorkDir dir;
+        dir.writeFile(QStringLiteral("pics/file"), "a file");
+        QVERIFY(QFile::link(QDir::tempPath(), dir.path() + QStringLiteral("/pics/link")));
+        try {
+            Lcl::writeAside(QStringLiteral("Écriture de"), dir.path(), dir.path() + QStringLiteral("/pics/") + name,
+                            "x");
+            QFAIL("written");
+        } catch (const Error &e) {
+            QVERIFY2(e.message().startsWith(QStringLiteral("Écriture de « ")), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(reason), qPrintable(e.message()));
+        }
+        QCOMPARE(QDir(dir.path() + QStringLiteral("/pics"))
+                     .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+                 (QStringList{QStringLiteral("file"), QStringLiteral("link")}));
+    }
+
     void uncheckRadioButton()
     {
         QWidget group;
