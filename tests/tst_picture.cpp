@@ -32,6 +32,7 @@ QImage uprightDecode(const QString &path)
 {
     QImageReader reader(path);
     reader.setAutoTransform(true);
+    reader.setAllocationLimit(0); // the reference, however large
     return reader.read().convertToFormat(QImage::Format_RGB32);
 }
 
@@ -91,6 +92,8 @@ private slots:
         QTest::newRow("progressive, orientation 5")
             << Photo{.size = {1203, 907}, .orientation = 5, .progressive = true};
         QTest::newRow("greyscale") << Photo{.size = {1203, 907}, .grey = true};
+        // As large as a photo gets, with noise in every pixel.
+        QTest::newRow("50 megapixels, progressive") << Photo{.size = {8659, 5774}, .progressive = true};
         QTest::newRow("named .jpeg") << Photo{.size = {3, 1001}, .suffix = "jpeg"};
         // Other formats are read by Qt, still only the visible part.
         QTest::newRow("PNG") << Photo{.size = {1203, 907}, .suffix = "png"};
@@ -155,7 +158,9 @@ private slots:
             << jpg << good.left(good.size() / 5) << false << QStringLiteral("tronqué");
         QTest::newRow("cut after the visible part")
             << jpg << good.left(good.size() * 9 / 10) << false << QStringLiteral("tronqué");
-        QTest::newRow("end marker missing") << jpg << good.chopped(2) << false << QStringLiteral("tronqué");
+        // The last byte of scan data holds the end of the last block.
+        QTest::newRow("end marker and last data byte missing")
+            << jpg << good.chopped(3) << false << QStringLiteral("tronqué (fin du fichier avant la fin de l'image)");
         QTest::newRow("absurd dimensions")
             << jpg << Hostile::withDeclaredSize(good, {60000, 60000}) << false << QStringLiteral("dimensions");
         const QByteArray png = encode(patternImage({40, 30}), "png");
@@ -177,20 +182,27 @@ private slots:
         const QByteArray progressive = encode(patternImage({400, 300}), "jpeg", true);
         QTest::newRow("progressive, half, with its end marker")
             << jpg << Hostile::halfWithEndMarker(progressive) << false << QStringLiteral("tronqué");
-        QTest::newRow("progressive, end marker missing")
-            << jpg << progressive.chopped(2) << false << QStringLiteral("tronqué");
+        QTest::newRow("progressive, end marker and last data byte missing")
+            << jpg << progressive.chopped(3) << false << QStringLiteral("tronqué");
+        // Whole scans, but not all of them: nothing says the end marker is all that is missing.
+        QTest::newRow("progressive, last scan missing")
+            << jpg << progressive.first(progressive.lastIndexOf("\xFF\xDA")) << false
+            << QStringLiteral("tronqué (fin du fichier avant la fin de l'image)");
 
         // Past the limits, refused before the cost.
         QTest::newRow("progressive declaring 12600 x 12600")
             << jpg << Hostile::withDeclaredSize(progressive, {12600, 12600}) << false
             << QStringLiteral("JPEG progressif trop grand : 12600 × 12600 pixels demanderaient 455 Mio de mémoire "
-                              "(192 au plus)");
-        // Copies of a refinement scan of a flat picture: a real picture's would read as corrupt data.
+                              "(416 au plus)");
+        // Copies of a refinement scan of a flat picture (a real picture's would read as corrupt data),
+        // over a component an eighth of the luma's: far from the passes over the blocks allowed.
+        const Hostile::JpegOptions smallChroma{.progressive = true, .sampling = 4, .verticalSampling = 2};
         QTest::newRow("101 scans") << jpg
-                                   << Hostile::repeatLastScan(Hostile::flatJpeg({400, 300}, {.progressive = true}),
-                                                              Jpeg::MaxScans + 1 - 10)
+                                   << Hostile::repeatScan(Hostile::flatJpeg({400, 300}, smallChroma), 8,
+                                                          Jpeg::MaxScans + 1 - 10)
                                    << false << QStringLiteral("plus de 100 passes (scans) : JPEG progressif refusé");
-        // Each copy of the last scan walks all the 187,500 luma blocks of a 4000 x 3000 picture.
+        // Each copy of the last scan walks all the 187,500 luma blocks of a 4000 x 3000 picture, a
+        // pass over two thirds of its blocks.
         const QByteArray large = Hostile::flatJpeg({4000, 3000}, {.progressive = true});
         QTest::newRow("scans walking too many blocks")
             << jpg << Hostile::repeatLastScan(large, 60) << false
@@ -219,24 +231,30 @@ private slots:
         }
     }
 
-    void trailerAfterEndMarker_data()
+    void endOfFile_data()
     {
+        QTest::addColumn<int>("chopped"); // bytes taken off the end: 2 for the end marker
         QTest::addColumn<QByteArray>("trailer");
         QTest::addColumn<bool>("progressive");
         // Some phones append a video or their own data after the picture, some cameras pad with zeros.
-        QTest::newRow("bytes") << QByteArray(100000, 'v') << false;
-        QTest::newRow("zeros") << QByteArray(4096, '\0') << false;
-        QTest::newRow("a second JPEG") << encode(patternImage({64, 48})) << false;
-        QTest::newRow("progressive, bytes") << QByteArray(100000, 'v') << true;
+        QTest::newRow("bytes") << 0 << QByteArray(100000, 'v') << false;
+        QTest::newRow("zeros") << 0 << QByteArray(4096, '\0') << false;
+        QTest::newRow("a second JPEG") << 0 << encode(patternImage({64, 48})) << false;
+        QTest::newRow("progressive, bytes") << 0 << QByteArray(100000, 'v') << true;
+        // Every row is there, and other viewers show it.
+        QTest::newRow("end marker missing") << 2 << QByteArray() << false;
+        QTest::newRow("progressive, end marker missing") << 2 << QByteArray() << true;
     }
-    void trailerAfterEndMarker()
+    void endOfFile()
     {
+        QFETCH(int, chopped);
         QFETCH(QByteArray, trailer);
         QFETCH(bool, progressive);
         const WorkDir dir;
         const QByteArray good = encode(patternImage({640, 480}), "jpeg", progressive);
+        QVERIFY(good.endsWith("\xFF\xD9"));
         dir.writeFile(QStringLiteral("whole.jpg"), good);
-        dir.writeFile(QStringLiteral("photo.jpg"), good + trailer);
+        dir.writeFile(QStringLiteral("photo.jpg"), good.chopped(chopped) + trailer);
         const Picture picture = loadPicture(QStringLiteral("photo.jpg"), Viewport);
         QCOMPARE(picture.fullSize, QSize(640, 480));
         QCOMPARE(picture.image, loadPicture(QStringLiteral("whole.jpg"), Viewport).image);
