@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImageReader>
 
 #include <algorithm>
 #include <cstdio>
@@ -195,9 +196,11 @@ int main(int argc, char *argv[])
         bool libjpegAlone = false;
     };
     const QString large = cachedPhotos(QStringLiteral("50mp"), QSize(8659, 5774), 1, 90, true).first();
-    const QString largeProgressive =
-        made(QStringLiteral("50mp-progressive.jpg"),
-             bytes([&large] { return Hostile::jpeg(QImage(large), {.progressive = true}); }));
+    const QString largeProgressive = made(QStringLiteral("50mp-progressive.jpg"), bytes([&large] {
+                                              QImageReader reader(large);
+                                              reader.setAllocationLimit(0); // 200 MB, over Qt's default
+                                              return Hostile::jpeg(reader.read(), {.progressive = true});
+                                          }));
     const QList<Case> cases = {
         {QStringLiteral("normal 24 MP photo (baseline 4:2:0)"), normal},
         {QStringLiteral("the same, progressive"), made(QStringLiteral("24mp-progressive.jpg"), reencoded(progressive))},

@@ -67,10 +67,12 @@ struct Progress
 {
     jpeg_progress_mgr base;
     bool multiScan;
-    int scan;           // the last scan counted
-    qint64 blocks;      // blocks visited by the scans counted
-    qint64 maxBlocks;   // MaxScanPasses over all the components' blocks
-    quint32 components; // bit i: component i has been in a scan
+    int scan;              // the last scan counted
+    qint64 blocks;         // blocks visited by the scans counted
+    qint64 pictureBlocks;  // of all the components: one pass
+    int repeatedScan;      // the last scan that libjpeg found sending bits again
+    qint64 repeatedBlocks; // blocks visited by such scans
+    quint32 components;    // bit i: component i has been in a scan
 };
 
 struct Session
@@ -88,6 +90,9 @@ Session &sessionOf(j_common_ptr info)
 
 void onMessage(j_common_ptr info, int level)
 {
+    // Told as the scan starts, before its rows are counted.
+    if (info->err->msg_code == JWRN_BOGUS_PROGRESSION)
+        sessionOf(info).progress.repeatedScan = reinterpret_cast<j_decompress_ptr>(info)->input_scan_number;
     // A marker where the entropy decoder needs data: libjpeg would go on with grey rows, but the
     // photo is cut short.
     if (level < 0 && (info->err->msg_code == JWRN_HIT_MARKER || info->err->msg_code == JWRN_JPEG_EOF)) {
@@ -184,12 +189,17 @@ void onProgress(j_common_ptr common)
     progress.scan = info->input_scan_number;
     if (progress.scan > MaxScans)
         stop(common, Failure::TooManyScans);
+    qint64 blocks = 0;
     for (int i = 0; i < info->comps_in_scan; ++i) {
         const jpeg_component_info &component = *info->cur_comp_info[i];
-        progress.blocks += qint64(component.width_in_blocks) * component.height_in_blocks;
+        blocks += qint64(component.width_in_blocks) * component.height_in_blocks;
         progress.components |= 1u << component.component_index;
     }
-    if (progress.multiScan && progress.blocks > progress.maxBlocks)
+    progress.blocks += blocks;
+    if (progress.repeatedScan == progress.scan)
+        progress.repeatedBlocks += blocks;
+    if (progress.multiScan && (progress.blocks > MaxScanPasses * progress.pictureBlocks ||
+                               progress.repeatedBlocks > MaxRepeatedScanPasses * progress.pictureBlocks))
         stop(common, Failure::TooMuchWork);
 }
 
@@ -263,7 +273,7 @@ bool readHeaderC(Session &session)
     qint64 blocks = 0;
     for (int i = 0; i < session.info.num_components; ++i)
         blocks += qint64(session.info.comp_info[i].width_in_blocks) * session.info.comp_info[i].height_in_blocks;
-    session.progress.maxBlocks = MaxScanPasses * blocks;
+    session.progress.pictureBlocks = blocks;
     return true;
 }
 

@@ -26,6 +26,9 @@ inline constexpr int MaxScans = 100;
 // many whole passes over its blocks; a bomb repeating scans over the same blocks is refused as it
 // reaches them. Whatever the content, the cost is then at most that of a real photo of the same size.
 inline constexpr int MaxScanPasses = 20;
+// Scans that send again bits that earlier scans already sent (an inconsistent progression, in
+// libjpeg's words) are what a bomb repeats; no valid photo has any, a careless encoder a few.
+inline constexpr int MaxRepeatedScanPasses = 2;
 // Compressed bytes read from any photo: the decoder reads no further than the visible part needs, or
 // on to the end marker when it must tell a whole photo from a cut one.
 inline constexpr qint64 MaxReadBytes = 128 << 20;

@@ -174,13 +174,12 @@ private slots:
 
         const QByteArray shown = encode(patternImage({400, 300}));
         const QByteArray progressive = encode(patternImage({400, 300}), "jpeg", true);
-        // Scans of a chroma component an eighth of the luma's: few blocks each.
-        QTest::newRow("progressive, 150 scans")
+        // A valid progression over chroma components an eighth of the luma's: few blocks a scan.
+        QTest::newRow("progressive, 128 scans")
             << QByteArray("Vianden") << QStringLiteral("bytes")
-            << Hostile::repeatScan(
-                   Hostile::flatJpeg({400, 300}, {.progressive = true, .sampling = 4, .verticalSampling = 2}), 8, 140)
+            << Hostile::flatJpeg({400, 300}, {.sampling = 4, .verticalSampling = 2, .scanPerChromaCoefficient = true})
             << QStringLiteral("plus de 100 passes") << true;
-        QTest::newRow("progressive, 150 scans over the luma")
+        QTest::newRow("progressive, 150 scans")
             << QByteArray("Vianden") << QStringLiteral("bytes")
             << Hostile::repeatLastScan(Hostile::flatJpeg({400, 300}, {.progressive = true}), 140)
             << QStringLiteral("JPEG progressif trop long à décoder (400 × 300 pixels, ") << true;

@@ -194,15 +194,14 @@ private slots:
             << jpg << Hostile::withDeclaredSize(progressive, {12600, 12600}) << false
             << QStringLiteral("JPEG progressif trop grand : 12600 × 12600 pixels demanderaient 455 Mio de mémoire "
                               "(416 au plus)");
-        // Copies of a refinement scan of a flat picture (a real picture's would read as corrupt data),
-        // over a component an eighth of the luma's: far from the passes over the blocks allowed.
-        const Hostile::JpegOptions smallChroma{.progressive = true, .sampling = 4, .verticalSampling = 2};
+        // A valid progression whose scans walk components an eighth of the luma's: by 101 scans
+        // they are still far from the passes over the blocks allowed.
         QTest::newRow("101 scans") << jpg
-                                   << Hostile::repeatScan(Hostile::flatJpeg({400, 300}, smallChroma), 8,
-                                                          Jpeg::MaxScans + 1 - 10)
+                                   << Hostile::flatJpeg(
+                                          {400, 300},
+                                          {.sampling = 4, .verticalSampling = 2, .scanPerChromaCoefficient = true})
                                    << false << QStringLiteral("plus de 100 passes (scans) : JPEG progressif refusé");
-        // Each copy of the last scan walks all the 187,500 luma blocks of a 4000 x 3000 picture, a
-        // pass over two thirds of its blocks.
+        // Each copy of the last scan walks all the 187,500 luma blocks of a 4000 x 3000 picture again.
         const QByteArray large = Hostile::flatJpeg({4000, 3000}, {.progressive = true});
         QTest::newRow("scans walking too many blocks")
             << jpg << Hostile::repeatLastScan(large, 60) << false

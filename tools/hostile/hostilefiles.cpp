@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include <jpeglib.h>
 
@@ -63,8 +64,18 @@ QByteArray encode(QSize size, const JpegOptions &options, const std::function<vo
     jpeg_set_quality(&info, options.quality, TRUE);
     info.comp_info[0].h_samp_factor = options.sampling;
     info.comp_info[0].v_samp_factor = options.verticalSampling > 0 ? options.verticalSampling : options.sampling;
-    if (options.progressive)
+    std::vector<jpeg_scan_info> scans;
+    if (options.scanPerChromaCoefficient) {
+        scans.push_back({3, {0, 1, 2, 0}, 0, 0, 0, 0});
+        scans.push_back({1, {0, 0, 0, 0}, 1, 63, 0, 0});
+        for (int component = 1; component <= 2; ++component)
+            for (int k = 1; k < DCTSIZE2; ++k)
+                scans.push_back({1, {component, 0, 0, 0}, k, k, 0, 0});
+        info.scan_info = scans.data();
+        info.num_scans = int(scans.size());
+    } else if (options.progressive) {
         jpeg_simple_progression(&info);
+    }
     jpeg_start_compress(&info, TRUE);
     QByteArray rgb(size.width() * 3, Qt::Uninitialized);
     QByteArray row(size.width() * info.input_components, Qt::Uninitialized);
@@ -113,37 +124,6 @@ QByteArray repeatLastScan(const QByteArray &jpeg, int times)
         return jpeg;
     const QByteArray scan = jpeg.sliced(last, end - last);
     return jpeg.first(end) + scan.repeated(times) + jpeg.sliced(end);
-}
-
-QByteArray repeatScan(const QByteArray &jpeg, int index, int times)
-{
-    qsizetype tables = -1; // the tables segments right before the current one
-    int scan = 0;
-    for (qsizetype at = 2; at + 3 < jpeg.size();) {
-        const uchar marker = uchar(jpeg[at + 1]);
-        if (uchar(jpeg[at]) != 0xFF || marker == 0xD9)
-            break;
-        qsizetype next = at + 2 + (uchar(jpeg[at + 2]) << 8 | uchar(jpeg[at + 3]));
-        if (marker == 0xC4 || marker == 0xDB) { // DHT, DQT
-            if (tables < 0)
-                tables = at;
-            at = next;
-            continue;
-        }
-        if (marker == 0xDA) {
-            // The scan's data runs to the next marker that is neither a stuffed byte nor a restart.
-            while (next + 1 < jpeg.size() && !(uchar(jpeg[next]) == 0xFF && uchar(jpeg[next + 1]) != 0 &&
-                                               (uchar(jpeg[next + 1]) < 0xD0 || uchar(jpeg[next + 1]) > 0xD7)))
-                ++next;
-            if (scan++ == index) {
-                const qsizetype from = tables < 0 ? at : tables;
-                return jpeg.first(next) + jpeg.sliced(from, next - from).repeated(times) + jpeg.sliced(next);
-            }
-        }
-        tables = -1;
-        at = next;
-    }
-    return jpeg;
 }
 
 QByteArray withDeclaredSize(const QByteArray &jpeg, QSize size)

@@ -16,6 +16,9 @@ struct JpegOptions
     int quality = 90;
     int sampling = 2;         // horizontal and vertical factor of the first component (2: 4:2:0, 1: 4:4:4)
     int verticalSampling = 0; // of the first component, when not `sampling`
+    // Progressive, in a valid progression of 128 scans: DC, luma AC, then each AC coefficient of each
+    // chroma component in a scan of its own.
+    bool scanPerChromaCoefficient = false;
 };
 
 // Encodes `image` with libjpeg.
@@ -25,9 +28,6 @@ QByteArray flatJpeg(QSize size, const JpegOptions &options = {});
 
 // The file with its last scan repeated `times` more: each copy is decoded again over the whole picture.
 QByteArray repeatLastScan(const QByteArray &jpeg, int times);
-// The file with its scan number `index` (from 0) and the tables right before it repeated `times` more,
-// each copy right after the scan: a scan of a small component costs little, however often it comes.
-QByteArray repeatScan(const QByteArray &jpeg, int index, int times);
 // The file with the size in its frame header changed, its data left as it is.
 QByteArray withDeclaredSize(const QByteArray &jpeg, QSize size);
 // The first half of the file, closed with an end marker as if it were whole.
