@@ -148,7 +148,7 @@ std::unique_ptr<QObject> installKeyboardPlay(TfTourelix &form)
     for (int number = 1; number <= int(form.rbAnswers.size()); ++number)
         form.rbAnswers[number - 1]->setToolTip(QStringLiteral("Touche %1").arg(number));
     form.cobAnswers->setToolTip(QStringLiteral("Flèches haut et bas pour choisir"));
-    form.btStart->setToolTip(QStringLiteral("Entrée ; Échap pendant le diaporama"));
+    form.btStart->setToolTip(QStringLiteral("Entrée (pendant le diaporama : Échap)"));
     form.btPause->setToolTip(QStringLiteral("Entrée ou Espace"));
     return std::make_unique<KeyboardPlay>(form);
 }

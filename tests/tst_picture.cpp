@@ -185,6 +185,14 @@ private slots:
         QTest::newRow("progressive, end marker and last data byte missing")
             << jpg << progressive.chopped(3) << false << QStringLiteral("tronqué");
         // Whole scans, but not all of them: nothing says the end marker is all that is missing.
+        // The largest coefficients a 50-megapixel photo can have (CMYK, 4:4:4) are allowed: the decode
+        // starts, and finds the data missing.
+        QTest::newRow("progressive CMYK 4:4:4 of 40 x 30 declaring 8659 x 5774")
+            << jpg
+            << Hostile::withDeclaredSize(
+                   Hostile::jpeg(patternImage({40, 30}), {.progressive = true, .cmyk = true, .sampling = 1}),
+                   {8659, 5774})
+            << false << QStringLiteral("tronqué");
         QTest::newRow("progressive, last scan missing")
             << jpg << progressive.first(progressive.lastIndexOf("\xFF\xDA")) << false
             << QStringLiteral("tronqué (fin du fichier avant la fin de l'image)");
