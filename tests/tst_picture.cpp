@@ -193,6 +193,10 @@ private slots:
                    Hostile::jpeg(patternImage({40, 30}), {.progressive = true, .cmyk = true, .sampling = 1}),
                    {8659, 5774})
             << false << QStringLiteral("tronqué");
+        const QByteArray perComponent = Hostile::jpeg(patternImage({640, 480}), {.scanPerComponent = true});
+        QTest::newRow("a scan per component, last scan missing")
+            << jpg << perComponent.first(perComponent.lastIndexOf("\xFF\xDA")) << false
+            << QStringLiteral("tronqué (fin du fichier avant la fin de l'image)");
         QTest::newRow("progressive, last scan missing")
             << jpg << progressive.first(progressive.lastIndexOf("\xFF\xDA")) << false
             << QStringLiteral("tronqué (fin du fichier avant la fin de l'image)");
@@ -240,25 +244,28 @@ private slots:
 
     void endOfFile_data()
     {
-        QTest::addColumn<int>("chopped"); // bytes taken off the end: 2 for the end marker
+        QTest::addColumn<QByteArray>("good"); // a whole 640 x 480 photo
+        QTest::addColumn<int>("chopped");     // bytes taken off the end: 2 for the end marker
         QTest::addColumn<QByteArray>("trailer");
-        QTest::addColumn<bool>("progressive");
+        const QImage image = patternImage({640, 480});
+        const QByteArray baseline = encode(image), progressive = encode(image, "jpeg", true);
         // Some phones append a video or their own data after the picture, some cameras pad with zeros.
-        QTest::newRow("bytes") << 0 << QByteArray(100000, 'v') << false;
-        QTest::newRow("zeros") << 0 << QByteArray(4096, '\0') << false;
-        QTest::newRow("a second JPEG") << 0 << encode(patternImage({64, 48})) << false;
-        QTest::newRow("progressive, bytes") << 0 << QByteArray(100000, 'v') << true;
+        QTest::newRow("bytes") << baseline << 0 << QByteArray(100000, 'v');
+        QTest::newRow("zeros") << baseline << 0 << QByteArray(4096, '\0');
+        QTest::newRow("a second JPEG") << baseline << 0 << encode(patternImage({64, 48}));
+        QTest::newRow("progressive, bytes") << progressive << 0 << QByteArray(100000, 'v');
         // Every row is there, and other viewers show it.
-        QTest::newRow("end marker missing") << 2 << QByteArray() << false;
-        QTest::newRow("progressive, end marker missing") << 2 << QByteArray() << true;
+        QTest::newRow("end marker missing") << baseline << 2 << QByteArray();
+        QTest::newRow("progressive, end marker missing") << progressive << 2 << QByteArray();
+        QTest::newRow("a scan per component, end marker missing")
+            << Hostile::jpeg(image, {.scanPerComponent = true}) << 2 << QByteArray();
     }
     void endOfFile()
     {
+        QFETCH(QByteArray, good);
         QFETCH(int, chopped);
         QFETCH(QByteArray, trailer);
-        QFETCH(bool, progressive);
         const WorkDir dir;
-        const QByteArray good = encode(patternImage({640, 480}), "jpeg", progressive);
         QVERIFY(good.endsWith("\xFF\xD9"));
         dir.writeFile(QStringLiteral("whole.jpg"), good);
         dir.writeFile(QStringLiteral("photo.jpg"), good.chopped(chopped) + trailer);

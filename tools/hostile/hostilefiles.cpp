@@ -71,10 +71,15 @@ QByteArray encode(QSize size, const JpegOptions &options, const std::function<vo
         for (int component = 1; component <= 2; ++component)
             for (int k = 1; k < DCTSIZE2; ++k)
                 scans.push_back({1, {component, 0, 0, 0}, k, k, 0, 0});
-        info.scan_info = scans.data();
-        info.num_scans = int(scans.size());
+    } else if (options.scanPerComponent) {
+        for (int component = 0; component < info.num_components; ++component)
+            scans.push_back({1, {component, 0, 0, 0}, 0, DCTSIZE2 - 1, 0, 0});
     } else if (options.progressive) {
         jpeg_simple_progression(&info);
+    }
+    if (!scans.empty()) {
+        info.scan_info = scans.data();
+        info.num_scans = int(scans.size());
     }
     jpeg_start_compress(&info, TRUE);
     QByteArray rgb(size.width() * 3, Qt::Uninitialized);

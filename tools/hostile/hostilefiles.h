@@ -19,6 +19,8 @@ struct JpegOptions
     // Progressive, in a valid progression of 128 scans: DC, luma AC, then each AC coefficient of each
     // chroma component in a scan of its own.
     bool scanPerChromaCoefficient = false;
+    // Sequential (not progressive), in one scan per component.
+    bool scanPerComponent = false;
 };
 
 // Encodes `image` with libjpeg.
