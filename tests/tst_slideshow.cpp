@@ -220,12 +220,16 @@ private slots:
     void stop_data()
     {
         QTest::addColumn<bool>("paused");
-        QTest::newRow("running") << false;
-        QTest::newRow("paused") << true;
+        QTest::addColumn<bool>("escape"); // Escape pressed rather than "Stop" clicked
+        QTest::newRow("running") << false << false;
+        QTest::newRow("paused") << true << false;
+        QTest::newRow("running, Escape") << false << true;
+        QTest::newRow("paused, Escape") << true << true;
     }
     void stop()
     {
         QFETCH(bool, paused);
+        QFETCH(bool, escape);
         Rig rig(luxembourgLines(40));
         TfTourelix &form = *rig.form;
         form.tiRQ->setInterval(Never);
@@ -234,7 +238,10 @@ private slots:
             tick(form);
         if (paused)
             click(form, "btPause");
-        click(form, "btStart");
+        if (escape)
+            QTest::keyClick(form.focusWidget() ? form.focusWidget() : &form, Qt::Key_Escape);
+        else
+            click(form, "btStart");
         QCOMPARE(rig.recorder.titles(), QStringList{EndTitle});
         QCOMPARE(rig.recorder.boxes.first().text, QStringLiteral("Le diaporama a été terminé par l'utilisatueur"));
         QVERIFY(!form.tiRQ->isActive());
