@@ -84,6 +84,12 @@ photoCount=$(find "$root/usr/share/tourelix/pics" -maxdepth 1 -name '*.jpg' | wc
 desktop=$root/usr/share/applications/$id.desktop
 grep -qx 'Exec=/usr/bin/tourelix' "$desktop" || fail "launcher: $(grep '^Exec=' "$desktop")"
 grep -qx 'Path=/usr/share/tourelix' "$desktop" || fail "launcher: $(grep '^Path=' "$desktop")"
+zcat "$root/usr/share/doc/tourelix/changelog.gz" | sed -n 1p | grep -q "^tourelix ($version) " ||
+    fail "the changelog's last entry is not for version $version: add one in data/package/changelog"
+for page in man1/tourelix.1.gz man1/tourelix-photos.1.gz fr/man1/tourelix.1.gz fr/man1/tourelix-photos.1.gz; do
+    zcat "$root/usr/share/man/$page" | sed -n 1p | grep -q "\"Tourelix $version\"" ||
+        fail "$page does not name version $version in its header"
+done
 head -n 1 "$root/usr/share/doc/tourelix/copyright" |
     grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
     fail "the copyright file is not in the machine-readable format"

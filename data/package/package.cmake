@@ -13,13 +13,15 @@ foreach(language en fr)
         set(man_dir ${CMAKE_INSTALL_MANDIR}/${language}/man1)
     endif()
     foreach(page ${tourelix_man_pages})
-        set(output ${CMAKE_BINARY_DIR}/man/${language}/${page}.1.gz)
+        # The page's header names the version.
+        set(page_file ${CMAKE_BINARY_DIR}/man/${language}/${page}.1)
+        configure_file(${source_dir}/${page}.1 ${page_file} @ONLY)
+        set(output ${page_file}.gz)
         # -n leaves out the name and time, so that the same page makes the same archive.
         add_custom_command(
             OUTPUT ${output}
-            COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man/${language}
-            COMMAND gzip -9n -c ${source_dir}/${page}.1 > ${output}
-            DEPENDS ${source_dir}/${page}.1
+            COMMAND gzip -9n -c ${page_file} > ${output}
+            DEPENDS ${page_file}
             VERBATIM)
         list(APPEND tourelix_man_outputs ${output})
         install(FILES ${output} DESTINATION ${man_dir})
