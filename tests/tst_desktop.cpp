@@ -1,6 +1,6 @@
 // The window on a player's desktop: Qt's own words in French, the menus' keys, colours that read in
-// a light or a dark theme, hints in the empty fields, and a place wholly on a small screen. Runs on
-// a small screen of its own (see main()).
+// a light or a dark theme, hints in the empty fields, a place wholly on a small screen, and its icon.
+// Runs on a small screen of its own (see main()).
 #include "app/display.h"
 #include "app/placement.h"
 #include "app/tourelix.h"
