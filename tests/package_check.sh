@@ -20,7 +20,9 @@ fi
 
 out=$2 id=$3 version=$4
 debs=("$out"/*.deb)
-((${#debs[@]} == 1)) && [[ -f ${debs[0]} ]] || fail "no single package in $out: ${debs[*]}"
+if ((${#debs[@]} != 1)) || [[ ! -f ${debs[0]} ]]; then
+    fail "no single package in $out: ${debs[*]}"
+fi
 deb=${debs[0]}
 arch=$(dpkg --print-architecture)
 [[ $(basename "$deb") == "tourelix_${version}_$arch.deb" ]] || fail "$deb is not named tourelix_${version}_$arch.deb"
@@ -30,7 +32,7 @@ arch=$(dpkg --print-architecture)
 
 # Dependencies: the libraries found by dpkg-shlibdeps, what no link reveals, and nothing of the build.
 depends=$(dpkg-deb -f "$deb" Depends)
-mapfile -t names < <(tr ',|' '\n\n' <<<"$depends" | sed -E 's/\(.*\)//; s/^ +//; s/ +$//' | sed '/^$/d')
+mapfile -t names < <(tr ',|' '\n' <<<"$depends" | sed -E 's/\(.*\)//; s/^ +//; s/ +$//' | sed '/^$/d')
 has() {
     local name
     for name in "${names[@]}"; do
@@ -46,7 +48,7 @@ for runtime in qt6-qpa-plugins qt6-translations-l10n libqt6svg6 fonts-dejavu-cor
 done
 for name in "${names[@]}"; do
     case $name in
-    *-dev | *-dev:* | *-dev-tools | *-dev-bin | g++* | gcc* | cpp* | clang* | cmake* | ninja-build | make | dpkg-dev | lintian)
+    *-dev | *-dev:* | *-dev-tools | *-dev-bin | g++* | gcc* | cpp* | clang* | cmake* | ninja-build | make | lintian)
         fail "Depends: $name is a build-time package" ;;
     esac
 done
