@@ -8,10 +8,12 @@
 #include "photos/credits.h"
 #include "photos/fetchinterrupt.h"
 #include "photos/html.h"
+#include "photos/importer.h"
 #include "photos/licence.h"
 #include "photos/options.h"
 #include "photos/wikimediaclient.h"
 #include "picture/fit.h"
+#include "picture/picture.h"
 
 #include <QBuffer>
 #include <QCommandLineParser>
@@ -57,9 +59,29 @@ struct Missing
     Result result;
 };
 
-// The photo to write: the bytes as sent when they are a JPEG that fits the frame, otherwise the
-// picture fitted into it and encoded again. Throws Error when they are no readable JPEG.
-QByteArray photoBytes(const QByteArray &bytes)
+// The files to write from a picture sent: the photo, and its double-size file when the picture has
+// the pixels for it (never enlarged), empty otherwise.
+struct PhotoFiles
+{
+    QByteArray photo;
+    QByteArray doubled;
+};
+
+QByteArray encodedJpeg(const QImage &image)
+{
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    QImageWriter writer(&out, "jpeg");
+    writer.setQuality(90);
+    if (!writer.write(image))
+        throw Error(QStringLiteral("photo impossible à réduire (%1)").arg(writer.errorString()));
+    return out.data();
+}
+
+// The photo is the bytes as sent when they are a JPEG that fits the frame, otherwise the picture
+// fitted into it and encoded again; the same for the double-size file and its frame. Throws Error
+// when they are no readable JPEG.
+PhotoFiles photoFiles(const QByteArray &bytes)
 {
     QBuffer buffer;
     buffer.setData(bytes);
@@ -71,15 +93,13 @@ QByteArray photoBytes(const QByteArray &bytes)
     const QImage image = reader.read();
     if (image.isNull())
         throw Error(QStringLiteral("photo JPEG illisible (%1)").arg(reader.errorString()));
-    if (fittedSize(image.size()) == image.size())
-        return bytes;
-    QBuffer out;
-    out.open(QIODevice::WriteOnly);
-    QImageWriter writer(&out, "jpeg");
-    writer.setQuality(90);
-    if (!writer.write(fitInFrame(image)))
-        throw Error(QStringLiteral("photo impossible à réduire (%1)").arg(writer.errorString()));
-    return out.data();
+    PhotoFiles files;
+    const QSize single = fittedSize(image.size());
+    files.photo = single == image.size() ? bytes : encodedJpeg(fitInFrame(image));
+    const QSize doubled = fittedSize(image.size(), DoublePhotoFrame);
+    if (isDoubleOf(doubled, single))
+        files.doubled = doubled == image.size() ? bytes : encodedJpeg(fitInFrame(image, DoublePhotoFrame));
+    return files;
 }
 
 class Fetcher
@@ -91,7 +111,7 @@ public:
 private:
     Result fetchOne(const TCastle &castle);
     QJsonObject api(const QString &service, const QUrl &endpoint, const QUrlQuery &query);
-    void write(const QByteArray &name, const QByteArray &photo, const PhotoCredit &credit);
+    void write(const QByteArray &name, const PhotoFiles &photo, const PhotoCredit &credit);
     void prepareFolder();
     void summary(qsizetype notReached) const;
     int stop(const QString &why, qsizetype notReached) const;
@@ -240,8 +260,9 @@ Result Fetcher::fetchOne(const TCastle &castle)
         file.addQueryItem(QStringLiteral("prop"), QStringLiteral("imageinfo"));
         file.addQueryItem(QStringLiteral("titles"), QStringLiteral("File:") + item.image);
         file.addQueryItem(QStringLiteral("iiprop"), QStringLiteral("url|mime|size|extmetadata"));
-        file.addQueryItem(QStringLiteral("iiurlwidth"), QString::number(PhotoFrame.width()));
-        file.addQueryItem(QStringLiteral("iiurlheight"), QString::number(PhotoFrame.height()));
+        // The double-size frame: its thumbnail step also gives the photo, in one download.
+        file.addQueryItem(QStringLiteral("iiurlwidth"), QString::number(DoublePhotoFrame.width()));
+        file.addQueryItem(QStringLiteral("iiurlheight"), QString::number(DoublePhotoFrame.height()));
         file.addQueryItem(QStringLiteral("iiextmetadatafilter"), QStringLiteral("Artist|LicenseShortName|LicenseUrl"));
         file.addQueryItem(QStringLiteral("iiextmetadatalanguage"), QStringLiteral("fr"));
         const Wikimedia::ImageInfo info = Wikimedia::imageInfo(api(Commons, m_settings.commonsApi, file));
@@ -260,9 +281,9 @@ Result Fetcher::fetchOne(const TCastle &castle)
             return {Outcome::Failed,
                     QStringLiteral("adresse de l'image inutilisable : %1").arg(info.thumbUrl.toString())};
 
-        QByteArray photo;
+        PhotoFiles photo;
         try {
-            photo = photoBytes(m_client.download(Commons, thumb));
+            photo = photoFiles(m_client.download(Commons, thumb));
         } catch (const RequestFailed &e) {
             if (e.kind() != RequestFailed::Refused && e.kind() != RequestFailed::Broken)
                 throw;
@@ -325,7 +346,7 @@ void Fetcher::prepareFolder()
     m_prepared = true;
 }
 
-void Fetcher::write(const QByteArray &name, const QByteArray &photo, const PhotoCredit &credit)
+void Fetcher::write(const QByteArray &name, const PhotoFiles &photo, const PhotoCredit &credit)
 {
     prepareFolder();
     const QString path = photoPath(m_folder, name);
@@ -333,7 +354,7 @@ void Fetcher::write(const QByteArray &name, const QByteArray &photo, const Photo
     if (!QDir().mkpath(QFileInfo(path).path()))
         throw Stop(fileErrorMessage(what, path, QStringLiteral("dossier impossible à créer")));
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(photo) != photo.size())
+    if (!file.open(QIODevice::WriteOnly) || file.write(photo.photo) != photo.photo.size())
         throw Stop(fileErrorMessage(what, path, file.errorString()));
     // The credit goes in first: a credit whose photo is missing is fetched again, a photo without
     // its credit would never be.
@@ -356,6 +377,24 @@ void Fetcher::write(const QByteArray &name, const QByteArray &photo, const Photo
     }
     m_credits = credits;
     m_wrote = true;
+
+    // The double-size file follows its photo, which the quiz needs first; one left from another
+    // photo would show another picture.
+    const QString doubled = doubleSizePath(path);
+    if (photo.doubled.isEmpty()) {
+        if (QFileInfo(doubled).isSymLink() || QFileInfo::exists(doubled)) {
+            try {
+                removeFile(doubled);
+            } catch (const Error &e) {
+                throw Stop(e.message());
+            }
+        }
+        return;
+    }
+    QSaveFile doubledFile(doubled);
+    if (!doubledFile.open(QIODevice::WriteOnly) || doubledFile.write(photo.doubled) != photo.doubled.size() ||
+        !doubledFile.commit())
+        throw Stop(fileErrorMessage(what, doubled, doubledFile.errorString()));
 }
 
 int Fetcher::stop(const QString &why, qsizetype notReached) const
