@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 namespace {
@@ -204,6 +206,30 @@ private slots:
         }
     }
 
+    // A window moved to a screen of another ratio shows the photo's file for that screen. Run with two
+    // screens of ratios 1 and 2 (the suite's second entry in tests/CMakeLists.txt).
+    void movedToAnotherScreen()
+    {
+        const QList<QScreen *> screens = QGuiApplication::screens();
+        if (screens.size() < 2 || screens[0]->devicePixelRatio() == screens[1]->devicePixelRatio())
+            QSKIP("needs two screens of different ratios");
+        Rig rig(luxembourgLines(40));
+        writeEveryPhoto(flatJpeg({40, 30}, Qt::red), sharpJpeg(checkerboard({80, 60})));
+        TfTourelix &form = *rig.form;
+        for (QScreen *screen : {screens[0], screens[1], screens[0]}) {
+            form.move(screen->geometry().topLeft() + QPoint(20, 20));
+            QTRY_COMPARE(form.devicePixelRatioF(), screen->devicePixelRatio());
+            if (form.btStart->text() == u"Départ")
+                click(form, "btStart");
+            QTRY_COMPARE(form.imCastle->picture().image.devicePixelRatio(), screen->devicePixelRatio());
+            const QImage shown = form.imCastle->grab().toImage();
+            if (screen->devicePixelRatio() == 2)
+                QCOMPARE(firstOffCheckerboard(shown, QRect(360, 270, 80, 60), {0, 0}), QPoint(-1, -1));
+            else
+                QCOMPARE(QColor(shown.pixel(200, 150)).red() > 200, true);
+        }
+    }
+
     void doubleSizePath_data()
     {
         QTest::addColumn<QString>("path");
@@ -227,7 +253,8 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    qputenv("QT_SCALE_FACTOR", "2");
+    if (!qEnvironmentVariableIsSet("QT_SCALE_FACTOR"))
+        qputenv("QT_SCALE_FACTOR", "2");
     QApplication app(argc, argv);
     TestDensity test;
     return QTest::qExec(&test, argc, argv);
