@@ -21,7 +21,7 @@ struct AskedQuestion
     QByteArray name;     // the castle's name
     QByteArray given;    // the answer chosen, empty when none was
     QByteArray expected; // the expected answer: the name, or "Aucune réponse correcte"
-    QImage thumbnail;    // a small copy of the photo as it was shown, at the photo's device pixel ratio
+    QImage thumbnail;    // a small copy of the photo as it was shown, as fine as the screen was (its ratio)
     Outcome outcome = Outcome::NoPhoto;
 };
 
