@@ -209,9 +209,13 @@ int runImport(const QStringList &arguments, Console &console)
         QStringLiteral("Fait le dossier pics/ du quiz à partir de vos photos, quels que soient leurs noms : chaque "
                        "photo va au château dont elle porte le nom (sans tenir compte des majuscules, des accents, "
                        "de la ponctuation, des espaces ni de l'extension), tournée à l'endroit et réduite au cadre "
-                       "de %1 × %2, en JPEG.\nUne photo ambiguë ou sans château est signalée, jamais devinée.")
+                       "de %1 × %2, en JPEG ; quand elle est assez grande, aussi au cadre de %3 × %4 pour les écrans "
+                       "à haute densité (NOM@2x.jpg).\nUne photo ambiguë ou sans château est signalée, jamais "
+                       "devinée.")
             .arg(PhotoFrame.width())
-            .arg(PhotoFrame.height()));
+            .arg(PhotoFrame.height())
+            .arg(DoublePhotoFrame.width())
+            .arg(DoublePhotoFrame.height()));
     parser.addPositionalArgument(QStringLiteral("SOURCE"),
                                  QStringLiteral("le dossier de vos photos (ses sous-dossiers aussi), ou une photo"));
     parser.addPositionalArgument(QStringLiteral("DOSSIER"),
