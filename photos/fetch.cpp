@@ -8,10 +8,12 @@
 #include "photos/credits.h"
 #include "photos/fetchinterrupt.h"
 #include "photos/html.h"
+#include "photos/importer.h"
 #include "photos/licence.h"
 #include "photos/options.h"
 #include "photos/wikimediaclient.h"
 #include "picture/fit.h"
+#include "picture/picture.h"
 
 #include <QBuffer>
 #include <QCommandLineParser>
@@ -54,9 +56,29 @@ struct Result
     QString reason; // what the summary says of a castle not fetched
 };
 
-// The photo to write: the bytes as sent when they are a JPEG that fits the frame, otherwise the
-// picture fitted into it and encoded again. Throws Error when they are no readable JPEG.
-QByteArray photoBytes(const QByteArray &bytes)
+// The files to write from a picture sent: the photo, and its double-size file when the picture has
+// the pixels for it (never enlarged), empty otherwise.
+struct PhotoFiles
+{
+    QByteArray photo;
+    QByteArray doubled;
+};
+
+QByteArray encodedJpeg(const QImage &image)
+{
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    QImageWriter writer(&out, "jpeg");
+    writer.setQuality(90);
+    if (!writer.write(image))
+        throw Error(QStringLiteral("photo impossible à réduire (%1)").arg(writer.errorString()));
+    return out.data();
+}
+
+// The photo is the bytes as sent when they are a JPEG that fits the frame, otherwise the picture
+// fitted into it and encoded again; the same for the double-size file and its frame. Throws Error
+// when they are no readable JPEG.
+PhotoFiles photoFiles(const QByteArray &bytes)
 {
     QBuffer buffer;
     buffer.setData(bytes);
@@ -68,15 +90,13 @@ QByteArray photoBytes(const QByteArray &bytes)
     const QImage image = reader.read();
     if (image.isNull())
         throw Error(QStringLiteral("photo JPEG illisible (%1)").arg(reader.errorString()));
-    if (fittedSize(image.size()) == image.size())
-        return bytes;
-    QBuffer out;
-    out.open(QIODevice::WriteOnly);
-    QImageWriter writer(&out, "jpeg");
-    writer.setQuality(90);
-    if (!writer.write(fitInFrame(image)))
-        throw Error(QStringLiteral("photo impossible à réduire (%1)").arg(writer.errorString()));
-    return out.data();
+    PhotoFiles files;
+    const QSize single = fittedSize(image.size());
+    files.photo = single == image.size() ? bytes : encodedJpeg(fitInFrame(image));
+    const QSize doubled = fittedSize(image.size(), DoublePhotoFrame);
+    if (isDoubleOf(doubled, single))
+        files.doubled = doubled == image.size() ? bytes : encodedJpeg(fitInFrame(image, DoublePhotoFrame));
+    return files;
 }
 
 // One castle on its way through the steps; `result` is set once its fate is known.
@@ -105,7 +125,7 @@ private:
     void readFiles();
     void fetchPhoto(Job &job);
     QJsonObject api(const QString &service, const QUrl &endpoint, const Wikimedia::Parameters &parameters);
-    void write(const QByteArray &name, const QByteArray &photo, const PhotoCredit &credit);
+    void write(const QByteArray &name, const PhotoFiles &photo, const PhotoCredit &credit);
     void prepareFolder();
     QString interruptedText() const;
     void summary() const;
@@ -373,8 +393,9 @@ void Fetcher::readFiles()
                      {QStringLiteral("prop"), QStringLiteral("imageinfo")},
                      {QStringLiteral("titles"), list},
                      {QStringLiteral("iiprop"), QStringLiteral("url|mime|size|extmetadata")},
-                     {QStringLiteral("iiurlwidth"), QString::number(PhotoFrame.width())},
-                     {QStringLiteral("iiurlheight"), QString::number(PhotoFrame.height())},
+                     // The double-size frame: its thumbnail step also gives the photo, in one download.
+                     {QStringLiteral("iiurlwidth"), QString::number(DoublePhotoFrame.width())},
+                     {QStringLiteral("iiurlheight"), QString::number(DoublePhotoFrame.height())},
                      {QStringLiteral("iiextmetadatafilter"), QStringLiteral("Artist|LicenseShortName|LicenseUrl")},
                      {QStringLiteral("iiextmetadatalanguage"), QStringLiteral("fr")}}),
                 titles);
@@ -420,9 +441,9 @@ void Fetcher::fetchPhoto(Job &job)
 {
     if (job.result)
         return;
-    QByteArray photo;
+    PhotoFiles photo;
     try {
-        photo = photoBytes(m_client.download(Commons, job.thumb));
+        photo = photoFiles(m_client.download(Commons, job.thumb));
     } catch (const RequestFailed &e) {
         if (e.kind() != RequestFailed::Refused && e.kind() != RequestFailed::Broken)
             throw;
@@ -478,7 +499,7 @@ void Fetcher::prepareFolder()
     m_prepared = true;
 }
 
-void Fetcher::write(const QByteArray &name, const QByteArray &photo, const PhotoCredit &credit)
+void Fetcher::write(const QByteArray &name, const PhotoFiles &photo, const PhotoCredit &credit)
 {
     prepareFolder();
     const QString path = photoPath(m_folder, name);
@@ -486,7 +507,7 @@ void Fetcher::write(const QByteArray &name, const QByteArray &photo, const Photo
     if (!QDir().mkpath(QFileInfo(path).path()))
         throw Stop(fileErrorMessage(what, path, QStringLiteral("dossier impossible à créer")));
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(photo) != photo.size())
+    if (!file.open(QIODevice::WriteOnly) || file.write(photo.photo) != photo.photo.size())
         throw Stop(fileErrorMessage(what, path, file.errorString()));
     // The credit goes in first: a credit whose photo is missing is fetched again, a photo without
     // its credit would never be.
@@ -509,6 +530,24 @@ void Fetcher::write(const QByteArray &name, const QByteArray &photo, const Photo
     }
     m_credits = credits;
     m_wrote = true;
+
+    // The double-size file follows its photo, which the quiz needs first; one left from another
+    // photo would show another picture.
+    const QString doubled = doubleSizePath(path);
+    if (photo.doubled.isEmpty()) {
+        if (QFileInfo(doubled).isSymLink() || QFileInfo::exists(doubled)) {
+            try {
+                removeFile(doubled);
+            } catch (const Error &e) {
+                throw Stop(e.message());
+            }
+        }
+        return;
+    }
+    QSaveFile doubledFile(doubled);
+    if (!doubledFile.open(QIODevice::WriteOnly) || doubledFile.write(photo.doubled) != photo.doubled.size() ||
+        !doubledFile.commit())
+        throw Stop(fileErrorMessage(what, doubled, doubledFile.errorString()));
 }
 
 QString Fetcher::interruptedText() const

@@ -63,4 +63,7 @@ FittedPhoto readFitted(const QString &path, QSize frame = PhotoFrame);
 // Throws Error naming the file.
 void writeJpeg(const QImage &image, const QString &path);
 
+// Removes the file at `path` (a link itself, never what it points to). Throws Error naming the file.
+void removeFile(const QString &path);
+
 int runImport(const QStringList &arguments, Console &console);

@@ -81,8 +81,11 @@ root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 dpkg-deb -x "$deb" "$root"
 castles=$(grep -c . "$root/usr/share/tourelix/castles.txt")
-photoCount=$(find "$root/usr/share/tourelix/pics" -maxdepth 1 -name '*.jpg' | wc -l)
+# Each castle's photo and its double-size file for dense screens.
+photoCount=$(find "$root/usr/share/tourelix/pics" -maxdepth 1 -name '*.jpg' ! -name '*@2x.jpg' | wc -l)
 ((photoCount == castles)) || fail "$photoCount demo photos for $castles castles"
+doubleCount=$(find "$root/usr/share/tourelix/pics" -maxdepth 1 -name '*@2x.jpg' | wc -l)
+((doubleCount == castles)) || fail "$doubleCount double-size demo photos for $castles castles"
 desktop=$root/usr/share/applications/$id.desktop
 grep -qx 'Exec=/usr/bin/tourelix' "$desktop" || fail "launcher: $(grep '^Exec=' "$desktop")"
 grep -qx 'Path=/usr/share/tourelix' "$desktop" || fail "launcher: $(grep '^Path=' "$desktop")"
