@@ -84,6 +84,18 @@ void writeEveryPhoto(const QByteArray &single, const QByteArray &doubled)
         writePhotos("Burg " + QByteArray::number(number), single, doubled);
 }
 
+// Puts a photo on screen: the first question, or the first slide.
+void showFirstPhoto(Rig &rig, bool slideshow)
+{
+    if (slideshow) {
+        trigger(*rig.form, "mFileSlideshow");
+        rig.form->tiVQTimer();
+        QCoreApplication::sendPostedEvents();
+    } else {
+        click(*rig.form, "btStart");
+    }
+}
+
 } // namespace
 
 class TestDensity : public QObject
@@ -111,13 +123,7 @@ private slots:
             Rig rig(luxembourgLines(40));
             QCOMPARE(rig.form->devicePixelRatioF(), 2.0);
             writeEveryPhoto(flatJpeg(size, Qt::red), sharpJpeg(checkerboard(size * 2)));
-            if (slideshow) {
-                trigger(*rig.form, "mFileSlideshow");
-                rig.form->tiVQTimer();
-                QCoreApplication::sendPostedEvents();
-            } else {
-                click(*rig.form, "btStart");
-            }
+            showFirstPhoto(rig, slideshow);
             QVERIFY(rig.recorder.boxes.isEmpty());
             QCOMPARE(rig.form->imCastle->picture().topLeft, topLeft);
             const QImage shown = rig.form->imCastle->grab().toImage();
@@ -147,13 +153,7 @@ private slots:
         QFETCH(bool, slideshow);
         Rig rig(luxembourgLines(40));
         writeEveryPhoto(sharpJpeg(checkerboard({40, 30})), doubled);
-        if (slideshow) {
-            trigger(*rig.form, "mFileSlideshow");
-            rig.form->tiVQTimer();
-            QCoreApplication::sendPostedEvents();
-        } else {
-            click(*rig.form, "btStart");
-        }
+        showFirstPhoto(rig, slideshow);
         QVERIFY(rig.recorder.boxes.isEmpty());
         QVERIFY(rig.form->imCastle->notice().isEmpty());
         const Picture &picture = rig.form->imCastle->picture();
