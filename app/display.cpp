@@ -34,3 +34,8 @@ QString missingDisplay()
     return {};
 #endif
 }
+
+QIcon applicationIcon(const QString &appId)
+{
+    return QIcon::fromTheme(appId, QIcon(QStringLiteral(":/tourelix/%1.svg").arg(appId)));
+}

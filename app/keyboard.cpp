@@ -69,6 +69,29 @@ bool KeyboardPlay::act(const QWidget *receiver, const QKeyEvent &key)
         return false;
 
     const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    // During a show the start button says "Stop": the keys that would click it, or the focused
+    // button, pause and resume instead, and only Escape stops.
+    if (!m_form.btPause->isHidden() && inWindow && modifiers == Qt::NoModifier) {
+        QPushButton *target = nullptr;
+        switch (key.key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            target = m_form.btPause;
+            break;
+        case Qt::Key_Escape:
+            target = m_form.btStart;
+            break;
+        default:
+            break;
+        }
+        if (target) {
+            // A held key must not flicker between pause and resumption.
+            if (!key.isAutoRepeat())
+                target->click();
+            return true;
+        }
+    }
     // French keyboards give the digits with Shift.
     if (key.key() >= Qt::Key_1 && key.key() <= Qt::Key_6 && (modifiers & ~Qt::ShiftModifier) == Qt::NoModifier)
         return chooseButton(key.key() - Qt::Key_0);
@@ -125,6 +148,7 @@ std::unique_ptr<QObject> installKeyboardPlay(TfTourelix &form)
     for (int number = 1; number <= int(form.rbAnswers.size()); ++number)
         form.rbAnswers[number - 1]->setToolTip(QStringLiteral("Touche %1").arg(number));
     form.cobAnswers->setToolTip(QStringLiteral("Flèches haut et bas pour choisir"));
-    form.btStart->setToolTip(QStringLiteral("Entrée"));
+    form.btStart->setToolTip(QStringLiteral("Entrée (pendant le diaporama : Échap)"));
+    form.btPause->setToolTip(QStringLiteral("Entrée ou Espace"));
     return std::make_unique<KeyboardPlay>(form);
 }

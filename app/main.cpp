@@ -4,7 +4,6 @@
 #include "lcl/translations.h"
 
 #include <QApplication>
-#include <QIcon>
 
 #include <cstdio>
 
@@ -18,7 +17,7 @@ int main(int argc, char *argv[])
     Lcl::installFrenchTranslations(app);
     // Lets the desktop match the window with its launcher and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(TOURELIX_APP_ID));
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(TOURELIX_APP_ID)));
+    QApplication::setWindowIcon(applicationIcon(QStringLiteral(TOURELIX_APP_ID)));
     TfTourelix fTourelix;
     Lcl::runGuarded([&fTourelix] { fTourelix.FormCreate(); });
     fTourelix.show();

@@ -80,7 +80,7 @@ void TfTourelix::putQuestion(bool start)
     }
     stSlide->setText(positionCaption(iQuestions1 + iQuestions2, iTotal));
     ShowAnswers(answerControls(), iAnswers, aCastles[iCastle].Name, bNoAnswer, aCastles, sAnswer);
-    m_record.show(imCastle->picture().image, sAnswer);
+    m_record.show(imCastle->picture().image, sAnswer, imCastle->devicePixelRatioF());
     edAnswer->clear();
     edAnswer2->clear();
     btStart->setText(QStringLiteral("Réponse"));

@@ -76,7 +76,8 @@ void TfTourelix::showSlide(qint32 number)
     // text is fixed, so why a nameless entry fails is told over the picture.
     imCastle->setNotice({});
     try {
-        imCastle->setPicture(m_nextSlide.take(path, imCastle->size()));
+        const qreal ratio = imCastle->devicePixelRatioF();
+        imCastle->setPhoto(m_nextSlide.take(path, imCastle->size(), ratio), path, ratio);
     } catch (const Error &e) {
         if (isUnfilledEntry(aCastles, number - 1))
             imCastle->setNotice(unfilledEntryReason(sRegion));
@@ -88,7 +89,7 @@ void TfTourelix::showSlide(qint32 number)
 void TfTourelix::prepareNextSlide()
 {
     if (tiRQ->isActive() && iQuestions1 >= 0 && iQuestions1 < iTotal && iQuestions1 < aCastles.size())
-        m_nextSlide.prepare(photoPath(aCastles[iQuestions1].Name), imCastle->size());
+        m_nextSlide.prepare(photoPath(aCastles[iQuestions1].Name), imCastle->size(), imCastle->devicePixelRatioF());
 }
 
 void TfTourelix::btPauseClick()

@@ -1,6 +1,7 @@
 // Loading hostile photos as a question does (loadPicture for the 400 x 300 frame), each made by the
 // benchmark, side by side with a normal 24-megapixel photo in the same run: wall and CPU time, and the
-// peak resident memory above the program's own (VmHWM over VmRSS before the load).
+// peak resident memory above the program's own (VmHWM over VmRSS before the load). Last, a 50-megapixel
+// progressive photo, loaded so and decoded whole by libjpeg-turbo alone.
 #include "benchsupport.h"
 
 #include "lcl/error.h"
@@ -12,11 +13,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImageReader>
 
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <vector>
+
+#include <jpeglib.h>
 
 using namespace Bench;
 
@@ -38,8 +43,33 @@ struct Load
     QString outcome;
 };
 
+// The reference for the region decode: libjpeg-turbo's plain whole decode, every row in turn.
+QString decodeWhole(const QString &path)
+{
+    FILE *file = std::fopen(QFile::encodeName(path).constData(), "rb");
+    if (!file)
+        qFatal("bench: cannot read %s", qPrintable(path));
+    jpeg_decompress_struct info;
+    jpeg_error_mgr error;
+    info.err = jpeg_std_error(&error); // a failure ends the benchmark: the photo is made here
+    jpeg_create_decompress(&info);
+    jpeg_stdio_src(&info, file);
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_EXT_BGRX;
+    jpeg_start_decompress(&info);
+    std::vector<JSAMPLE> row(size_t(info.output_width) * 4);
+    JSAMPROW rows[1] = {row.data()};
+    while (info.output_scanline < info.output_height)
+        jpeg_read_scanlines(&info, rows, 1);
+    const QString outcome = QStringLiteral("decoded whole, %1 × %2").arg(info.output_width).arg(info.output_height);
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    std::fclose(file);
+    return outcome;
+}
+
 // One load, measured.
-Load loadOnce(const QString &path)
+Load loadOnce(const QString &path, bool libjpegAlone)
 {
     Load load;
     if (!resetPeakRss())
@@ -49,8 +79,13 @@ Load loadOnce(const QString &path)
     QElapsedTimer timer;
     timer.start();
     try {
-        const Picture picture = loadPicture(path, Frame);
-        load.outcome = QStringLiteral("shown, %1 × %2").arg(picture.fullSize.width()).arg(picture.fullSize.height());
+        if (libjpegAlone) {
+            load.outcome = decodeWhole(path);
+        } else {
+            const Picture picture = loadPicture(path, Frame);
+            load.outcome =
+                QStringLiteral("shown, %1 × %2").arg(picture.fullSize.width()).arg(picture.fullSize.height());
+        }
     } catch (const Error &e) {
         // The reason, after the file's name.
         const QString message = e.message();
@@ -63,12 +98,12 @@ Load loadOnce(const QString &path)
 }
 
 // Median times and the largest peak of a few loads.
-Load measure(const QString &path)
+Load measure(const QString &path, bool libjpegAlone = false)
 {
     QList<double> wall, cpu;
     Load result;
     for (int run = 0; run < Runs; ++run) {
-        const Load load = loadOnce(path);
+        const Load load = loadOnce(path, libjpegAlone);
         wall.append(load.wallMs);
         cpu.append(load.cpuMs);
         result.peakMib = std::max(result.peakMib, load.peakMib);
@@ -138,12 +173,12 @@ int main(int argc, char *argv[])
     printNote(QStringLiteral("wall and CPU time: median of %1 loads; peak: VmHWM above VmRSS before the load, "
                              "largest of the %1")
                   .arg(Runs));
-    printNote(QStringLiteral("limits: %1 MP, %2 MiB of coefficients, %3 scans, %4 M of progressive work (blocks "
-                             "visited plus bytes read), %5 MiB read, %6 MiB for Qt's readers")
+    printNote(QStringLiteral("limits: %1 MP, %2 MiB of coefficients, %3 scans, blocks visited by the scans of %4 "
+                             "passes over the picture, %5 MiB read, %6 MiB for Qt's readers")
                   .arg(Jpeg::MaxPixels / 1'000'000)
                   .arg(Jpeg::MaxBufferedBytes >> 20)
                   .arg(Jpeg::MaxScans)
-                  .arg(Jpeg::MaxMultiScanWork / 1'000'000)
+                  .arg(Jpeg::MaxScanPasses)
                   .arg(Jpeg::MaxReadBytes >> 20)
                   .arg(MaxDecodedBytes >> 20));
 
@@ -155,7 +190,18 @@ int main(int argc, char *argv[])
     const QByteArray small = Hostile::jpeg(noise({400, 300}));
     const QByteArray smallProgressive = Hostile::flatJpeg({400, 300}, progressive);
 
-    const QList<std::pair<QString, QString>> cases = {
+    struct Case
+    {
+        QString label, path;
+        bool libjpegAlone = false;
+    };
+    const QString large = cachedPhotos(QStringLiteral("50mp"), QSize(8659, 5774), 1, 90, true).first();
+    const QString largeProgressive = made(QStringLiteral("50mp-progressive.jpg"), bytes([&large] {
+                                              QImageReader reader(large);
+                                              reader.setAllocationLimit(0); // 200 MB, over Qt's default
+                                              return Hostile::jpeg(reader.read(), {.progressive = true});
+                                          }));
+    const QList<Case> cases = {
         {QStringLiteral("normal 24 MP photo (baseline 4:2:0)"), normal},
         {QStringLiteral("the same, progressive"), made(QStringLiteral("24mp-progressive.jpg"), reencoded(progressive))},
         {QStringLiteral("the same, progressive CMYK 4:4:4 (largest buffer)"),
@@ -208,13 +254,15 @@ int main(int argc, char *argv[])
         {QStringLiteral("PNG declaring 30000 × 30000"), made(QStringLiteral("declaring-30000.png"), bytes([] {
                                                                  return Hostile::pngWithDeclaredSize({30000, 30000});
                                                              }))},
+        {QStringLiteral("normal 50 MP photo, progressive (10 scans)"), largeProgressive},
+        {QStringLiteral("the same, whole decode by libjpeg-turbo alone"), largeProgressive, true},
     };
 
     const Load reference = measure(normal);
     std::printf("  %-52s %10s %9s %7s %9s %9s  %s\n", "photo", "file", "wall ms", "ratio", "CPU ms", "peak MiB",
                 "outcome");
-    for (const auto &[label, path] : cases) {
-        const Load load = path == normal ? reference : measure(path);
+    for (const auto &[label, path, libjpegAlone] : cases) {
+        const Load load = path == normal ? reference : measure(path, libjpegAlone);
         std::printf("  %-52s %7.1f MB %9.1f %7.2f %9.1f %9.1f  %s\n", qPrintable(label),
                     double(QFileInfo(path).size()) / 1e6, load.wallMs, load.wallMs / reference.wallMs, load.cpuMs,
                     load.peakMib, qPrintable(load.outcome.left(110)));

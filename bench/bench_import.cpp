@@ -1,9 +1,11 @@
-// Import of a 24-megapixel JPEG: decoded at a reduced DCT scale, turned upright and fitted, against a
-// whole decode followed by a smooth scale, side by side; then the peak memory of each.
+// Import of a 24-megapixel JPEG into both frames (the photo and its @2x file): decoded at a reduced
+// DCT scale, turned upright and fitted, against a whole decode followed by smooth scales, side by
+// side; then the peak memory of each.
 #include "benchsupport.h"
 
 #include "photos/importer.h"
 #include "picture/fit.h"
+#include "picture/picture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -20,19 +22,25 @@ constexpr int Rounds = 3;
 
 using Import = std::function<QSize(const QString &source, const QString &target)>;
 
+// As the import does: decoded for the double-size frame, the photo scaled from that, both written.
 QSize ours(const QString &source, const QString &target)
 {
-    const FittedPhoto photo = readFitted(source);
-    writeJpeg(photo.image, target);
-    return photo.image.size();
+    const FittedPhoto photo = readFitted(source, DoublePhotoFrame);
+    const QImage single =
+        photo.image.scaled(fittedSize(photo.original), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    writeJpeg(single, target);
+    writeJpeg(photo.image, doubleSizePath(target));
+    return single.size();
 }
 
 QSize wholeDecode(const QString &source, const QString &target)
 {
     QImageReader reader(source);
     reader.setAutoTransform(true);
-    const QImage fitted = fitInFrame(reader.read());
+    const QImage image = reader.read();
+    const QImage fitted = fitInFrame(image);
     writeJpeg(fitted, target);
+    writeJpeg(fitInFrame(image, DoublePhotoFrame), doubleSizePath(target));
     return fitted.size();
 }
 
@@ -63,9 +71,10 @@ int main(int argc, char *argv[])
 {
     useOffscreenPlatform();
     const QApplication app(argc, argv);
-    printMachine("Import of a 24-megapixel JPEG into a 400 × 300 frame");
-    printNote(QStringLiteral("ours: reduced-scale decode (libjpeg-turbo), upright, fitted, written; baseline: the "
-                             "whole decode with QImageReader (autoTransform), fitInFrame, written"));
+    printMachine("Import of a 24-megapixel JPEG into the 400 × 300 and 800 × 600 frames");
+    printNote(QStringLiteral("ours: reduced-scale decode (libjpeg-turbo) for 800 × 600, upright, fitted into both "
+                             "frames, both written; baseline: the whole decode with QImageReader (autoTransform), "
+                             "fitInFrame into both frames, both written"));
 
     const QStringList photos = cachedPhotos(QStringLiteral("24mp"), QSize(6000, 4000), 4, 90, true);
     const QTemporaryDir out;

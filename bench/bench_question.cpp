@@ -1,5 +1,6 @@
 // The "Question" click through the real form (draw, photo load, proposals, display), and the photo
-// load alone, for demo-size and 24-megapixel JPEGs, against decoding the whole photo.
+// load alone, for demo-size and 24-megapixel JPEGs, against decoding the whole photo; then the photo
+// load on a screen of ratio 2 from a double-size file against the photo at ratio 1.
 #include "benchsupport.h"
 
 #include "app/tourelix.h"
@@ -13,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLabel>
@@ -182,6 +184,47 @@ void benchPhotos(const QString &title, const QStringList &photos, int quizzes, i
              median(baseline), "MiB");
 }
 
+// A question's photo on a screen of ratio 2 from its 800 × 600 double-size file, beside the same
+// photo's 400 × 300 file at ratio 1, alternating so that both see the same machine noise.
+void benchDensity(int rounds)
+{
+    constexpr int Count = 8;
+    const QStringList singles = cachedPhotos(QStringLiteral("density"), Viewport, Count, 88, false);
+    const QStringList doubles = cachedPhotos(QStringLiteral("density2x"), Viewport * 2, Count, 88, false);
+    const WorkDir dir;
+    QStringList photos;
+    for (int i = 0; i < Count; ++i) {
+        const QString path = dir.path() + QStringLiteral("/photo-%1.jpg").arg(i);
+        if (!QFile::copy(singles[i], path) || !QFile::copy(doubles[i], doubleSizePath(path)))
+            qFatal("bench: cannot copy the photos into %s", qPrintable(dir.path()));
+        photos.append(path);
+    }
+    Samples samples; // ours: ratio 2; baseline: ratio 1
+    for (int round = 0; round < rounds; ++round) {
+        for (const QString &path : photos) {
+            const auto time = [&path](qreal ratio) {
+                QElapsedTimer timer;
+                timer.start();
+                const Picture picture = loadPhoto(path, Viewport, ratio);
+                const double ms = msecsSince(timer);
+                if (picture.image.size() != Viewport * ratio)
+                    qFatal("bench: unexpected picture size from %s at ratio %g", qPrintable(path), ratio);
+                return ms;
+            };
+            if (round % 2) {
+                samples.ours.append(time(2));
+                samples.baseline.append(time(1));
+            } else {
+                samples.baseline.append(time(1));
+                samples.ours.append(time(2));
+            }
+        }
+    }
+    std::printf(" (c) dense screen: %d photos of 400×300 with their 800×600 double-size files\n", Count);
+    printRow(QStringLiteral("photo load at ratio 2 (baseline: ratio 1), median of %1").arg(samples.ours.size()),
+             median(samples.ours), median(samples.baseline), "ms");
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -196,5 +239,6 @@ int main(int argc, char *argv[])
                 3, 2, false);
     benchPhotos(QStringLiteral("(b) 24 megapixels"),
                 cachedPhotos(QStringLiteral("24mp"), QSize(6000, 4000), 4, 90, true), 1, 4, true);
+    benchDensity(20);
     return 0;
 }

@@ -331,6 +331,35 @@ QString importCommand(const QString &source, const QString &folder, bool force)
              shellQuoted(folder));
 }
 
+// What is wrong with the double-size file beside a photo that loads: dense screens show the photo
+// itself instead, or a picture that does not cover what it covers.
+QList<Finding> doubleSizeFindings(const PhotoFacts &photo, const QString &folder)
+{
+    if (!photo.doubleExists)
+        return {};
+    const QString path = shownPath(folder, QStringLiteral("pics/") + doubleSizePath(photo.file));
+    const QString remove = QStringLiteral("rm ") + shellQuoted(path);
+    if (!photo.doubleError.isEmpty()) {
+        const QString why = photo.doubleError.endsWith(u'.') ? photo.doubleError : photo.doubleError + u'.';
+        return {{Severity::Warning,
+                 QStringLiteral("%1 : %2 Les écrans à haute densité montrent la photo normale à la place.")
+                     .arg(quoted(photo.name), why),
+                 {remove, QStringLiteral("remplacez %1 par la photo de %2 au double de sa taille.")
+                              .arg(quoted(path), quoted(shownPath(folder, QStringLiteral("pics/") + photo.file)))}}};
+    }
+    if (isDoubleOf(photo.doubleSize, photo.size))
+        return {};
+    return {{Severity::Warning,
+             QStringLiteral("%1 : %2 fait %3 × %4 pixels, pas le double de la photo (%5 × %6) : les écrans à haute "
+                            "densité n'en montrent pas la même partie.")
+                 .arg(quoted(photo.name), quoted(path))
+                 .arg(photo.doubleSize.width())
+                 .arg(photo.doubleSize.height())
+                 .arg(photo.size.width())
+                 .arg(photo.size.height()),
+             {remove}}};
+}
+
 QList<ReportSection> photoSections(const FolderFacts &facts)
 {
     const QString folder = facts.folder;
@@ -353,10 +382,15 @@ QList<ReportSection> photoSections(const FolderFacts &facts)
     large.fix = importCommand(pics, folder, true) +
                 QStringLiteral("   (les réduit au cadre et laisse telles quelles celles qui y tiennent)");
 
+    ReportSection dense{QStringLiteral("Photos pour écrans à haute densité (@2x)"), {}, {}};
+
     QSet<QString> used;
-    for (const PhotoFacts &photo : facts.photos)
+    for (const PhotoFacts &photo : facts.photos) {
         if (photo.exists)
             used.insert(photo.file);
+        if (photo.doubleExists) // said with its entry
+            used.insert(doubleSizePath(photo.file));
+    }
     if (facts.blankPhotoLoads)
         used.insert(QStringLiteral(".jpg"));
     QStringList unused;
@@ -397,6 +431,11 @@ QList<ReportSection> photoSections(const FolderFacts &facts)
             }
             if (!near.isEmpty())
                 finding.text += QStringLiteral(" Dans pics/ : %1.").arg(seenAs.join(QStringLiteral(", ")));
+            if (photo.doubleExists)
+                finding.text +=
+                    QStringLiteral(" %1 est là, mais seule ne suffit pas : le quiz montre la photo à sa "
+                                   "taille normale.")
+                        .arg(quoted(shownPath(folder, QStringLiteral("pics/") + doubleSizePath(photo.file))));
             if (photo.folder)
                 finding.fixes.append(
                     QStringLiteral("mettez la photo JPEG de ce château à la place du dossier %1.").arg(quoted(path)));
@@ -418,6 +457,7 @@ QList<ReportSection> photoSections(const FolderFacts &facts)
             broken.findings.append(finding);
         } else {
             ++fine;
+            dense.findings += doubleSizeFindings(photo, folder);
             if (fittedSize(photo.size) != photo.size)
                 large.findings.append(
                     {Severity::Warning,
@@ -454,7 +494,7 @@ QList<ReportSection> photoSections(const FolderFacts &facts)
                                   .arg(facts.photos.size())
                                   .arg(counted(facts.files.size(), "fichier", "fichiers")),
                               {}});
-    return {overview, missing, broken, large, strays};
+    return {overview, missing, broken, large, dense, strays};
 }
 
 bool isProblem(const Finding &finding)
@@ -537,6 +577,14 @@ FolderFacts gatherFacts(const QString &folder)
         photo.folder = QFileInfo(path).isDir();
         if (photo.exists)
             load(photo, path);
+        const QString doubled = doubleSizePath(path);
+        photo.doubleExists = Lcl::fileExists(doubled);
+        if (photo.doubleExists) {
+            PhotoFacts loaded;
+            load(loaded, doubled);
+            photo.doubleError = loaded.error;
+            photo.doubleSize = loaded.size;
+        }
         facts.photos.append(photo);
     }
 

@@ -67,6 +67,10 @@ struct PhotoFacts
     QString error;       // why it does not load; empty when it loads
     QByteArray format;   // what the file holds, told by its content ("jpeg", "png"...), when it does not load
     QSize size;          // upright, when it loads
+    // Its double-size file for dense screens ("NAME@2x.jpg"), loaded the same way when it is there.
+    bool doubleExists = false;
+    QString doubleError;
+    QSize doubleSize;
 };
 
 struct FolderFacts

@@ -15,6 +15,7 @@
 #include "photos/photofile.h"
 #include "photos/wikimediaclient.h"
 #include "picture/fit.h"
+#include "picture/picture.h"
 
 #include <QBuffer>
 #include <QCommandLineParser>
@@ -57,26 +58,44 @@ struct Result
     QString reason; // what the summary says of a castle not fetched
 };
 
-// The photo to write: the bytes as sent when they are a JPEG that fits the frame upright, otherwise the
+// The files to write from a picture sent: the photo, and its double-size file when the picture has
+// the pixels for it (never enlarged), empty otherwise.
+struct PhotoFiles
+{
+    QByteArray photo;
+    QByteArray doubled;
+};
+
+// Each file is the bytes as sent when they are a JPEG that fits its frame upright, otherwise the
 // picture fitted into it and encoded as JPEG. Decoded by the program's own bounded loader (JPEG, or
 // any format it reads whole within its limits). Throws Error.
-QByteArray photoBytes(const QByteArray &bytes)
+PhotoFiles photoFiles(const QByteArray &bytes)
 {
     QTemporaryFile received(QDir::temp().filePath(QStringLiteral("tourelix-photos-XXXXXX")));
     if (!received.open() || received.write(bytes) != bytes.size() || !received.flush())
         throw Error(QStringLiteral("fichier temporaire impossible à écrire dans « %1 »")
                         .arg(QDir::toNativeSeparators(QDir::tempPath())));
-    FittedPhoto photo;
-    try {
-        photo = readFitted(received.fileName());
-    } catch (const Error &e) {
-        // The reason alone: the temporary file's name means nothing to the user.
-        const qsizetype cut = e.message().indexOf(QStringLiteral(" » : "));
-        throw Error(QStringLiteral("photo reçue illisible (%1)").arg(cut < 0 ? e.message() : e.message().mid(cut + 5)));
+    const auto read = [&received](QSize frame) {
+        try {
+            return readFitted(received.fileName(), frame);
+        } catch (const Error &e) {
+            // The reason alone: the temporary file's name means nothing to the user.
+            const qsizetype cut = e.message().indexOf(QStringLiteral(" » : "));
+            throw Error(
+                QStringLiteral("photo reçue illisible (%1)").arg(cut < 0 ? e.message() : e.message().mid(cut + 5)));
+        }
+    };
+    const auto asSent = [](const FittedPhoto &photo) {
+        return photo.format == "jpeg" && !photo.turned && photo.original == photo.image.size();
+    };
+    PhotoFiles files;
+    const FittedPhoto single = read(PhotoFrame);
+    files.photo = asSent(single) ? bytes : encodeJpeg(single.image);
+    if (isDoubleOf(fittedSize(single.original, DoublePhotoFrame), single.image.size())) {
+        const FittedPhoto doubled = read(DoublePhotoFrame);
+        files.doubled = asSent(doubled) ? bytes : encodeJpeg(doubled.image);
     }
-    if (photo.format == "jpeg" && !photo.turned && photo.original == photo.image.size())
-        return bytes;
-    return encodeJpeg(photo.image);
+    return files;
 }
 
 // Originals whose thumbnails are pictures the loader reads: Commons serves JPEG thumbnails of TIFF
@@ -116,7 +135,7 @@ private:
     void fetchPhoto(Job &job);
     void retryThrottled();
     QJsonObject api(const QString &service, const QUrl &endpoint, const Wikimedia::Parameters &parameters);
-    void write(const QByteArray &name, const QByteArray &photo, const PhotoCredit &credit);
+    void write(const QByteArray &name, const PhotoFiles &photo, const PhotoCredit &credit);
     void prepareFolder();
     QString interruptedText() const;
     void summary() const;
@@ -416,8 +435,9 @@ void Fetcher::readFiles()
                      {QStringLiteral("prop"), QStringLiteral("imageinfo")},
                      {QStringLiteral("titles"), list},
                      {QStringLiteral("iiprop"), QStringLiteral("url|mime|size|extmetadata")},
-                     {QStringLiteral("iiurlwidth"), QString::number(PhotoFrame.width())},
-                     {QStringLiteral("iiurlheight"), QString::number(PhotoFrame.height())},
+                     // The double-size frame: its thumbnail step also gives the photo, in one download.
+                     {QStringLiteral("iiurlwidth"), QString::number(DoublePhotoFrame.width())},
+                     {QStringLiteral("iiurlheight"), QString::number(DoublePhotoFrame.height())},
                      {QStringLiteral("iiextmetadatafilter"), QStringLiteral("Artist|LicenseShortName|LicenseUrl")},
                      {QStringLiteral("iiextmetadatalanguage"), QStringLiteral("fr")}}),
                 titles);
@@ -463,9 +483,9 @@ void Fetcher::fetchPhoto(Job &job)
 {
     if (job.result)
         return;
-    QByteArray photo;
+    PhotoFiles photo;
     try {
-        photo = photoBytes(m_client.download(Commons, job.thumb));
+        photo = photoFiles(m_client.download(Commons, job.thumb));
     } catch (const RequestFailed &e) {
         if (e.kind() == RequestFailed::Busy) {
             // The media servers throttle for seconds to minutes: the others go on, this one is tried
@@ -540,12 +560,17 @@ void Fetcher::prepareFolder()
     m_prepared = true;
 }
 
-void Fetcher::write(const QByteArray &name, const QByteArray &photo, const PhotoCredit &credit)
+void Fetcher::write(const QByteArray &name, const PhotoFiles &photo, const PhotoCredit &credit)
 {
     prepareFolder();
-    // Checked by the quiz's loader first: a photo that fails is this castle's failure, and never
-    // replaces one already there.
-    PhotoFile file(m_folder, photoPath(m_folder, name), photo);
+    // Both files checked by the quiz's loader first: a photo that fails is this castle's failure, and
+    // never replaces one already there.
+    const QString path = photoPath(m_folder, name);
+    const QString doubled = doubleSizePath(path);
+    PhotoFile file(m_folder, path, photo.photo);
+    std::optional<PhotoFile> doubledFile;
+    if (!photo.doubled.isEmpty())
+        doubledFile.emplace(m_folder, doubled, photo.doubled);
     // The credit goes in first: a credit whose photo is missing is fetched again, a photo without
     // its credit would never be.
     PhotoCredits credits = m_credits;
@@ -568,6 +593,17 @@ void Fetcher::write(const QByteArray &name, const QByteArray &photo, const Photo
     }
     m_credits = credits;
     m_wrote = true;
+
+    // The double-size file follows its photo, which the quiz needs first; one left from another
+    // photo would show another picture.
+    try {
+        if (doubledFile)
+            doubledFile->commit();
+        else if (QFileInfo(doubled).isSymLink() || QFileInfo::exists(doubled))
+            removeFile(doubled);
+    } catch (const Error &e) {
+        throw Stop(e.message());
+    }
 }
 
 QString Fetcher::interruptedText() const

@@ -175,6 +175,13 @@ void writeJpeg(const QImage &image, const QString &path, const QString &folder)
     writePhotoFile(folder.isEmpty() ? QFileInfo(path).path() : folder, path, encodeJpeg(image));
 }
 
+void removeFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.remove())
+        throw Error(fileErrorMessage(QStringLiteral("Impossible de retirer la photo"), path, file.errorString()));
+}
+
 int runImport(const QStringList &arguments, Console &console)
 {
     QCommandLineParser parser;
@@ -182,9 +189,13 @@ int runImport(const QStringList &arguments, Console &console)
         QStringLiteral("Fait le dossier pics/ du quiz à partir de vos photos, quels que soient leurs noms : chaque "
                        "photo va au château dont elle porte le nom (sans tenir compte des majuscules, des accents, "
                        "de la ponctuation, des espaces ni de l'extension), tournée à l'endroit et réduite au cadre "
-                       "de %1 × %2, en JPEG.\nUne photo ambiguë ou sans château est signalée, jamais devinée.")
+                       "de %1 × %2, en JPEG ; quand elle est assez grande, aussi au cadre de %3 × %4 pour les écrans "
+                       "à haute densité (NOM@2x.jpg).\nUne photo ambiguë ou sans château est signalée, jamais "
+                       "devinée.")
             .arg(PhotoFrame.width())
-            .arg(PhotoFrame.height()));
+            .arg(PhotoFrame.height())
+            .arg(DoublePhotoFrame.width())
+            .arg(DoublePhotoFrame.height()));
     parser.addPositionalArgument(QStringLiteral("SOURCE"),
                                  QStringLiteral("le dossier de vos photos (ses sous-dossiers aussi), ou une photo"));
     parser.addPositionalArgument(QStringLiteral("DOSSIER"),
@@ -251,6 +262,13 @@ int runImport(const QStringList &arguments, Console &console)
     } else {
         photos.append(sourceInfo.fileName());
     }
+    // A double-size file beside its photo (pics/ itself, as import made it) is made from the photo's
+    // source, never matched to a castle of its own.
+    const QSet<QString> listed(photos.cbegin(), photos.cend());
+    photos.removeIf([&listed](const QString &photo) {
+        const qsizetype at = photo.lastIndexOf(QStringLiteral("@2x."));
+        return at > 0 && listed.contains(photo.first(at) + photo.sliced(at + 3));
+    });
     const ImportPlan plan = planImport(photos, names);
 
     const bool dry = parser.isSet(dryRun);
@@ -286,23 +304,37 @@ int runImport(const QStringList &arguments, Console &console)
         }
         FittedPhoto photo;
         try {
-            photo = readFitted(from);
+            photo = readFitted(from, DoublePhotoFrame);
         } catch (const Error &e) {
             tally.unreadable.append(e.message());
             continue;
         }
+        const QSize single = fittedSize(photo.original);
         // Remade from itself, a photo that already suits the frame would only lose quality.
-        if (sameFile && photo.format == "jpeg" && !photo.turned && photo.original == photo.image.size()) {
+        if (sameFile && photo.format == "jpeg" && !photo.turned && photo.original == single) {
             ++tally.ready;
             console.line(QStringLiteral("  déjà prête : %1").arg(shownTarget));
             continue;
         }
-        const QString change = photo.original == photo.image.size()
-                                   ? sizeText(photo.original)
-                                   : sizeText(photo.original) + QStringLiteral(" → ") + sizeText(photo.image.size());
+        // The double-size file only from a photo that has its pixels: never an enlarged one.
+        QImage doubled = photo.image;
+        const QImage image = single == doubled.size()
+                                 ? doubled
+                                 : doubled.scaled(single, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (!isDoubleOf(doubled.size(), single))
+            doubled = {};
+        QString change = photo.original == single ? sizeText(photo.original)
+                                                  : sizeText(photo.original) + QStringLiteral(" → ") + sizeText(single);
+        if (!doubled.isNull())
+            change += QStringLiteral(" et %1 en @2x").arg(sizeText(doubled.size()));
         if (!dry) {
+            const QString doubleTarget = doubleSizePath(target);
             try {
-                writeJpeg(photo.image, target, folder);
+                writeJpeg(image, target, folder);
+                if (!doubled.isNull())
+                    writeJpeg(doubled, doubleTarget, folder);
+                else if (QFileInfo(doubleTarget).isSymLink() || QFileInfo::exists(doubleTarget))
+                    removeFile(doubleTarget); // it was made from another photo
             } catch (const Error &e) {
                 tally.failed.append(e.message());
                 continue;

@@ -64,4 +64,7 @@ FittedPhoto readFitted(const QString &path, QSize frame = PhotoFrame);
 // when empty). Throws Error naming the file.
 void writeJpeg(const QImage &image, const QString &path, const QString &folder = {});
 
+// Removes the file at `path` (a link itself, never what it points to). Throws Error naming the file.
+void removeFile(const QString &path);
+
 int runImport(const QStringList &arguments, Console &console);

@@ -15,3 +15,8 @@ QImage fitInFrame(const QImage &image, QSize frame)
         return image;
     return image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
+
+bool isDoubleOf(QSize doubled, QSize size)
+{
+    return qAbs(doubled.width() - 2 * size.width()) <= 1 && qAbs(doubled.height() - 2 * size.height()) <= 1;
+}

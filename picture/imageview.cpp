@@ -1,5 +1,8 @@
 #include "imageview.h"
 
+#include "lcl/dialogs.h"
+#include "lcl/error.h"
+
 #include <QAccessibleWidget>
 #include <QPainter>
 
@@ -22,13 +25,37 @@ ImageView::ImageView(QWidget *parent) : QWidget(parent)
 
 void ImageView::loadFromFile(const QString &path)
 {
-    setPicture(loadPicture(path, size()));
+    const qreal ratio = devicePixelRatioF();
+    setPhoto(loadPhoto(path, size(), ratio), path, ratio);
+}
+
+void ImageView::setPhoto(Picture picture, const QString &path, qreal ratio)
+{
+    setPicture(std::move(picture));
+    m_path = path;
+    m_ratio = ratio;
 }
 
 void ImageView::setPicture(Picture picture)
 {
     m_picture = std::move(picture);
+    m_path.clear();
     m_notice.clear();
+    update();
+}
+
+void ImageView::reloadForRatio()
+{
+    m_reloadPending = false;
+    const qreal ratio = devicePixelRatioF();
+    if (m_path.isEmpty() || ratio == m_ratio)
+        return;
+    try {
+        m_picture = loadPhoto(m_path, size(), ratio);
+    } catch (const Error &) {
+        // The file changed since it was shown: the picture on screen stays, as it was.
+    }
+    m_ratio = ratio;
     update();
 }
 
@@ -45,6 +72,13 @@ void ImageView::setNotice(const QString &text)
 
 void ImageView::paintEvent(QPaintEvent *)
 {
+    // A window moved to a screen of another ratio: the photo's other file suits it better. It is loaded
+    // after this paint, which shows the current one meanwhile.
+    if (!m_path.isEmpty() && devicePixelRatioF() != m_ratio && !m_reloadPending) {
+        m_reloadPending = true;
+        QMetaObject::invokeMethod(
+            this, [this] { Lcl::runGuarded([this] { reloadForRatio(); }); }, Qt::QueuedConnection);
+    }
     QPainter painter(this);
     if (!m_picture.image.isNull())
         painter.drawImage(m_picture.topLeft, m_picture.image);

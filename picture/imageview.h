@@ -12,8 +12,11 @@ class ImageView : public QWidget
 public:
     explicit ImageView(QWidget *parent = nullptr);
 
-    // Loads a picture file; on failure throws and keeps the previous picture.
+    // Loads a photo for the screen the control is on (see loadPhoto); on failure throws and keeps the
+    // previous picture.
     void loadFromFile(const QString &path);
+    // A photo loadPhoto gave for `path` at `ratio`: loaded again when the control's ratio changes.
+    void setPhoto(Picture picture, const QString &path, qreal ratio);
     void setPicture(Picture picture);
     void clear();
     // A line of text over the bottom of the picture, until the next picture or clear().
@@ -27,6 +30,11 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void reloadForRatio();
+
     Picture m_picture;
+    QString m_path; // the photo's path when it came from one
+    qreal m_ratio = 1;
+    bool m_reloadPending = false;
     QString m_notice;
 };

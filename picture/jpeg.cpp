@@ -50,23 +50,15 @@ void onError(j_common_ptr info)
     stop(info, code == JERR_NO_BACKING_STORE || code == JERR_OUT_OF_MEMORY ? Failure::OutOfMemory : Failure::Corrupt);
 }
 
-void onMessage(j_common_ptr info, int level)
-{
-    // A marker where the entropy decoder needs data: libjpeg would go on with grey rows, but the
-    // photo is cut short.
-    if (level < 0 && (info->err->msg_code == JWRN_HIT_MARKER || info->err->msg_code == JWRN_JPEG_EOF)) {
-        (*info->err->format_message)(info, reinterpret_cast<ErrorManager *>(info->err)->message);
-        stop(info, Failure::Truncated);
-    }
-}
-
 // Reads the file's descriptor for libjpeg, counting what it hands over. Unlike libjpeg's own source,
-// the end of the file is the end of the decode: there is no fake end marker to go on with.
+// the end of the file ends the decode, unless the file may lack only its end marker: then it gets
+// one, once, and any row that still needs data meets it as a cut.
 struct Source
 {
     jpeg_source_mgr base;
     int descriptor;
     qint64 delivered;
+    bool endSupplied;
     JOCTET buffer[64 * 1024];
 };
 
@@ -75,8 +67,12 @@ struct Progress
 {
     jpeg_progress_mgr base;
     bool multiScan;
-    int scan;      // the last scan counted
-    qint64 blocks; // blocks visited by the scans counted
+    int scan;              // the last scan counted
+    qint64 blocks;         // blocks visited by the scans counted
+    qint64 pictureBlocks;  // of all the components: one pass
+    int repeatedScan;      // the last scan that libjpeg found sending bits again
+    qint64 repeatedBlocks; // blocks visited by such scans
+    quint32 components;    // bit i: component i has been in a scan
 };
 
 struct Session
@@ -92,12 +88,44 @@ Session &sessionOf(j_common_ptr info)
     return *static_cast<Session *>(info->client_data);
 }
 
-// Refuses a multi-scan photo once its scans and its bytes add up to too much work.
-void checkWork(j_common_ptr info)
+void onMessage(j_common_ptr info, int level)
 {
-    const Session &session = sessionOf(info);
-    if (session.progress.multiScan && session.progress.blocks + session.source.delivered > MaxMultiScanWork)
-        stop(info, Failure::TooMuchWork);
+    // Told as the scan starts, before its rows are counted.
+    if (info->err->msg_code == JWRN_BOGUS_PROGRESSION)
+        sessionOf(info).progress.repeatedScan = reinterpret_cast<j_decompress_ptr>(info)->input_scan_number;
+    // A marker where the entropy decoder needs data: libjpeg would go on with grey rows, but the
+    // photo is cut short.
+    if (level < 0 && (info->err->msg_code == JWRN_HIT_MARKER || info->err->msg_code == JWRN_JPEG_EOF)) {
+        if (sessionOf(info).source.endSupplied)
+            std::snprintf(sessionOf(info).error.message, JMSG_LENGTH_MAX, "fin du fichier avant la fin de l'image");
+        else
+            (*info->err->format_message)(info, reinterpret_cast<ErrorManager *>(info->err)->message);
+        stop(info, Failure::Truncated);
+    }
+}
+
+// Whether the data read so far can be a whole photo without its end marker: a scan has begun (its
+// rows check their own data) and, for a multi-scan photo, the scans begun leave nothing to refine.
+// An arithmetic-coded scan reads zeros past the end without a word, so it never qualifies.
+bool mayLackOnlyEnd(const jpeg_decompress_struct &info, const Progress &progress)
+{
+    if (info.input_scan_number < 1 || info.arith_code)
+        return false;
+    if (!progress.multiScan)
+        return true;
+    if (info.progressive_mode) {
+        // The bits still to come per coefficient; -1 for none received yet.
+        for (int c = 0; c < info.num_components; ++c)
+            for (int k = 0; k < DCTSIZE2; ++k)
+                if (info.coef_bits[c][k] != 0)
+                    return false;
+        return true;
+    }
+    // A sequential multi-scan photo sends each component in one scan.
+    quint32 components = progress.components;
+    for (int i = 0; i < info.comps_in_scan; ++i)
+        components |= 1u << info.cur_comp_info[i]->component_index;
+    return components == (1u << info.num_components) - 1;
 }
 
 void initSource(j_decompress_ptr) {}
@@ -118,13 +146,20 @@ boolean fillInput(j_decompress_ptr info)
     if (got == 0) {
         if (source.delivered == 0)
             ERREXIT(info, JERR_INPUT_EMPTY);
+        if (!source.endSupplied && mayLackOnlyEnd(*info, session.progress)) {
+            source.endSupplied = true;
+            source.buffer[0] = 0xFF;
+            source.buffer[1] = JPEG_EOI;
+            source.base.next_input_byte = source.buffer;
+            source.base.bytes_in_buffer = 2;
+            return TRUE;
+        }
         std::snprintf(session.error.message, sizeof session.error.message, "fin du fichier avant la fin de l'image");
         stop(common, Failure::Truncated);
     }
     source.delivered += got;
     if (source.delivered > MaxReadBytes)
         stop(common, Failure::TooMuchData);
-    checkWork(common);
     source.base.next_input_byte = source.buffer;
     source.base.bytes_in_buffer = size_t(got);
     return TRUE;
@@ -154,9 +189,18 @@ void onProgress(j_common_ptr common)
     progress.scan = info->input_scan_number;
     if (progress.scan > MaxScans)
         stop(common, Failure::TooManyScans);
-    for (int i = 0; i < info->comps_in_scan; ++i)
-        progress.blocks += qint64(info->cur_comp_info[i]->width_in_blocks) * info->cur_comp_info[i]->height_in_blocks;
-    checkWork(common);
+    qint64 blocks = 0;
+    for (int i = 0; i < info->comps_in_scan; ++i) {
+        const jpeg_component_info &component = *info->cur_comp_info[i];
+        blocks += qint64(component.width_in_blocks) * component.height_in_blocks;
+        progress.components |= 1u << component.component_index;
+    }
+    progress.blocks += blocks;
+    if (progress.repeatedScan == progress.scan)
+        progress.repeatedBlocks += blocks;
+    if (progress.multiScan && (progress.blocks > MaxScanPasses * progress.pictureBlocks ||
+                               progress.repeatedBlocks > MaxRepeatedScanPasses * progress.pictureBlocks))
+        stop(common, Failure::TooMuchWork);
 }
 
 QString failureMessage(const QString &path, const Session &session)
@@ -226,6 +270,10 @@ bool readHeaderC(Session &session)
     jpeg_save_markers(&session.info, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&session.info, TRUE);
     session.progress.multiScan = jpeg_has_multiple_scans(&session.info);
+    qint64 blocks = 0;
+    for (int i = 0; i < session.info.num_components; ++i)
+        blocks += qint64(session.info.comp_info[i].width_in_blocks) * session.info.comp_info[i].height_in_blocks;
+    session.progress.pictureBlocks = blocks;
     return true;
 }
 

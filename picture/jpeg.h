@@ -16,15 +16,19 @@ namespace Jpeg {
 // Beyond this many pixels a photo is refused before anything is decoded.
 inline constexpr qint64 MaxPixels = 160'000'000;
 // A progressive (multi-scan) photo keeps all its DCT coefficients, 128 bytes per 8 x 8 block, until
-// its last scan: enough for 24 megapixels in any sampling, CMYK included.
-inline constexpr qint64 MaxBufferedBytes = 192 << 20;
+// its last scan: enough for 50 megapixels in any sampling, CMYK included (400 MB), with room for the
+// blocks that round a size up to whole MCUs.
+inline constexpr qint64 MaxBufferedBytes = 416 << 20;
 // Scans of one photo.
 inline constexpr int MaxScans = 100;
-// A progressive (multi-scan) photo is read whole, and each of its scans walks every block of its
-// components again: its work, counted as the blocks its scans visit plus the bytes it reads, costs
-// about a second on our 2-core machine at this bound, whatever mix of the two a file holds. A usual
-// progressive 24-megapixel photo of 6 MB comes to 9 million.
-inline constexpr qint64 MaxMultiScanWork = 12'000'000;
+// Each scan of a multi-scan photo walks the blocks of its components again. A real photo's scans each
+// visit a component's blocks at most once, so a photo of up to this many scans can never reach this
+// many whole passes over its blocks; a bomb repeating scans over the same blocks is refused as it
+// reaches them. Whatever the content, the cost is then at most that of a real photo of the same size.
+inline constexpr int MaxScanPasses = 20;
+// Scans that send again bits that earlier scans already sent (an inconsistent progression, in
+// libjpeg's words) are what a bomb repeats; no valid photo has any, a careless encoder a few.
+inline constexpr int MaxRepeatedScanPasses = 2;
 // Compressed bytes read from any photo: the decoder reads no further than the visible part needs, or
 // on to the end marker when it must tell a whole photo from a cut one.
 inline constexpr qint64 MaxReadBytes = 128 << 20;
@@ -39,8 +43,9 @@ struct Header
 // one pass over the file; an empty region decodes no pixels, but the file is still checked whole. The
 // image is Format_RGB32 (CMYK turned to RGB as Qt's reader does), not yet turned upright. Throws Error
 // naming the file when it is not a regular file or not a JPEG, is past the limits above, or is corrupt
-// or cut short: the decoder runs out of data or meets a marker before the last row it needs, or no
-// end marker follows the picture's data.
+// or cut short: the decoder runs out of data or meets a marker before the last row it needs. A file
+// lacking only its end marker is whole when its scans end at their last rows and, for a multi-scan
+// photo, leave every coefficient complete.
 QImage decode(const QString &path, const std::function<QRect(const Header &)> &chooseRegion, Header *header);
 
 // The smallest DCT scale n/8 (n from 1 to 8) at which a picture of `stored` size still decodes to at

@@ -6,6 +6,7 @@
 #include "photoerror.h"
 #include "whole.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -47,12 +48,13 @@ QSize uprightSize(QSize stored, QImageIOHandler::Transformations transformation)
     return transformation & QImageIOHandler::TransformationRotate90 ? stored.transposed() : stored;
 }
 
-Placement centredPlacement(QSize full, QSize viewport)
+Placement centredPlacement(QSize full, QSize viewport, int scale)
 {
     // Truncating division, so an odd excess splits the same way for larger and smaller pictures.
-    const QPoint offset((viewport.width() - full.width()) / 2, (viewport.height() - full.height()) / 2);
-    const QRect visible = QRect(-offset, viewport).intersected(QRect(QPoint(0, 0), full));
-    return {visible, visible.topLeft() + offset};
+    const auto offset = [scale](int view, int picture) { return scale * ((scale * view - picture) / (2 * scale)); };
+    const QPoint topLeft(offset(viewport.width(), full.width()), offset(viewport.height(), full.height()));
+    const QRect visible = QRect(-topLeft, viewport * scale).intersected(QRect(QPoint(0, 0), full));
+    return {visible, visible.topLeft() + topLeft};
 }
 
 QByteArray formatForFileName(const QString &path)
@@ -67,7 +69,9 @@ QByteArray formatForFileName(const QString &path)
     return supported.contains(format) ? format : QByteArray();
 }
 
-Picture loadPicture(const QString &path, QSize viewport)
+namespace {
+
+Picture loadScaled(const QString &path, QSize viewport, int scale)
 {
     const QByteArray format = formatForFileName(path);
     if (format == "jpeg") {
@@ -75,8 +79,8 @@ Picture loadPicture(const QString &path, QSize viewport)
         Placement place;
         const QImage visible = Jpeg::decode(
             path,
-            [&place, viewport](const Jpeg::Header &found) {
-                place = centredPlacement(uprightSize(found.size, found.transformation), viewport);
+            [&place, viewport, scale](const Jpeg::Header &found) {
+                place = centredPlacement(uprightSize(found.size, found.transformation), viewport, scale);
                 return toStored(place.source, found.size, found.transformation);
             },
             &header);
@@ -122,7 +126,7 @@ Picture loadPicture(const QString &path, QSize viewport)
     picture.fullSize = upright;
     QImage image;
     if (stored.isValid() && reader.supportsOption(QImageIOHandler::ClipRect)) {
-        const Placement place = centredPlacement(upright, viewport);
+        const Placement place = centredPlacement(upright, viewport, scale);
         if (place.source.isEmpty())
             return picture;
         reader.setClipRect(toStored(place.source, stored, transformation));
@@ -136,9 +140,50 @@ Picture loadPicture(const QString &path, QSize viewport)
         if (!reader.read(&image))
             throw Error(photoLoadError(path, reader.errorString()));
         picture.fullSize = uprightSize(image.size(), transformation);
-        const Placement place = centredPlacement(picture.fullSize, viewport);
+        const Placement place = centredPlacement(picture.fullSize, viewport, scale);
         picture.image = turnUpright(image.copy(toStored(place.source, image.size(), transformation)), transformation);
         picture.topLeft = place.target;
+    }
+    return picture;
+}
+
+} // namespace
+
+Picture loadPicture(const QString &path, QSize viewport)
+{
+    return loadScaled(path, viewport, 1);
+}
+
+QString doubleSizePath(const QString &path)
+{
+    const qsizetype dot = path.lastIndexOf(u'.');
+    const qsizetype separator = qMax(path.lastIndexOf(u'/'), path.lastIndexOf(QDir::separator()));
+    if (dot <= separator)
+        return path + QStringLiteral("@2x");
+    return path.first(dot) + QStringLiteral("@2x") + path.sliced(dot);
+}
+
+Picture loadPhoto(const QString &path, QSize viewport, qreal ratio)
+{
+    if (ratio <= 1)
+        return loadPicture(path, viewport);
+    const QString doubled = doubleSizePath(path);
+    // The 1x photo is what the quiz asks for; the double-size file only sharpens it.
+    if (!Lcl::fileExists(path) || !Lcl::fileExists(doubled))
+        return loadPicture(path, viewport);
+    Picture picture;
+    try {
+        picture = loadScaled(doubled, viewport, 2);
+    } catch (const Error &) {
+        return loadPicture(path, viewport); // a broken double-size file is for check to report
+    }
+    picture.topLeft /= 2;
+    if (ratio < 2 && !picture.image.isNull()) {
+        picture.image = picture.image.scaled((QSizeF(picture.image.size()) * ratio / 2).toSize().expandedTo({1, 1}),
+                                             Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        picture.image.setDevicePixelRatio(ratio);
+    } else {
+        picture.image.setDevicePixelRatio(2);
     }
     return picture;
 }

@@ -25,14 +25,22 @@ AskedQuestion *QuizRecord::last(AskedQuestion::Outcome outcome)
     return &m_questions.last();
 }
 
-void QuizRecord::show(const QImage &photo, const QByteArray &expected)
+void QuizRecord::show(const QImage &photo, const QByteArray &expected, qreal ratio)
 {
     AskedQuestion *question = last(AskedQuestion::Outcome::NoPhoto);
     if (!question)
         return;
     question->expected = expected;
     question->outcome = AskedQuestion::Outcome::Awaiting;
-    question->thumbnail = fitInFrame(photo, ThumbnailSize);
+    if (photo.isNull()) {
+        question->thumbnail = {};
+        return;
+    }
+    // Its size in the window is the photo's, fitted; on a denser screen it keeps as many of the photo's
+    // pixels as the screen shows there, never more than the photo has.
+    const QSize shown = fittedSize(photo.deviceIndependentSize().toSize().expandedTo({1, 1}), ThumbnailSize);
+    question->thumbnail = fitInFrame(photo, (QSizeF(shown) * qMax<qreal>(ratio, 1)).toSize());
+    question->thumbnail.setDevicePixelRatio(qreal(question->thumbnail.width()) / shown.width());
 }
 
 void QuizRecord::judge(const QByteArray &given, bool right)

@@ -21,7 +21,7 @@ struct AskedQuestion
     QByteArray name;     // the castle's name
     QByteArray given;    // the answer chosen, empty when none was
     QByteArray expected; // the expected answer: the name, or "Aucune réponse correcte"
-    QImage thumbnail;    // a small copy of the photo as it was shown
+    QImage thumbnail;    // a small copy of the photo as it was shown, as fine as the screen was (its ratio)
     Outcome outcome = Outcome::NoPhoto;
 };
 
@@ -37,15 +37,15 @@ struct PlayerTally
 class QuizRecord
 {
 public:
-    // The largest thumbnail; smaller photos keep their size.
+    // The largest thumbnail, in the window's coordinates; smaller photos keep their size.
     static constexpr QSize ThumbnailSize{96, 72};
 
     // A new quiz over `castles` for `players` players; the previous one is forgotten.
     void start(const TCastles &castles, int players);
     // A question counted for `player` on the entry `castle` of the list; its photo is not shown yet.
     void ask(int player, qint32 castle);
-    // The last question's photo and proposals are on screen.
-    void show(const QImage &photo, const QByteArray &expected);
+    // The last question's photo and proposals are on screen, whose device pixel ratio is `ratio`.
+    void show(const QImage &photo, const QByteArray &expected, qreal ratio = 1);
     // The last question judged.
     void judge(const QByteArray &given, bool right);
 

@@ -18,6 +18,19 @@ QSize thumbnailSize(QSize original, QSize frame)
     return original.scaled(frame, Qt::KeepAspectRatio);
 }
 
+// The width Commons renders a thumbnail of `original` at for a request of `frame`: the next standard
+// step at or above the width that fits the frame; 0 when the original is no wider than that step and
+// is given itself.
+int thumbnailStep(QSize original, QSize frame)
+{
+    static constexpr int steps[] = {20, 40, 60, 120, 250, 330, 500, 960, 1280, 1920, 3840};
+    const int wanted = thumbnailSize(original, frame).width();
+    for (const int step : steps)
+        if (step >= wanted)
+            return original.width() <= step ? 0 : step;
+    return 0;
+}
+
 QByteArray json(const QJsonObject &object)
 {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
@@ -508,8 +521,10 @@ FakeWikimedia::Answer FakeWikimedia::commons(const Request &request) const
         const File &file = m_files[name];
         const QSize thumbSize = thumbnailSize(file.size, frame);
         const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(QString(name).replace(u' ', u'_')));
+        const int step = thumbnailStep(file.size, frame);
         const QString thumbUrl = file.thumbUrl.isEmpty()
-                                     ? QStringLiteral("http://127.0.0.1:%1/thumb/%2").arg(port()).arg(encoded)
+                                     ? QStringLiteral("http://127.0.0.1:%1/thumb/%2").arg(port()).arg(encoded) +
+                                           (step > 0 ? QStringLiteral("?width=%1").arg(step) : QString())
                                      : file.thumbUrl;
         QJsonObject meta;
         const auto field = [&](const char *key, const QString &value) {
@@ -564,8 +579,11 @@ FakeWikimedia::Answer FakeWikimedia::thumb(const Request &request) const
     if (!file.bytes.isEmpty()) {
         reply.body = file.bytes;
     } else {
-        // The program always asks for the 400 × 300 frame.
-        reply.body = jpeg(file.served.isValid() ? file.served : thumbnailSize(file.size, QSize(400, 300)));
+        // The step the address names, or the original.
+        const int step = request.query.queryItemValue(QStringLiteral("width")).toInt();
+        const QSize size =
+            step > 0 ? QSize(step, qMax(1, qRound(double(file.size.height()) * step / file.size.width()))) : file.size;
+        reply.body = jpeg(file.served.isValid() ? file.served : size);
     }
     return reply;
 }

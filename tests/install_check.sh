@@ -19,8 +19,10 @@ check() {
     [[ -x $root$prefix/bin/tourelix ]] || fail "no program in $prefix/bin"
     cmp -s "$data/castles.txt" "$build/demo/castles.txt" || fail "no demo catalogue in $data"
     local photos
-    photos=$(find "$data/pics" -maxdepth 1 -name '*.jpg' | wc -l)
+    photos=$(find "$data/pics" -maxdepth 1 -name '*.jpg' ! -name '*@2x.jpg' | wc -l)
     ((photos == 163)) || fail "$photos demo photos in $data/pics, not 163"
+    photos=$(find "$data/pics" -maxdepth 1 -name '*@2x.jpg' | wc -l)
+    ((photos == 163)) || fail "$photos double-size demo photos in $data/pics, not 163"
     [[ -f $desktop ]] || fail "no launcher $desktop"
     grep -qx "Path=$prefix/share/tourelix" "$desktop" || fail "$desktop: $(grep '^Path=' "$desktop")"
     # Exec= names the installed program itself, quoted when its path holds a space.

@@ -20,6 +20,18 @@ QByteArray imageChecksum(const QImage &image)
     return checksum(QByteArrayView(image.constBits(), image.sizeInBytes()));
 }
 
+// The mean difference of two pictures of the same size, over every channel, in levels of 255.
+double meanDifference(const QImage &a, const QImage &b)
+{
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            sum += qAbs(qRed(p) - qRed(q)) + qAbs(qGreen(p) - qGreen(q)) + qAbs(qBlue(p) - qBlue(q));
+        }
+    return sum / (3.0 * a.width() * a.height());
+}
+
 } // namespace
 
 class TestDemoPainter : public QObject
@@ -30,6 +42,8 @@ private slots:
     void bundledNamesGiveDistinctScenes();
     void sameSceneEveryRun_data();
     void sameSceneEveryRun();
+    void doubleSizeSameScene_data();
+    void doubleSizeSameScene();
 };
 
 void TestDemoPainter::bundledNamesGiveDistinctScenes()
@@ -85,6 +99,26 @@ void TestDemoPainter::sameSceneEveryRun()
     const QImage second = Demo::paintScene(scene);
     QVERIFY(!first.isNull());
     QVERIFY(first == second);
+}
+
+void TestDemoPainter::doubleSizeSameScene_data()
+{
+    sameSceneEveryRun_data();
+}
+
+// The double-size file is the same scene twice as fine: brought back to the photo's size it is the
+// photo, but for the edges drawn at finer pixels, and far from another castle's.
+void TestDemoPainter::doubleSizeSameScene()
+{
+    QFETCH(QByteArray, name);
+    const QImage photo = paintCastleScene(name, pictureSize);
+    const QImage doubled = paintCastleScene(name, pictureSize, 2);
+    QCOMPARE(doubled.size(), pictureSize * 2);
+    QCOMPARE(doubled.devicePixelRatio(), 1.0);
+    const QImage halved = doubled.scaled(pictureSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const double same = meanDifference(halved, photo);
+    const double other = meanDifference(halved, paintCastleScene(name + " (autre)", pictureSize));
+    QVERIFY2(same < 2 && other > 10 * same, qPrintable(QStringLiteral("%1 against %2").arg(same).arg(other)));
 }
 
 QTEST_GUILESS_MAIN(TestDemoPainter)

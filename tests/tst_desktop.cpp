@@ -1,6 +1,7 @@
 // The window on a player's desktop: Qt's own words in French, the menus' keys, colours that read in
-// a light or a dark theme, hints in the empty fields, and a place wholly on a small screen. Runs on
-// a small screen of its own (see main()).
+// a light or a dark theme, hints in the empty fields, a place wholly on a small screen, and its icon.
+// Runs on a small screen of its own (see main()).
+#include "app/display.h"
 #include "app/placement.h"
 #include "app/tourelix.h"
 #include "fixture.h"
@@ -13,12 +14,17 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStyle>
 #include <QTemporaryDir>
@@ -337,6 +343,51 @@ private slots:
         trigger(*form, "mFileNew");
         QCOMPARE(form->edAnswer->placeholderText(), QString());
         QCOMPARE(form->edAnswer2->placeholderText(), QString());
+    }
+
+    // The window's icon: the theme's once the launcher's icon is installed, the built-in one from a build
+    // folder. Both must draw, which the built-in SVG does only with Qt's SVG plugins.
+    void windowIcon_data()
+    {
+        QTest::addColumn<bool>("installed");
+        QTest::newRow("installed in the icon theme") << true;
+        QTest::newRow("built in") << false;
+    }
+    void windowIcon()
+    {
+        QFETCH(const bool, installed);
+        const QString id = QStringLiteral(TOURELIX_APP_ID);
+        QTemporaryDir themes;
+        QVERIFY(themes.isValid());
+        const QDir theme(themes.filePath(QStringLiteral("hicolor")));
+        QVERIFY(theme.mkpath(QStringLiteral("48x48/apps")));
+        QFile index(theme.filePath(QStringLiteral("index.theme")));
+        QVERIFY(index.open(QIODevice::WriteOnly));
+        index.write("[Icon Theme]\nName=Hicolor\nDirectories=48x48/apps\n\n[48x48/apps]\nSize=48\nType=Fixed\n");
+        index.close();
+        if (installed) {
+            QImage red(48, 48, QImage::Format_ARGB32);
+            red.fill(Qt::red);
+            QVERIFY(red.save(theme.filePath(QStringLiteral("48x48/apps/%1.png").arg(id))));
+        }
+        const QStringList searchPaths = QIcon::themeSearchPaths();
+        const QString themeName = QIcon::themeName();
+        const auto restore = qScopeGuard([&] {
+            QIcon::setThemeSearchPaths(searchPaths);
+            QIcon::setThemeName(themeName);
+        });
+        QIcon::setThemeSearchPaths({themes.path()});
+        QIcon::setThemeName(QStringLiteral("hicolor"));
+
+        const QImage image = applicationIcon(id).pixmap(48).toImage();
+        QVERIFY2(!image.isNull(), "the icon draws nothing");
+        if (installed) {
+            QCOMPARE(image.pixelColor(0, 0), QColor(Qt::red));
+        } else {
+            // The round icon: a clear corner around an opaque middle.
+            QCOMPARE(image.pixelColor(0, 0).alpha(), 0);
+            QCOMPARE(image.pixelColor(image.width() / 2, image.height() / 2).alpha(), 255);
+        }
     }
 
     void placeWhole_data()

@@ -174,10 +174,15 @@ private slots:
 
         const QByteArray shown = encode(patternImage({400, 300}));
         const QByteArray progressive = encode(patternImage({400, 300}), "jpeg", true);
+        // A valid progression over chroma components an eighth of the luma's: few blocks a scan.
+        QTest::newRow("progressive, 128 scans")
+            << QByteArray("Vianden") << QStringLiteral("bytes")
+            << Hostile::flatJpeg({400, 300}, {.sampling = 4, .verticalSampling = 2, .scanPerChromaCoefficient = true})
+            << QStringLiteral("plus de 100 passes") << true;
         QTest::newRow("progressive, 150 scans")
             << QByteArray("Vianden") << QStringLiteral("bytes")
             << Hostile::repeatLastScan(Hostile::flatJpeg({400, 300}, {.progressive = true}), 140)
-            << QStringLiteral("plus de 100 passes") << true;
+            << QStringLiteral("JPEG progressif trop long à décoder (400 × 300 pixels, ") << true;
         QTest::newRow("progressive, 60 scans over 4000 x 3000")
             << QByteArray("Vianden") << QStringLiteral("bytes")
             << Hostile::repeatLastScan(Hostile::flatJpeg({4000, 3000}, {.progressive = true}), 60)

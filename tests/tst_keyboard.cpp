@@ -1,6 +1,7 @@
 // Playing with the keyboard alone: keys 1 to 6 choose an answer button, the arrows move through the
 // list of answers, Return and Enter click the start button; none of them while a name is typed or
-// once the start button is disabled.
+// once the start button is disabled. During a slideshow Return, Enter and Space pause and resume it,
+// and Escape stops it.
 #include "app/tourelix.h"
 #include "fixture.h"
 #include "lcl/controls.h"
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -47,9 +49,14 @@ void press(TfTourelix &form, int key, Qt::KeyboardModifiers modifiers = Qt::NoMo
 // What the keys may change, to tell that a key did nothing.
 QStringList playState(const TfTourelix &form)
 {
-    QStringList state{
-        form.btStart->text(),  QString::number(form.btStart->isEnabled()),       form.edAnswer->text(),
-        form.edScore1->text(), QString::number(form.cobAnswers->currentIndex()), QString::number(form.iCastle)};
+    QStringList state{form.btStart->text(),
+                      QString::number(form.btStart->isEnabled()),
+                      form.edAnswer->text(),
+                      form.edScore1->text(),
+                      QString::number(form.cobAnswers->currentIndex()),
+                      QString::number(form.iCastle),
+                      form.btPause->text() + QLatin1String(form.btPause->isHidden() ? " hidden" : " shown"),
+                      QString::number(form.tiRQ->isActive())};
     for (const QRadioButton *button : form.rbAnswers)
         state << QString::fromUtf8(Lcl::caption(button)) + QLatin1String(button->isHidden() ? " hidden" : " shown") +
                      QLatin1String(button->isChecked() ? " checked" : "");
@@ -307,9 +314,20 @@ private slots:
         QTest::newRow("1 after the end") << ended << false << verdict << int(Qt::Key_1) << QString() << false;
         QTest::newRow("Return after the end") << ended << false << verdict << int(Qt::Key_Return) << QString() << false;
         QTest::newRow("down after the end") << ended << true << verdict << int(Qt::Key_Down) << QString() << false;
+        const QString slideshow = QStringLiteral("slideshow");
         QTest::newRow("1 during the slideshow")
-            << QStringLiteral("slideshow") << false << QString() << int(Qt::Key_1) << QString() << false;
+            << slideshow << false << QString() << int(Qt::Key_1) << QString() << false;
+        QTest::newRow("Return in the first name during the slideshow")
+            << slideshow << false << name1 << int(Qt::Key_Return) << QString() << false;
+        QTest::newRow("Escape in the second name during the slideshow")
+            << slideshow << false << name2 << int(Qt::Key_Escape) << QString() << false;
+        QTest::newRow("Space in the first name during the slideshow")
+            << slideshow << false << name1 << int(Qt::Key_Space) << QStringLiteral(" ") << false;
         QTest::newRow("Return held down") << question << false << QString() << int(Qt::Key_Return) << QString() << true;
+        QTest::newRow("Space held down during the slideshow")
+            << slideshow << false << QString() << int(Qt::Key_Space) << QString() << true;
+        QTest::newRow("Escape held down during the slideshow")
+            << slideshow << false << QString() << int(Qt::Key_Escape) << QString() << true;
     }
     void keysIgnored()
     {
@@ -325,6 +343,7 @@ private slots:
         trigger(form, "mSettingsPlayers2"); // both name fields take input
         newQuiz(rig, list);
         if (when == u"slideshow") {
+            form.tiRQ->setInterval(3600 * 1000); // no tick while the test runs
             trigger(form, "mFileSlideshow");
         } else {
             form.btStart->click();
@@ -355,6 +374,68 @@ private slots:
         QCOMPARE(rig.recorder.boxes.size(), boxes);
         if (field)
             QCOMPARE(field->text(), textBefore + typed);
+    }
+
+    void slideshowKeys_data()
+    {
+        QTest::addColumn<bool>("paused");
+        QTest::addColumn<QString>("focus"); // the control with the focus
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        const QString stop = QStringLiteral("btStart"), pause = QStringLiteral("btPause");
+        const QList<std::pair<const char *, int>> keys{
+            {"Return", Qt::Key_Return}, {"Enter", Qt::Key_Enter}, {"Space", Qt::Key_Space}, {"Escape", Qt::Key_Escape}};
+        for (const bool paused : {false, true})
+            for (const auto &[name, key] : keys)
+                QTest::addRow("%s, %s, on \"Stop\"", name, paused ? "paused" : "running")
+                    << paused << stop << key << Qt::KeyboardModifiers();
+        // The pause button keeps the focus after a mouse click on it.
+        QTest::newRow("Space, paused, on \"Reprise\"")
+            << true << pause << int(Qt::Key_Space) << Qt::KeyboardModifiers();
+        QTest::newRow("Return, running, on \"Pause\"")
+            << false << pause << int(Qt::Key_Return) << Qt::KeyboardModifiers();
+        QTest::newRow("Escape, running, on \"Pause\"")
+            << false << pause << int(Qt::Key_Escape) << Qt::KeyboardModifiers();
+        QTest::newRow("keypad Enter, paused, on a read-only field")
+            << true << QStringLiteral("edSlide") << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier);
+    }
+    void slideshowKeys()
+    {
+        QFETCH(bool, paused);
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        Rig rig(luxembourgLines(40), {.paddingPhoto = false});
+        QVERIFY(rig.exposed);
+        TfTourelix &form = *rig.form;
+        form.tiRQ->setInterval(3600 * 1000); // no tick while the test runs
+        trigger(form, "mFileSlideshow");
+        if (paused)
+            form.btPause->click();
+        QCOMPARE(form.tiRQ->isActive(), !paused);
+        form.findChild<QWidget *>(focus)->setFocus();
+        QCOMPARE(focused(form)->objectName(), focus);
+
+        press(form, key, modifiers);
+
+        if (key == Qt::Key_Escape) {
+            QCOMPARE(rig.recorder.titles(), QStringList{QStringLiteral("Fin du diaporama")});
+            QCOMPARE(rig.recorder.boxes.first().text, QStringLiteral("Le diaporama a été terminé par l'utilisatueur"));
+            QVERIFY(!form.btStart->isEnabled());
+            QVERIFY(form.btPause->isHidden());
+        } else {
+            // Paused and resumed, as by a click, and the show goes on.
+            QCOMPARE(rig.recorder.titles(), QStringList());
+            QCOMPARE(form.btPause->text(), paused ? QStringLiteral("Pause") : QStringLiteral("Reprise"));
+            QCOMPARE(form.tiRQ->isActive(), paused);
+            QCOMPARE(form.btStart->text(), QStringLiteral("Stop"));
+            QVERIFY(form.btStart->isEnabled());
+            press(form, key, modifiers);
+            QCOMPARE(form.btPause->text(), paused ? QStringLiteral("Reprise") : QStringLiteral("Pause"));
+            QCOMPARE(form.tiRQ->isActive(), !paused);
+            QCOMPARE(rig.recorder.titles(), QStringList());
+        }
+        QCOMPARE(form.btStart->text(), QStringLiteral("Stop"));
     }
 };
 

@@ -3,9 +3,11 @@
 #include "app/tourelix.h"
 #include "catalogue/readcastles.h"
 #include "fixture.h"
+#include "lcl/error.h"
 #include "photos/check.h"
 #include "photos/command.h"
 #include "photos/names.h"
+#include "picture/fit.h"
 #include "picture/imageview.h"
 #include "pictures.h"
 
@@ -634,6 +636,58 @@ private slots:
         QCOMPARE(after.out.last(), QStringLiteral("Bilan : 0 erreur, 0 avertissement : le dossier se joue sans boîte "
                                                   "d'erreur."));
         QCOMPARE(after.code, ExitCode::Success);
+    }
+
+    // Double-size files for dense screens, read through the same loader: a broken one or one that does
+    // not cover what its photo covers is a warning (the photo shows instead), one alone is no photo.
+    void doubleSizeFiles()
+    {
+        const WorkDir dir;
+        writeCompleteFolder(dir);                                                // 40 x 30 photos
+        dir.writePhoto("Burg 1@2x", {80, 60});                                   // right
+        dir.writePhoto("Burg 2@2x", {81, 59});                                   // within a rounding
+        dir.writeFile(QStringLiteral("pics/Burg 3@2x.jpg"), "<html>404</html>"); // broken
+        dir.writePhoto("Burg 4@2x", {64, 48});                                   // another picture's size
+        QVERIFY(QFile::remove(QStringLiteral("pics/Burg 5.jpg")));
+        dir.writePhoto("Burg 5@2x", {80, 60}); // alone
+        dir.writePhoto("Nobody@2x", {80, 60}); // no entry
+
+        const CommandRun run = runCommand({QStringLiteral("check"), QStringLiteral("-q"), QStringLiteral(".")});
+        QCOMPARE(run.code, ExitCode::Failure);
+        QString broken; // the loader's own words
+        try {
+            loadPicture(dir.path() + QStringLiteral("/pics/Burg 3@2x.jpg"), PhotoFrame);
+        } catch (const Error &e) {
+            broken = e.message();
+        }
+        QVERIFY(!broken.isEmpty());
+        const QStringList expected{
+            QStringLiteral("Photos manquantes"),
+            QStringLiteral("  erreur : « Burg 5 » : pas de fichier « pics/Burg 5.jpg ». « pics/Burg 5@2x.jpg » est là, "
+                           "mais seule ne suffit pas : le quiz montre la photo à sa taille normale."),
+            QStringLiteral("    correction : mettez une photo JPEG de ce château à ce nom ; tourelix-photos import "
+                           "DOSSIER-DE-VOS-PHOTOS '.' la trouve par son nom."),
+            QStringLiteral("Photos pour écrans à haute densité (@2x)"),
+            QStringLiteral("  attention : « Burg 3 » : %1. Les écrans à haute densité montrent la photo normale à la "
+                           "place.")
+                .arg(broken),
+            QStringLiteral("    correction : rm 'pics/Burg 3@2x.jpg'"),
+            QStringLiteral("    ou : remplacez « pics/Burg 3@2x.jpg » par la photo de « pics/Burg 3.jpg » au double de "
+                           "sa taille."),
+            QStringLiteral("  attention : « Burg 4 » : « pics/Burg 4@2x.jpg » fait 64 × 48 pixels, pas le double de la "
+                           "photo (40 × 30) : les écrans à haute densité n'en montrent pas la même partie."),
+            QStringLiteral("    correction : rm 'pics/Burg 4@2x.jpg'"),
+            QStringLiteral("Photos sans entrée"),
+            QStringLiteral("  attention : « pics/Nobody@2x.jpg » ne correspond à aucune entrée : le programme ne la "
+                           "montre jamais."),
+            QStringLiteral(
+                "  correction : renommez chacune d'après une entrée de castles.txt, ou retirez-la de pics/."),
+        };
+        const QStringList photoLines = run.out.mid(run.out.indexOf(QStringLiteral("Photos manquantes")));
+        if (photoLines != expected)
+            for (const QString &line : run.out)
+                qDebug().noquote() << line;
+        QCOMPARE(photoLines, expected);
     }
 
     // --quiet keeps the problems and their fixes only; a clean folder then prints nothing.

@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QMap>
 #include <QSet>
@@ -428,7 +429,7 @@ private slots:
         FakeWikimedia::File chambord;
         chambord.name = QStringLiteral("Photo Q3.jpg");
         chambord.size = {1600, 1200};
-        chambord.served = {800, 600}; // more than the frame asked for
+        chambord.served = {1280, 960}; // more than the frame asked for
         chambord.artist = QStringLiteral("<span class=\"fn\"><bdi>Jean &amp; Marie</bdi></span>\n<br>Dupont");
         chambord.licence = QStringLiteral("Public domain");
         chambord.licenceUrl = QString();
@@ -443,9 +444,10 @@ private slots:
         QCOMPARE(jpegSize(photoPath(dir.path(), "Château de Vianden")), QSize(400, 300));
         QCOMPARE(jpegSize(dir.path() + QStringLiteral("/pics/Burcht/Kasteel van Beersel.jpg")), QSize(300, 200));
         QCOMPARE(jpegSize(photoPath(dir.path(), "Château de Chambord")), QSize(400, 300));
+        QCOMPARE(jpegSize(dir.path() + QStringLiteral("/pics/Château de Chambord@2x.jpg")), QSize(800, 600));
         QCOMPARE(filesUnder(dir.path() + QStringLiteral("/pics")),
-                 (QStringList{"Burcht/Kasteel van Beersel.jpg", "Château de Chambord.jpg", "Château de Vianden.jpg",
-                              "credits.tsv"}));
+                 (QStringList{"Burcht/Kasteel van Beersel.jpg", "Château de Chambord.jpg", "Château de Chambord@2x.jpg",
+                              "Château de Vianden.jpg", "Château de Vianden@2x.jpg", "credits.tsv"}));
 
         const PhotoCredits credits = readCreditsFile(creditsPath(dir.path()));
         QCOMPARE(credits.size(), 3);
@@ -482,8 +484,9 @@ private slots:
             QCOMPARE(searches[0].query.queryItemValue(QLatin1String(parameter)), QStringLiteral("fr"));
         QCOMPARE(searches[0].query.queryItemValue(QStringLiteral("type")), QStringLiteral("item"));
         const FakeWikimedia::Request info = server.requestsOf(QStringLiteral("imageinfo")).first();
-        QCOMPARE(info.query.queryItemValue(QStringLiteral("iiurlwidth")), QStringLiteral("400"));
-        QCOMPARE(info.query.queryItemValue(QStringLiteral("iiurlheight")), QStringLiteral("300"));
+        // One thumbnail for the double-size frame gives both files.
+        QCOMPARE(info.query.queryItemValue(QStringLiteral("iiurlwidth")), QStringLiteral("800"));
+        QCOMPARE(info.query.queryItemValue(QStringLiteral("iiurlheight")), QStringLiteral("600"));
         QCOMPARE(info.parameters.value(QStringLiteral("titles")),
                  QStringLiteral("File:Photo Q1.jpg|File:Photo Q2.jpg|File:Photo Q3.jpg"));
         QCOMPARE(server.requestsOf(QStringLiteral("wbgetentities")).first().values, (QStringList{"Q1", "Q2", "Q3"}));
@@ -652,8 +655,8 @@ private slots:
         QVERIFY2(run.out.contains(QStringLiteral("\n  Château de Clervaux : %1").arg(reason)), qPrintable(run.out));
         QCOMPARE(server.requestsOf(kind).size(), 2);
         QCOMPARE(server.requestsOf(kind).first().values.size(), 2);
-        QCOMPARE(filesUnder(dir.path()),
-                 (QStringList{"castles.txt", "pics/Château de Beaufort.jpg", "pics/credits.tsv"}));
+        QCOMPARE(filesUnder(dir.path()), (QStringList{"castles.txt", "pics/Château de Beaufort.jpg",
+                                                      "pics/Château de Beaufort@2x.jpg", "pics/credits.tsv"}));
     }
 
     // Whatever a server sends costs bounded time and memory, and is that castle's failure; an API that
@@ -972,6 +975,40 @@ private slots:
         QCOMPARE(readCreditsFile(creditsPath(dir.path())).size(), 1);
     }
 
+    void doubleSize_data()
+    {
+        QTest::addColumn<QSize>("original");
+        QTest::addColumn<QSize>("photo");
+        QTest::addColumn<QSize>("doubled"); // empty: none written
+        QTest::newRow("landscape: the 960 step") << QSize(4000, 3000) << QSize(400, 300) << QSize(800, 600);
+        QTest::newRow("portrait: the 500 step") << QSize(1200, 1600) << QSize(224, 300) << QSize(449, 600);
+        QTest::newRow("panorama") << QSize(5000, 1000) << QSize(400, 80) << QSize(800, 160);
+        QTest::newRow("original below the step, large enough") << QSize(900, 600) << QSize(400, 266) << QSize(800, 533);
+        QTest::newRow("original too small: never enlarged") << QSize(640, 480) << QSize(400, 300) << QSize();
+        QTest::newRow("original within the frame") << QSize(300, 200) << QSize(300, 200) << QSize();
+    }
+    // Commons' thumbnail for the double-size frame gives both files; a double-size file only from
+    // a thumbnail with the pixels for it, and none left from an earlier photo when it has not.
+    void doubleSize()
+    {
+        QFETCH(QSize, original);
+        QFETCH(QSize, photo);
+        QFETCH(QSize, doubled);
+        WorkDir dir;
+        dir.writeLines({"LUX B Château de Vianden"});
+        dir.writePhoto("Château de Vianden@2x", {64, 48}); // an earlier photo's
+        FakeWikimedia server;
+        addCastle(server, Vianden, "Q1", "Q32", original);
+        const Run run = fetch(server, {QStringLiteral("--force"), dir.path()});
+        QCOMPARE(run.code, ExitCode::Success);
+        const QString path = photoPath(dir.path(), "Château de Vianden");
+        QCOMPARE(jpegSize(path), photo);
+        QCOMPARE(QFileInfo::exists(doubleSizePath(path)), !doubled.isEmpty());
+        if (!doubled.isEmpty())
+            QCOMPARE(jpegSize(doubleSizePath(path)), doubled);
+        QCOMPARE(server.requestsOf(QStringLiteral("thumb")).size(), 1);
+    }
+
     // Busy answers are waited out as Retry-After says, then the run goes on.
     void busy_data()
     {
@@ -1202,7 +1239,8 @@ private slots:
                  qPrintable(first.out));
         QStringList files{"castles.txt"};
         for (const QByteArray &name : names.first(written))
-            files << QStringLiteral("pics/%1.jpg").arg(QString::fromUtf8(name));
+            files << QStringLiteral("pics/%1.jpg").arg(QString::fromUtf8(name))
+                  << QStringLiteral("pics/%1@2x.jpg").arg(QString::fromUtf8(name));
         if (written > 0)
             files << "pics/credits.tsv";
         QCOMPARE(filesUnder(dir.path()), files);
@@ -1224,7 +1262,7 @@ private slots:
         const PhotoCredits credits = readCreditsFile(creditsPath(dir.path()));
         QCOMPARE(credits.size(), 3);
         QCOMPARE(credits[1].name, QByteArray("Château de Clervaux"));
-        QCOMPARE(filesUnder(dir.path()).size(), 5);
+        QCOMPARE(filesUnder(dir.path()).size(), 8);
     }
 
     // Catalogue lines that cannot lead to a photo fail on their own, before any request.
@@ -1251,8 +1289,8 @@ private slots:
             run.out.contains(QStringLiteral("Photos téléchargées : 1\nDéjà là : 0\nIntrouvables : 1\n  ") + reason),
             qPrintable(run.out));
         QCOMPARE(keysOf(server.requestsOf(QStringLiteral("wbsearchentities"))), QStringList{Vianden});
-        QCOMPARE(filesUnder(dir.path()),
-                 (QStringList{"castles.txt", "pics/Château de Vianden.jpg", "pics/credits.tsv"}));
+        QCOMPARE(filesUnder(dir.path()), (QStringList{"castles.txt", "pics/Château de Vianden.jpg",
+                                                      "pics/Château de Vianden@2x.jpg", "pics/credits.tsv"}));
     }
 
     // A credits file the command cannot read is not overwritten.

@@ -347,18 +347,20 @@ private slots:
                  QStringLiteral("Essai d'importation de « photos » vers « quiz/pics » : 8 photos pour "
                                 "8 châteaux du catalogue (rien n'est écrit)."));
         QVERIFY(dry.out.contains(QStringLiteral("  à écrire : « quiz/pics/Clervaux.jpg » ← « CLERVAUX.jpeg » (1200 × "
-                                                "1600 → 225 × 300, tournée à l'endroit)")));
+                                                "1600 → 225 × 300 et 450 × 600 en @2x, tournée à l'endroit)")));
 
         const CommandRun run = runCommand({QStringLiteral("import"), QStringLiteral("photos"), QStringLiteral("quiz")});
         QCOMPARE(run.code, ExitCode::Failure);
         QVERIFY(run.err.isEmpty());
         const QStringList expected{
             QStringLiteral("Importation de « photos » vers « quiz/pics » : 8 photos pour 8 châteaux du catalogue."),
-            QStringLiteral("  écrite : « quiz/pics/Clervaux.jpg » ← « CLERVAUX.jpeg » (1200 × 1600 → 225 × 300, "
-                           "tournée à l'endroit)"),
+            QStringLiteral("  écrite : « quiz/pics/Clervaux.jpg » ← « CLERVAUX.jpeg » (1200 × 1600 → 225 × 300 et "
+                           "450 × 600 en @2x, tournée à l'endroit)"),
             QStringLiteral("  écrite : « quiz/pics/Château de Beaufort.jpg » ← « ") +
                 nfd(QStringLiteral("Château de Beaufort.jpg")) + QStringLiteral(" » (300 × 200)"),
-            QStringLiteral("  écrite : « quiz/pics/Bourscheid.jpg » ← « bourscheid.png » (900 × 300 → 400 × 133)"),
+            QStringLiteral(
+                "  écrite : « quiz/pics/Bourscheid.jpg » ← « bourscheid.png » (900 × 300 → 400 × 133 et 800 × 266 "
+                "en @2x)"),
             QStringLiteral("  écrite : « quiz/pics/Lux/Esch.jpg » ← « lux esch.jpg » (120 × 90)"),
             QStringLiteral("  écrite : « quiz/pics/Château de Vianden.jpg » ← « vianden/Chateau de Vianden.JPG » "
                            "(640 × 480 → 400 × 300)"),
@@ -378,13 +380,18 @@ private slots:
         };
         QCOMPARE(run.out, expected);
         QCOMPARE(filesUnder(QStringLiteral("quiz/pics")),
-                 (QStringList{QStringLiteral("Bourscheid.jpg"), QStringLiteral("Château de Beaufort.jpg"),
-                              QStringLiteral("Château de Vianden.jpg"), QStringLiteral("Clervaux.jpg"),
+                 (QStringList{QStringLiteral("Bourscheid.jpg"), QStringLiteral("Bourscheid@2x.jpg"),
+                              QStringLiteral("Château de Beaufort.jpg"), QStringLiteral("Château de Vianden.jpg"),
+                              QStringLiteral("Clervaux.jpg"), QStringLiteral("Clervaux@2x.jpg"),
                               QStringLiteral("Lux/Esch.jpg")}));
         // The program loads each whole and upright.
         const Picture clervaux = loadPicture(QStringLiteral("quiz/pics/Clervaux.jpg"), PhotoFrame);
         QCOMPARE(clervaux.fullSize, QSize(225, 300));
         QVERIFY(looksUpright(clervaux.image));
+        const Picture sharp = loadPhoto(QStringLiteral("quiz/pics/Clervaux.jpg"), PhotoFrame, 2);
+        QCOMPARE(sharp.fullSize, QSize(450, 600));
+        QCOMPARE(sharp.topLeft, clervaux.topLeft);
+        QVERIFY(looksUpright(sharp.image));
 
         // Again: nothing is overwritten without --force.
         const QByteArray vianden = fileBytes(QStringLiteral("quiz/pics/Château de Vianden.jpg"));
@@ -399,10 +406,25 @@ private slots:
 
         const CommandRun forced = runCommand(
             {QStringLiteral("import"), QStringLiteral("--force"), QStringLiteral("photos"), QStringLiteral("quiz")});
-        QVERIFY(forced.out.contains(QStringLiteral("  écrite : « quiz/pics/Château de Vianden.jpg » ← « "
-                                                   "vianden/Chateau de Vianden.JPG » (800 × 400 → 400 × 200)")));
+        QVERIFY(forced.out.contains(
+            QStringLiteral("  écrite : « quiz/pics/Château de Vianden.jpg » ← « "
+                           "vianden/Chateau de Vianden.JPG » (800 × 400 → 400 × 200 et 800 × 400 en @2x)")));
         QCOMPARE(loadPicture(QStringLiteral("quiz/pics/Château de Vianden.jpg"), PhotoFrame).fullSize, QSize(400, 200));
-        QCOMPARE(filesUnder(QStringLiteral("quiz/pics")).size(), 5); // no temporary file left behind
+        QCOMPARE(loadPhoto(QStringLiteral("quiz/pics/Château de Vianden.jpg"), PhotoFrame, 2).fullSize,
+                 QSize(800, 400));
+        QCOMPARE(filesUnder(QStringLiteral("quiz/pics")).size(), 8); // no temporary file left behind
+
+        // A photo too small for a double-size file takes the one of the photo it replaces away.
+        dir.writeFile(QStringLiteral("photos/vianden/Chateau de Vianden.JPG"), encode(upright({500, 250}), "jpeg"));
+        const CommandRun smaller = runCommand(
+            {QStringLiteral("import"), QStringLiteral("--force"), QStringLiteral("photos"), QStringLiteral("quiz")});
+        QVERIFY(smaller.out.contains(QStringLiteral("  écrite : « quiz/pics/Château de Vianden.jpg » ← « "
+                                                    "vianden/Chateau de Vianden.JPG » (500 × 250 → 400 × 200)")));
+        QVERIFY(!QFileInfo::exists(QStringLiteral("quiz/pics/Château de Vianden@2x.jpg")));
+        // Imported from pics/ itself, the double-size files are no photos of castles of their own.
+        const CommandRun itself = runCommand(
+            {QStringLiteral("import"), QStringLiteral("--force"), QStringLiteral("quiz/pics"), QStringLiteral("quiz")});
+        QVERIFY2(!itself.out.contains(QStringLiteral("  « Clervaux@2x.jpg »")), qPrintable(itself.out.join(u'\n')));
     }
 
     // A quiz folder inside the photos' folder: its own pics/ is not taken for photos to import, so

@@ -32,6 +32,7 @@ QImage uprightDecode(const QString &path)
 {
     QImageReader reader(path);
     reader.setAutoTransform(true);
+    reader.setAllocationLimit(0); // the reference, however large
     return reader.read().convertToFormat(QImage::Format_RGB32);
 }
 
@@ -91,6 +92,8 @@ private slots:
         QTest::newRow("progressive, orientation 5")
             << Photo{.size = {1203, 907}, .orientation = 5, .progressive = true};
         QTest::newRow("greyscale") << Photo{.size = {1203, 907}, .grey = true};
+        // As large as a photo gets, with noise in every pixel.
+        QTest::newRow("50 megapixels, progressive") << Photo{.size = {8659, 5774}, .progressive = true};
         QTest::newRow("named .jpeg") << Photo{.size = {3, 1001}, .suffix = "jpeg"};
         // Other formats are read by Qt, still only the visible part.
         QTest::newRow("PNG") << Photo{.size = {1203, 907}, .suffix = "png"};
@@ -155,7 +158,9 @@ private slots:
             << jpg << good.left(good.size() / 5) << false << QStringLiteral("tronqué");
         QTest::newRow("cut after the visible part")
             << jpg << good.left(good.size() * 9 / 10) << false << QStringLiteral("tronqué");
-        QTest::newRow("end marker missing") << jpg << good.chopped(2) << false << QStringLiteral("tronqué");
+        // The last byte of scan data holds the end of the last block.
+        QTest::newRow("end marker and last data byte missing")
+            << jpg << good.chopped(3) << false << QStringLiteral("tronqué (fin du fichier avant la fin de l'image)");
         QTest::newRow("absurd dimensions")
             << jpg << Hostile::withDeclaredSize(good, {60000, 60000}) << false << QStringLiteral("dimensions");
         const QByteArray png = encode(patternImage({40, 30}), "png");
@@ -177,20 +182,38 @@ private slots:
         const QByteArray progressive = encode(patternImage({400, 300}), "jpeg", true);
         QTest::newRow("progressive, half, with its end marker")
             << jpg << Hostile::halfWithEndMarker(progressive) << false << QStringLiteral("tronqué");
-        QTest::newRow("progressive, end marker missing")
-            << jpg << progressive.chopped(2) << false << QStringLiteral("tronqué");
+        QTest::newRow("progressive, end marker and last data byte missing")
+            << jpg << progressive.chopped(3) << false << QStringLiteral("tronqué");
+        // Whole scans, but not all of them: nothing says the end marker is all that is missing.
+        // The largest coefficients a 50-megapixel photo can have (CMYK, 4:4:4) are allowed: the decode
+        // starts, and finds the data missing.
+        QTest::newRow("progressive CMYK 4:4:4 of 40 x 30 declaring 8659 x 5774")
+            << jpg
+            << Hostile::withDeclaredSize(
+                   Hostile::jpeg(patternImage({40, 30}), {.progressive = true, .cmyk = true, .sampling = 1}),
+                   {8659, 5774})
+            << false << QStringLiteral("tronqué");
+        const QByteArray perComponent = Hostile::jpeg(patternImage({640, 480}), {.scanPerComponent = true});
+        QTest::newRow("a scan per component, last scan missing")
+            << jpg << perComponent.first(perComponent.lastIndexOf("\xFF\xDA")) << false
+            << QStringLiteral("tronqué (fin du fichier avant la fin de l'image)");
+        QTest::newRow("progressive, last scan missing")
+            << jpg << progressive.first(progressive.lastIndexOf("\xFF\xDA")) << false
+            << QStringLiteral("tronqué (fin du fichier avant la fin de l'image)");
 
         // Past the limits, refused before the cost.
         QTest::newRow("progressive declaring 12600 x 12600")
             << jpg << Hostile::withDeclaredSize(progressive, {12600, 12600}) << false
             << QStringLiteral("JPEG progressif trop grand : 12600 × 12600 pixels demanderaient 455 Mio de mémoire "
-                              "(192 au plus)");
-        // Copies of a refinement scan of a flat picture: a real picture's would read as corrupt data.
+                              "(416 au plus)");
+        // A valid progression whose scans walk components an eighth of the luma's: by 101 scans
+        // they are still far from the passes over the blocks allowed.
         QTest::newRow("101 scans") << jpg
-                                   << Hostile::repeatLastScan(Hostile::flatJpeg({400, 300}, {.progressive = true}),
-                                                              Jpeg::MaxScans + 1 - 10)
+                                   << Hostile::flatJpeg(
+                                          {400, 300},
+                                          {.sampling = 4, .verticalSampling = 2, .scanPerChromaCoefficient = true})
                                    << false << QStringLiteral("plus de 100 passes (scans) : JPEG progressif refusé");
-        // Each copy of the last scan walks all the 187,500 luma blocks of a 4000 x 3000 picture.
+        // Each copy of the last scan walks all the 187,500 luma blocks of a 4000 x 3000 picture again.
         const QByteArray large = Hostile::flatJpeg({4000, 3000}, {.progressive = true});
         QTest::newRow("scans walking too many blocks")
             << jpg << Hostile::repeatLastScan(large, 60) << false
@@ -219,24 +242,33 @@ private slots:
         }
     }
 
-    void trailerAfterEndMarker_data()
+    void endOfFile_data()
     {
+        QTest::addColumn<QByteArray>("good"); // a whole 640 x 480 photo
+        QTest::addColumn<int>("chopped");     // bytes taken off the end: 2 for the end marker
         QTest::addColumn<QByteArray>("trailer");
-        QTest::addColumn<bool>("progressive");
+        const QImage image = patternImage({640, 480});
+        const QByteArray baseline = encode(image), progressive = encode(image, "jpeg", true);
         // Some phones append a video or their own data after the picture, some cameras pad with zeros.
-        QTest::newRow("bytes") << QByteArray(100000, 'v') << false;
-        QTest::newRow("zeros") << QByteArray(4096, '\0') << false;
-        QTest::newRow("a second JPEG") << encode(patternImage({64, 48})) << false;
-        QTest::newRow("progressive, bytes") << QByteArray(100000, 'v') << true;
+        QTest::newRow("bytes") << baseline << 0 << QByteArray(100000, 'v');
+        QTest::newRow("zeros") << baseline << 0 << QByteArray(4096, '\0');
+        QTest::newRow("a second JPEG") << baseline << 0 << encode(patternImage({64, 48}));
+        QTest::newRow("progressive, bytes") << progressive << 0 << QByteArray(100000, 'v');
+        // Every row is there, and other viewers show it.
+        QTest::newRow("end marker missing") << baseline << 2 << QByteArray();
+        QTest::newRow("progressive, end marker missing") << progressive << 2 << QByteArray();
+        QTest::newRow("a scan per component, end marker missing")
+            << Hostile::jpeg(image, {.scanPerComponent = true}) << 2 << QByteArray();
     }
-    void trailerAfterEndMarker()
+    void endOfFile()
     {
+        QFETCH(QByteArray, good);
+        QFETCH(int, chopped);
         QFETCH(QByteArray, trailer);
-        QFETCH(bool, progressive);
         const WorkDir dir;
-        const QByteArray good = encode(patternImage({640, 480}), "jpeg", progressive);
+        QVERIFY(good.endsWith("\xFF\xD9"));
         dir.writeFile(QStringLiteral("whole.jpg"), good);
-        dir.writeFile(QStringLiteral("photo.jpg"), good + trailer);
+        dir.writeFile(QStringLiteral("photo.jpg"), good.chopped(chopped) + trailer);
         const Picture picture = loadPicture(QStringLiteral("photo.jpg"), Viewport);
         QCOMPARE(picture.fullSize, QSize(640, 480));
         QCOMPARE(picture.image, loadPicture(QStringLiteral("whole.jpg"), Viewport).image);

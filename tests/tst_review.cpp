@@ -74,6 +74,40 @@ class TestReview : public QObject
 private slots:
     void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
 
+    void thumbnailDensity_data()
+    {
+        QTest::addColumn<QSize>("photo");
+        QTest::addColumn<qreal>("photoRatio"); // of the picture shown
+        QTest::addColumn<qreal>("screenRatio");
+        QTest::addColumn<QSize>("pixels"); // of the thumbnail
+        QTest::addColumn<qreal>("thumbnailRatio");
+        QTest::newRow("ratio 1") << QSize(400, 300) << 1.0 << 1.0 << QSize(96, 72) << 1.0;
+        QTest::newRow("1x photo, ratio 2") << QSize(400, 300) << 1.0 << 2.0 << QSize(192, 144) << 2.0;
+        QTest::newRow("double-size photo, ratio 2") << QSize(800, 600) << 2.0 << 2.0 << QSize(192, 144) << 2.0;
+        QTest::newRow("ratio 1.5") << QSize(600, 450) << 1.5 << 1.5 << QSize(144, 108) << 1.5;
+        QTest::newRow("small photo: never scaled up") << QSize(40, 30) << 1.0 << 2.0 << QSize(40, 30) << 1.0;
+        QTest::newRow("just larger than the thumbnail") << QSize(100, 75) << 1.0 << 2.0 << QSize(100, 75) << 100.0 / 96;
+    }
+    // A thumbnail keeps as many of the photo's pixels as the screen shows, at the same size in the window.
+    void thumbnailDensity()
+    {
+        QFETCH(QSize, photo);
+        QFETCH(qreal, photoRatio);
+        QFETCH(qreal, screenRatio);
+        QFETCH(QSize, pixels);
+        QFETCH(qreal, thumbnailRatio);
+        QImage image(photo, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        image.setDevicePixelRatio(photoRatio);
+        QuizRecord record;
+        record.start({{"LUX", "Beaufort"}}, 1);
+        record.ask(1, 0);
+        record.show(image, "Beaufort", screenRatio);
+        const QImage &thumbnail = record.questions().constFirst().thumbnail;
+        QCOMPARE(thumbnail.size(), pixels);
+        QCOMPARE(thumbnail.devicePixelRatio(), thumbnailRatio);
+    }
+
     // What the record keeps of each step, without a window.
     void record()
     {

@@ -220,12 +220,16 @@ private slots:
     void stop_data()
     {
         QTest::addColumn<bool>("paused");
-        QTest::newRow("running") << false;
-        QTest::newRow("paused") << true;
+        QTest::addColumn<bool>("escape"); // Escape pressed rather than "Stop" clicked
+        QTest::newRow("running") << false << false;
+        QTest::newRow("paused") << true << false;
+        QTest::newRow("running, Escape") << false << true;
+        QTest::newRow("paused, Escape") << true << true;
     }
     void stop()
     {
         QFETCH(bool, paused);
+        QFETCH(bool, escape);
         Rig rig(luxembourgLines(40));
         TfTourelix &form = *rig.form;
         form.tiRQ->setInterval(Never);
@@ -234,7 +238,10 @@ private slots:
             tick(form);
         if (paused)
             click(form, "btPause");
-        click(form, "btStart");
+        if (escape)
+            QTest::keyClick(form.focusWidget() ? form.focusWidget() : &form, Qt::Key_Escape);
+        else
+            click(form, "btStart");
         QCOMPARE(rig.recorder.titles(), QStringList{EndTitle});
         QCOMPARE(rig.recorder.boxes.first().text, QStringLiteral("Le diaporama a été terminé par l'utilisatueur"));
         QVERIFY(!form.tiRQ->isActive());
@@ -424,31 +431,45 @@ private slots:
     void photoCache_data()
     {
         QTest::addColumn<QString>("change");
+        QTest::addColumn<qreal>("ratio"); // of the screen it is prepared for
         QTest::addColumn<QColor>("expected");
-        QTest::newRow("untouched") << QString() << QColor(Qt::red);
-        QTest::newRow("rewritten") << QStringLiteral("rewrite") << QColor(Qt::blue);
-        QTest::newRow("other photo asked") << QStringLiteral("other") << QColor(Qt::green);
-        QTest::newRow("removed") << QStringLiteral("remove") << QColor();
+        QTest::newRow("untouched") << QString() << 1.0 << QColor(Qt::red);
+        QTest::newRow("rewritten") << QStringLiteral("rewrite") << 1.0 << QColor(Qt::blue);
+        QTest::newRow("other photo asked") << QStringLiteral("other") << 1.0 << QColor(Qt::green);
+        QTest::newRow("removed") << QStringLiteral("remove") << 1.0 << QColor();
+        QTest::newRow("ratio 2, untouched") << QString() << 2.0 << QColor(Qt::yellow);
+        QTest::newRow("ratio 2, double-size file rewritten") << QStringLiteral("rewrite@2x") << 2.0 << QColor(Qt::cyan);
+        QTest::newRow("ratio 2, double-size file removed") << QStringLiteral("remove@2x") << 2.0 << QColor(Qt::red);
+        QTest::newRow("asked for another ratio") << QStringLiteral("ratio") << 1.0 << QColor(Qt::yellow);
     }
     void photoCache()
     {
         QFETCH(QString, change);
+        QFETCH(qreal, ratio);
         QFETCH(QColor, expected);
         const WorkDir dir;
         dir.writePhoto("A", {40, 30}, Qt::red);
+        dir.writePhoto("A@2x", {80, 60}, Qt::yellow);
         dir.writePhoto("B", {40, 30}, Qt::green);
         PhotoCache cache;
         const QSize viewport(400, 300);
-        cache.prepare(QStringLiteral("./pics/A.jpg"), viewport);
+        cache.prepare(QStringLiteral("./pics/A.jpg"), viewport, ratio);
         QString asked = QStringLiteral("./pics/A.jpg");
+        qreal askedRatio = ratio;
         if (change == u"rewrite")
             dir.writePhoto("A", {200, 150}, Qt::blue); // another length, in case the clock did not move
+        else if (change == u"rewrite@2x")
+            dir.writePhoto("A@2x", {120, 90}, Qt::cyan);
         else if (change == u"other")
             asked = QStringLiteral("./pics/B.jpg");
         else if (change == u"remove")
             QVERIFY(QFile::remove(QStringLiteral("pics/A.jpg")));
+        else if (change == u"remove@2x")
+            QVERIFY(QFile::remove(QStringLiteral("pics/A@2x.jpg")));
+        else if (change == u"ratio")
+            askedRatio = 2;
         try {
-            const Picture picture = cache.take(asked, viewport);
+            const Picture picture = cache.take(asked, viewport, askedRatio);
             QVERIFY(expected.isValid());
             const QColor centre = picture.image.pixelColor(picture.image.rect().center());
             QVERIFY2(qAbs(centre.red() - expected.red()) < 40 && qAbs(centre.green() - expected.green()) < 40 &&
@@ -464,8 +485,8 @@ private slots:
         const WorkDir dir;
         dir.writeFile(QStringLiteral("pics/A.jpg"), "not a photo");
         PhotoCache cache;
-        cache.prepare(QStringLiteral("./pics/A.jpg"), {400, 300});
-        QVERIFY_THROWS_EXCEPTION(Error, cache.take(QStringLiteral("./pics/A.jpg"), {400, 300}));
+        cache.prepare(QStringLiteral("./pics/A.jpg"), {400, 300}, 1);
+        QVERIFY_THROWS_EXCEPTION(Error, cache.take(QStringLiteral("./pics/A.jpg"), {400, 300}, 1));
     }
 };
 

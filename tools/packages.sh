@@ -21,6 +21,8 @@ installPackages() {
     "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-# What building and testing the program needs.
-buildPackages=(cmake ninja-build g++ qt6-base-dev qt6-translations-l10n libjpeg62-turbo-dev fonts-dejavu-core fonts-dejavu-extra
-    desktop-file-utils appstream)
+# What building and testing the program needs (libqt6svg6 draws the window's icon).
+buildPackages=(cmake ninja-build g++ qt6-base-dev qt6-translations-l10n libjpeg62-turbo-dev libqt6svg6 fonts-dejavu-core
+    fonts-dejavu-extra desktop-file-utils appstream)
+# What making the Debian package and checking it need, beside the build.
+packagePackages=(dpkg-dev lintian)

@@ -17,6 +17,11 @@ case ${1:-} in
     ;;
 esac
 
-TOURELIX_PRESET=$preset "$root/tools/setup.sh"
+# shellcheck source=packages.sh
+source "$root/tools/packages.sh"
+# The release tests make and inspect the Debian package too.
+extra=()
+[[ $preset == release ]] && extra=("${packagePackages[@]}")
+TOURELIX_PRESET=$preset "$root/tools/setup.sh" "${extra[@]}"
 cd "$root"
 ctest --preset "$preset"

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include <jpeglib.h>
 
@@ -62,9 +63,24 @@ QByteArray encode(QSize size, const JpegOptions &options, const std::function<vo
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, options.quality, TRUE);
     info.comp_info[0].h_samp_factor = options.sampling;
-    info.comp_info[0].v_samp_factor = options.sampling;
-    if (options.progressive)
+    info.comp_info[0].v_samp_factor = options.verticalSampling > 0 ? options.verticalSampling : options.sampling;
+    std::vector<jpeg_scan_info> scans;
+    if (options.scanPerChromaCoefficient) {
+        scans.push_back({3, {0, 1, 2, 0}, 0, 0, 0, 0});
+        scans.push_back({1, {0, 0, 0, 0}, 1, 63, 0, 0});
+        for (int component = 1; component <= 2; ++component)
+            for (int k = 1; k < DCTSIZE2; ++k)
+                scans.push_back({1, {component, 0, 0, 0}, k, k, 0, 0});
+    } else if (options.scanPerComponent) {
+        for (int component = 0; component < info.num_components; ++component)
+            scans.push_back({1, {component, 0, 0, 0}, 0, DCTSIZE2 - 1, 0, 0});
+    } else if (options.progressive) {
         jpeg_simple_progression(&info);
+    }
+    if (!scans.empty()) {
+        info.scan_info = scans.data();
+        info.num_scans = int(scans.size());
+    }
     jpeg_start_compress(&info, TRUE);
     QByteArray rgb(size.width() * 3, Qt::Uninitialized);
     QByteArray row(size.width() * info.input_components, Qt::Uninitialized);

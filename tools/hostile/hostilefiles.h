@@ -14,7 +14,13 @@ struct JpegOptions
     bool progressive = false;
     bool cmyk = false; // the picture's RGB stored as Adobe's inverted CMYK
     int quality = 90;
-    int sampling = 2; // horizontal and vertical factor of the first component (2: 4:2:0, 1: 4:4:4)
+    int sampling = 2;         // horizontal and vertical factor of the first component (2: 4:2:0, 1: 4:4:4)
+    int verticalSampling = 0; // of the first component, when not `sampling`
+    // Progressive, in a valid progression of 128 scans: DC, luma AC, then each AC coefficient of each
+    // chroma component in a scan of its own.
+    bool scanPerChromaCoefficient = false;
+    // Sequential (not progressive), in one scan per component.
+    bool scanPerComponent = false;
 };
 
 // Encodes `image` with libjpeg.

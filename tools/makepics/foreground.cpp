@@ -33,10 +33,13 @@ void paintWater(QPainter &p, const Scene &scene, const QImage &mirror)
     const double wobble = u * rng.range(0.15, 0.4) * (land.moat ? 0.4 : 1.0);
     p.save();
     p.setClipPath(water);
-    for (int y = 0; y < mirror.height(); y += 2) {
+    // The mirror has the picture's pixels, which may be finer than the scene's.
+    const double s = mirror.devicePixelRatio();
+    const int rows = static_cast<int>(std::lround(mirror.height() / s));
+    for (int y = 0; y < rows; y += 2) {
         const double t = y / std::max(1.0, depth);
         const double dx = wobble * (0.3 + t) * std::sin(phase + y * 0.45);
-        p.drawImage(QPointF(dx, land.waterY + y), mirror, QRectF(0, y, w, 2));
+        p.drawImage(QPointF(dx, land.waterY + y), mirror, QRectF(0, y * s, w * s, 2 * s));
     }
     const QColor deep = lit(sky, mix(sky.horizon, QColor(30, 60, 76), 0.55));
     QLinearGradient g(0, land.waterY, 0, bottom);

@@ -1,7 +1,10 @@
-// Paints a demo photo for every castle of a catalogue: tourelix-makepics <folder holding castles.txt>
+// Paints a demo photo and its double-size file for every castle of a catalogue:
+// tourelix-makepics <folder holding castles.txt>
 #include "catalogue/photopath.h"
 #include "catalogue/readcastles.h"
 #include "lcl/error.h"
+#include "picture/fit.h"
+#include "picture/picture.h"
 #include "scene.h"
 
 #include <QCoreApplication>
@@ -34,9 +37,13 @@ int main(int argc, char *argv[])
             continue;
         const QString path = photoPath(castle.Name);
         QDir().mkpath(QFileInfo(path).path());
-        if (!paintCastleScene(castle.Name, QSize(400, 300)).save(path, "jpeg", 88)) {
-            std::fprintf(stderr, "tourelix-makepics: cannot write %s\n", qPrintable(path));
-            return 1;
+        // The same scene twice as fine, for screens of twice the density.
+        for (const int scale : {1, 2}) {
+            const QString file = scale == 1 ? path : doubleSizePath(path);
+            if (!paintCastleScene(castle.Name, PhotoFrame, scale).save(file, "jpeg", 88)) {
+                std::fprintf(stderr, "tourelix-makepics: cannot write %s\n", qPrintable(file));
+                return 1;
+            }
         }
         ++painted;
     }

@@ -38,7 +38,8 @@ void paintGround(QPainter &p, const Scene &scene);
 void paintBuilding(QPainter &p, const Scene &scene);
 // Shrubs at the foot of the walls on a hill or a cliff.
 void paintBushes(QPainter &p, const Scene &scene);
-// The lake or moat, from the picture so far mirrored at the waterline.
+// The lake or moat, from the picture so far mirrored at the waterline (at the picture's pixels, which
+// its device pixel ratio maps to the scene's).
 void paintWater(QPainter &p, const Scene &scene, const QImage &mirror);
 void paintForeground(QPainter &p, const Scene &scene);
 

@@ -20,7 +20,7 @@ void paintVignette(QPainter &p, QSizeF size)
 // What lies above the waterline, upside down, for the water to reflect.
 QImage mirrorAbove(const QImage &image, double waterY)
 {
-    const int axis = static_cast<int>(std::lround(waterY));
+    const int axis = static_cast<int>(std::lround(waterY * image.devicePixelRatio()));
     const int depth = std::min(axis, image.height() - axis);
     if (depth <= 0)
         return {};
@@ -29,11 +29,12 @@ QImage mirrorAbove(const QImage &image, double waterY)
 
 } // namespace
 
-QImage paintScene(const Scene &scene)
+QImage paintScene(const Scene &scene, int scale)
 {
     if (scene.size.isEmpty())
         return {};
-    QImage image(scene.size, QImage::Format_RGB32);
+    QImage image(scene.size * scale, QImage::Format_RGB32);
+    image.setDevicePixelRatio(scale); // painted in the scene's own coordinates
     {
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
@@ -53,14 +54,15 @@ QImage paintScene(const Scene &scene)
     paintForeground(p, scene);
     paintVignette(p, QSizeF(scene.size));
     p.end();
+    image.setDevicePixelRatio(1);
     return image;
 }
 
 } // namespace Demo
 
-QImage paintCastleScene(QByteArrayView name, QSize size)
+QImage paintCastleScene(QByteArrayView name, QSize size, int scale)
 {
     if (size.isEmpty())
         return {};
-    return Demo::paintScene(Demo::describeScene(name, size));
+    return Demo::paintScene(Demo::describeScene(name, size), scale);
 }

@@ -273,9 +273,10 @@ Scene describeScene(QByteArrayView name, QSize size);
 // checksum of one, and to read when a picture comes out wrong.
 QByteArray sceneText(const Scene &scene);
 
-QImage paintScene(const Scene &scene);
+// The picture of the scene, `scale` pixels to each of the scene's across.
+QImage paintScene(const Scene &scene, int scale = 1);
 
 } // namespace Demo
 
 // Demo::describeScene then Demo::paintScene; a null image for an empty size.
-QImage paintCastleScene(QByteArrayView name, QSize size);
+QImage paintCastleScene(QByteArrayView name, QSize size, int scale = 1);
