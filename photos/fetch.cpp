@@ -98,6 +98,12 @@ PhotoFiles photoFiles(const QByteArray &bytes)
     return files;
 }
 
+// A castle's name in the report: a NUL byte would end the line there on a terminal.
+QString shownCastle(const QByteArray &name)
+{
+    return QString::fromUtf8(name).replace(QChar(0), QChar::ReplacementCharacter);
+}
+
 // Originals whose thumbnails are pictures the loader reads: Commons serves JPEG thumbnails of TIFF
 // files and PNG ones of PNG files. Drawings (SVG), documents and videos are no photos.
 bool isPhotoType(const QString &mime)
@@ -315,7 +321,7 @@ void Fetcher::searchBatch(Progress &progress)
     while (m_batchEnd < m_jobs.size() &&
            (m_batchEnd == m_batchBegin || toAsk.size() + Wikimedia::SearchLimit <= m_batch)) {
         Job &job = m_jobs[m_batchEnd++];
-        progress.step(QString::fromUtf8(job.name));
+        progress.step(shownCastle(job.name));
         search(job);
         for (const QString &id : std::as_const(job.ids))
             if (!m_items.contains(id))
@@ -616,9 +622,10 @@ QString Fetcher::interruptedText() const
     if (abandoned.isEmpty())
         return QStringLiteral("Interrompu") + kept;
     if (abandoned.size() == 1)
-        return QStringLiteral("Interrompu : %1 est abandonné").arg(quoted(abandoned.first())) + kept;
+        return QStringLiteral("Interrompu : %1 est abandonné").arg(quoted(shownCastle(abandoned.first()))) + kept;
     return QStringLiteral("Interrompu : %1 et %2 en cours sont abandonnés")
-               .arg(quoted(abandoned.first()), counted(abandoned.size() - 1, "autre château", "autres châteaux")) +
+               .arg(quoted(shownCastle(abandoned.first())),
+                    counted(abandoned.size() - 1, "autre château", "autres châteaux")) +
            kept;
 }
 
@@ -645,7 +652,7 @@ void Fetcher::summary() const
         else if (job.result->outcome == Outcome::Fetched)
             ++fetched;
         else
-            missing << QStringLiteral("  %1 : %2").arg(QString::fromUtf8(job.name), job.result->reason);
+            missing << QStringLiteral("  %1 : %2").arg(shownCastle(job.name), job.result->reason);
     }
     QStringList lines;
     lines << QStringLiteral("Photos téléchargées : %1").arg(fetched) << QStringLiteral("Déjà là : %1").arg(m_present)

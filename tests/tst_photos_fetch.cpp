@@ -967,6 +967,7 @@ private slots:
         QVERIFY2(run.out.contains(QStringLiteral("Photos téléchargées : 1\nDéjà là : 0\nIntrouvables : 1\n")),
                  qPrintable(run.out));
         QVERIFY2(run.out.contains(reason), qPrintable(QString(run.out).replace(QChar(0), u'?') + run.err));
+        QVERIFY(!run.out.contains(QChar(0))); // shown as U+FFFD
         QCOMPARE(jpegSize(photoPath(dir.path(), "Château de Clervaux")), QSize(400, 300));
         QCOMPARE(QFileInfo::exists(outsidePath), outside);
         if (outside)
