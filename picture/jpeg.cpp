@@ -31,7 +31,8 @@ struct ErrorManager
 {
     jpeg_error_mgr base;
     std::jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
+    char message[JMSG_LENGTH_MAX]; // why a photo is cut short, in French
+    int code;                      // libjpeg's error
     Failure failure;
     int systemError; // errno of a failed read
 };
@@ -45,8 +46,8 @@ struct ErrorManager
 
 void onError(j_common_ptr info)
 {
-    (*info->err->format_message)(info, reinterpret_cast<ErrorManager *>(info->err)->message);
     const int code = info->err->msg_code;
+    reinterpret_cast<ErrorManager *>(info->err)->code = code;
     stop(info, code == JERR_NO_BACKING_STORE || code == JERR_OUT_OF_MEMORY ? Failure::OutOfMemory : Failure::Corrupt);
 }
 
@@ -96,10 +97,9 @@ void onMessage(j_common_ptr info, int level)
     // A marker where the entropy decoder needs data: libjpeg would go on with grey rows, but the
     // photo is cut short.
     if (level < 0 && (info->err->msg_code == JWRN_HIT_MARKER || info->err->msg_code == JWRN_JPEG_EOF)) {
-        if (sessionOf(info).source.endSupplied)
-            std::snprintf(sessionOf(info).error.message, JMSG_LENGTH_MAX, "fin du fichier avant la fin de l'image");
-        else
-            (*info->err->format_message)(info, reinterpret_cast<ErrorManager *>(info->err)->message);
+        std::snprintf(sessionOf(info).error.message, JMSG_LENGTH_MAX, "%s",
+                      sessionOf(info).source.endSupplied ? "fin du fichier avant la fin de l'image"
+                                                         : "un marqueur coupe les données de l'image");
         stop(info, Failure::Truncated);
     }
 }
@@ -203,10 +203,55 @@ void onProgress(j_common_ptr common)
         stop(common, Failure::TooMuchWork);
 }
 
+// libjpeg's own words are English: the user reads what they mean in French, and the code for a report.
+QString libjpegReason(int code)
+{
+    switch (code) {
+    case JERR_NO_SOI:
+        return QStringLiteral("le fichier ne commence pas comme un JPEG");
+    case JERR_SOI_DUPLICATE:
+    case JERR_SOF_DUPLICATE:
+    case JERR_SOS_NO_SOF:
+    case JERR_NO_IMAGE:
+    case JERR_EOI_EXPECTED:
+        return QStringLiteral("structure du fichier JPEG invalide");
+    case JERR_BAD_LENGTH:
+    case JERR_UNKNOWN_MARKER:
+        return QStringLiteral("marqueur JPEG invalide");
+    case JERR_BAD_HUFF_TABLE:
+    case JERR_NO_HUFF_TABLE:
+    case JERR_HUFF_MISSING_CODE:
+        return QStringLiteral("table de Huffman invalide ou manquante");
+    case JERR_NO_QUANT_TABLE:
+        return QStringLiteral("table de quantification manquante");
+    case JERR_ARITH_NOTIMPL:
+    case JERR_SOF_UNSUPPORTED:
+    case JERR_BAD_PRECISION:
+    case JERR_CCIR601_NOTIMPL:
+        return QStringLiteral("variante de JPEG non prise en charge");
+    case JERR_IMAGE_TOO_BIG:
+    case JERR_WIDTH_OVERFLOW:
+    case JERR_EMPTY_IMAGE:
+        return QStringLiteral("dimensions de l'image impossibles");
+    case JERR_BAD_SAMPLING:
+    case JERR_BAD_MCU_SIZE:
+    case JERR_BAD_COMPONENT_ID:
+    case JERR_COMPONENT_COUNT:
+    case JERR_BAD_J_COLORSPACE:
+        return QStringLiteral("composantes de couleur invalides");
+    case JERR_BAD_PROGRESSION:
+    case JERR_BAD_DCT_COEF:
+        return QStringLiteral("données de l'image invalides");
+    default:
+        return QStringLiteral("erreur n° %1 de libjpeg").arg(code);
+    }
+}
+
 QString failureMessage(const QString &path, const Session &session)
 {
     const ErrorManager &error = session.error;
-    const QString detail = QString::fromUtf8(error.message);
+    const QString detail =
+        error.failure == Failure::Truncated ? QString::fromUtf8(error.message) : libjpegReason(error.code);
     QString reason;
     switch (error.failure) {
     case Failure::Truncated:
@@ -229,7 +274,7 @@ QString failureMessage(const QString &path, const Session &session)
                      .arg(session.progress.scan);
         break;
     case Failure::OutOfMemory:
-        reason = QStringLiteral("mémoire insuffisante (%1)").arg(detail);
+        reason = QStringLiteral("mémoire insuffisante");
         break;
     case Failure::Corrupt:
         reason = QStringLiteral("ce n'est pas une image JPEG valide (%1)").arg(detail);

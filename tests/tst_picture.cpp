@@ -152,7 +152,9 @@ private slots:
         const QString jpg = QStringLiteral("Vianden.jpg");
         const QByteArray good = encode(patternImage({1203, 907}));
         QTest::newRow("zero bytes") << jpg << QByteArray("") << false << QStringLiteral("JPEG");
-        QTest::newRow("not a JPEG") << jpg << QByteArray("hello, world") << false << QStringLiteral("JPEG");
+        QTest::newRow("not a JPEG") << jpg << QByteArray("hello, world") << false
+                                    << QStringLiteral("ce n'est pas une image JPEG valide (le fichier ne commence pas "
+                                                      "comme un JPEG)");
         QTest::newRow("cut in the header") << jpg << good.left(100) << false << QStringLiteral("JPEG");
         QTest::newRow("cut before the visible part")
             << jpg << good.left(good.size() / 5) << false << QStringLiteral("tronqué");
@@ -239,6 +241,9 @@ private slots:
         } catch (const Error &e) {
             QVERIFY2(e.message().contains(name), qPrintable(e.message()));
             QVERIFY2(e.message().contains(reason), qPrintable(e.message()));
+            // libjpeg's own English words never reach the user.
+            for (const char *english : {"JPEG file", "Corrupt", "Premature", "Bogus", "Unsupported", "Invalid"})
+                QVERIFY2(!e.message().contains(QLatin1String(english)), qPrintable(e.message()));
         }
     }
 
