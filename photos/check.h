@@ -69,8 +69,8 @@ struct PhotoFacts
     QSize size;          // upright, when it loads
     // Its double-size file for dense screens ("NAME@2x.jpg"), loaded the same way when it is there.
     bool doubleExists = false;
-    QString doubleError;
-    QSize doubleSize;
+    QString doubleError{};
+    QSize doubleSize{};
 };
 
 struct FolderFacts
