@@ -1,4 +1,5 @@
 #include "app/display.h"
+#include "app/startfolder.h"
 #include "app/tourelix.h"
 #include "lcl/dialogs.h"
 #include "lcl/translations.h"
@@ -9,6 +10,17 @@
 
 int main(int argc, char *argv[])
 {
+    {
+        // The help, the version and the folder to play need no display.
+        const QCoreApplication probe(argc, argv);
+        QCoreApplication::setApplicationVersion(QStringLiteral(TOURELIX_VERSION));
+        Lcl::installFrenchTranslations(*QCoreApplication::instance());
+        const StartOutcome start = prepareStart(QCoreApplication::arguments(), QCoreApplication::applicationDirPath());
+        std::fputs(start.output.toUtf8().constData(), stdout);
+        std::fputs(start.error.toUtf8().constData(), stderr);
+        if (start.exitCode >= 0)
+            return start.exitCode;
+    }
     if (const QString problem = missingDisplay(); !problem.isEmpty()) {
         std::fprintf(stderr, "tourelix: %s\n", qPrintable(problem));
         return 1;

@@ -14,6 +14,7 @@
 #include "photos/options.h"
 #include "photos/photofile.h"
 #include "photos/wikimediaclient.h"
+#include "picture/demophoto.h"
 #include "picture/fit.h"
 #include "picture/picture.h"
 
@@ -245,7 +246,9 @@ int Fetcher::run()
         if (castle.Name.isEmpty() || seen.contains(castle.Name))
             continue;
         seen.insert(castle.Name);
-        if (!m_settings.force && QFileInfo::exists(photoPath(m_folder, castle.Name))) {
+        // A painted demo photo counts as missing: a real one replaces it.
+        if (const QString path = photoPath(m_folder, castle.Name);
+            !m_settings.force && QFileInfo::exists(path) && !isDemoPhoto(path)) {
             ++m_present;
             continue;
         }

@@ -6,9 +6,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
-namespace {
-
-QString helpFor(const QCommandLineParser &parser, const QString &command)
+QString frenchHelpText(const QCommandLineParser &parser, const QString &command)
 {
     // Qt's usage line names the program by its own argv[0] and speaks French only when its
     // translations are installed: the line is ours, naming the subcommand, with Qt's syntax after it.
@@ -23,8 +21,6 @@ QString helpFor(const QCommandLineParser &parser, const QString &command)
     return text;
 }
 
-} // namespace
-
 int parseSubcommand(QCommandLineParser &parser, const QStringList &arguments, Console &console)
 {
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Affiche cette aide."));
@@ -32,11 +28,11 @@ int parseSubcommand(QCommandLineParser &parser, const QStringList &arguments, Co
     const QString command = arguments.value(0);
     if (!parser.parse(arguments)) {
         console.error(command + QStringLiteral(" : ") + parser.errorText() + QStringLiteral("\n\n") +
-                      helpFor(parser, command));
+                      frenchHelpText(parser, command));
         return ExitCode::Usage;
     }
     if (parser.isSet(help)) {
-        console.line(helpFor(parser, command));
+        console.line(frenchHelpText(parser, command));
         return ExitCode::Success;
     }
     return -1;

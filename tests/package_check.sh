@@ -87,8 +87,8 @@ photoCount=$(find "$root/usr/share/tourelix/pics" -maxdepth 1 -name '*.jpg' ! -n
 doubleCount=$(find "$root/usr/share/tourelix/pics" -maxdepth 1 -name '*@2x.jpg' | wc -l)
 ((doubleCount == castles)) || fail "$doubleCount double-size demo photos for $castles castles"
 desktop=$root/usr/share/applications/$id.desktop
-grep -qx 'Exec=/usr/bin/tourelix' "$desktop" || fail "launcher: $(grep '^Exec=' "$desktop")"
-grep -qx 'Path=/usr/share/tourelix' "$desktop" || fail "launcher: $(grep '^Path=' "$desktop")"
+grep -qx 'Exec=/usr/bin/tourelix --player-folder' "$desktop" || fail "launcher: $(grep '^Exec=' "$desktop")"
+! grep -q '^Path=' "$desktop" || fail "launcher: $(grep '^Path=' "$desktop")"
 zcat "$root/usr/share/doc/tourelix/changelog.gz" | sed -n 1p | grep -q "^tourelix ($version) " ||
     fail "the changelog's last entry is not for version $version: add one in data/package/changelog"
 for page in man1/tourelix.1.gz man1/tourelix-photos.1.gz fr/man1/tourelix.1.gz fr/man1/tourelix-photos.1.gz; do

@@ -13,6 +13,7 @@
 #include "photos/html.h"
 #include "photos/licence.h"
 #include "photos/wikimedia.h"
+#include "picture/demophoto.h"
 #include "picture/fit.h"
 #include "picture/picture.h"
 #include "pictures.h"
@@ -1164,33 +1165,48 @@ private slots:
         QVERIFY(!QFileInfo::exists(folder));
     }
 
+    // A photo of the player's own stays unless --force says otherwise; a painted demo photo counts as
+    // missing and is replaced anyway.
     void existingPhoto_data()
     {
+        QTest::addColumn<bool>("demo");
         QTest::addColumn<bool>("force");
-        QTest::newRow("kept") << false;
-        QTest::newRow("replaced with --force") << true;
+        QTest::newRow("own kept") << false << false;
+        QTest::newRow("own replaced with --force") << false << true;
+        QTest::newRow("demo replaced") << true << false;
+        QTest::newRow("demo replaced with --force") << true << true;
     }
     void existingPhoto()
     {
+        QFETCH(bool, demo);
         QFETCH(bool, force);
         WorkDir dir;
         dir.writeLines({"LUX B Château de Vianden", "LUX B Château de Clervaux"});
         dir.writePhoto("Château de Vianden", {40, 30});
-        const QByteArray own = fileBytes(photoPath(dir.path(), "Château de Vianden"));
+        const QString path = photoPath(dir.path(), "Château de Vianden");
+        if (demo) {
+            const QByteArray marked = markDemoPhoto(fileBytes(path));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(marked) == marked.size());
+        }
+        QCOMPARE(isDemoPhoto(path), demo);
+        const QByteArray before = fileBytes(path);
         FakeWikimedia server;
         addCastle(server, Vianden, "Q1", "Q32");
         addCastle(server, "Château de Clervaux", "Q2", "Q32");
 
         const Run run = fetch(server, force ? QStringList{QStringLiteral("--force")} : QStringList());
         QCOMPARE(run.code, ExitCode::Success);
+        const bool replaced = force || demo;
         const QStringList searched = keysOf(server.requestsOf(QStringLiteral("wbsearchentities")));
-        QCOMPARE(searched.contains(Vianden), force);
-        QCOMPARE(fileBytes(photoPath(dir.path(), "Château de Vianden")) == own, !force);
-        QCOMPARE(jpegSize(photoPath(dir.path(), "Château de Vianden")), force ? QSize(400, 300) : QSize(40, 30));
-        QVERIFY2(run.out.contains(force ? QStringLiteral("Photos téléchargées : 2\nDéjà là : 0")
-                                        : QStringLiteral("Photos téléchargées : 1\nDéjà là : 1")),
+        QCOMPARE(searched.contains(Vianden), replaced);
+        QCOMPARE(fileBytes(path) == before, !replaced);
+        QCOMPARE(jpegSize(path), replaced ? QSize(400, 300) : QSize(40, 30));
+        QCOMPARE(isDemoPhoto(path), false);
+        QVERIFY2(run.out.contains(replaced ? QStringLiteral("Photos téléchargées : 2\nDéjà là : 0")
+                                           : QStringLiteral("Photos téléchargées : 1\nDéjà là : 1")),
                  qPrintable(run.out));
-        QCOMPARE(readCreditsFile(creditsPath(dir.path())).size(), force ? 2 : 1);
+        QCOMPARE(readCreditsFile(creditsPath(dir.path())).size(), replaced ? 2 : 1);
     }
 
     // Ctrl+C during a step of a batch of three castles, then the same command again: whatever was written

@@ -3,12 +3,15 @@
 #include "catalogue/photopath.h"
 #include "catalogue/readcastles.h"
 #include "lcl/error.h"
+#include "picture/demophoto.h"
 #include "picture/fit.h"
 #include "picture/picture.h"
 #include "scene.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -40,7 +43,14 @@ int main(int argc, char *argv[])
         // The same scene twice as fine, for screens of twice the density.
         for (const int scale : {1, 2}) {
             const QString file = scale == 1 ? path : doubleSizePath(path);
-            if (!paintCastleScene(castle.Name, PhotoFrame, scale).save(file, "jpeg", 88)) {
+            QByteArray jpeg;
+            QBuffer buffer(&jpeg);
+            buffer.open(QIODevice::WriteOnly);
+            QFile out(file);
+            // Marked, so that fetching real photos replaces it without --force.
+            if (!paintCastleScene(castle.Name, PhotoFrame, scale).save(&buffer, "jpeg", 88) ||
+                !out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(markDemoPhoto(jpeg)) < 0 ||
+                !out.flush()) {
                 std::fprintf(stderr, "tourelix-makepics: cannot write %s\n", qPrintable(file));
                 return 1;
             }
