@@ -41,9 +41,17 @@ check() {
 "$cmake" --install "$build" --prefix "$scratch/prefix with space" >/dev/null
 check "" "$scratch/prefix with space"
 # The installed program finds its data in the prefix and makes the player's folder from it before the
-# window opens (the window is then left to the time limit).
-QT_QPA_PLATFORM=offscreen XDG_DATA_HOME=$scratch/home timeout 10 "$scratch/prefix with space/bin/tourelix" \
-    --player-folder >/dev/null 2>&1 || true
+# window opens; it is stopped once the catalogue, copied last, is there (a sanitizer build takes a while
+# to copy 326 photos).
+QT_QPA_PLATFORM=offscreen XDG_DATA_HOME=$scratch/home "$scratch/prefix with space/bin/tourelix" \
+    --player-folder >/dev/null 2>&1 &
+program=$!
+for _ in $(seq 600); do
+    [[ -e $scratch/home/tourelix/castles.txt ]] || ! kill -0 "$program" 2>/dev/null && break
+    sleep 0.2
+done
+kill "$program" 2>/dev/null || true
+wait "$program" 2>/dev/null || true
 cmp -s "$scratch/home/tourelix/castles.txt" "$build/demo/castles.txt" || fail "no player's folder made from the prefix"
 [[ $(find "$scratch/home/tourelix/pics" -name '*.jpg' | wc -l) == 326 ]] || fail "no demo photos in the player's folder"
 

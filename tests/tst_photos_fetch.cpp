@@ -721,7 +721,11 @@ private slots:
         if (!kind.isEmpty())
             server.addFault(kind, FakeWikimedia::Fault(fault), count);
 
-        const Run run = fetch(server, dir.path(), [](FetchSettings &settings) { settings.deadlineMs = 1000; });
+        // Only a dripping answer waits for the deadline: the others must end on their own, however slow the
+        // machine (a sanitizer build sends 8 MiB in more than a second).
+        const bool drips = fault == int(FakeWikimedia::Fault::Drip);
+        const Run run =
+            fetch(server, dir.path(), [drips](FetchSettings &settings) { settings.deadlineMs = drips ? 1000 : 60000; });
         QVERIFY2((run.out + run.err).contains(expected), qPrintable(run.out + run.err));
         QCOMPARE(run.code, fetched ? ExitCode::Success : ExitCode::Failure);
         QCOMPARE(QFileInfo::exists(photoPath(dir.path(), "Château de Vianden")), fetched);
