@@ -76,26 +76,20 @@ PhotoFiles photoFiles(const QByteArray &bytes)
     if (!received.open() || received.write(bytes) != bytes.size() || !received.flush())
         throw Error(QStringLiteral("fichier temporaire impossible à écrire dans « %1 »")
                         .arg(QDir::toNativeSeparators(QDir::tempPath())));
-    const auto read = [&received](QSize frame) {
-        try {
-            return readFitted(received.fileName(), frame);
-        } catch (const Error &e) {
-            // The reason alone: the temporary file's name means nothing to the user.
-            const qsizetype cut = e.message().indexOf(QStringLiteral(" » : "));
-            throw Error(
-                QStringLiteral("photo reçue illisible (%1)").arg(cut < 0 ? e.message() : e.message().mid(cut + 5)));
-        }
-    };
-    const auto asSent = [](const FittedPhoto &photo) {
-        return photo.format == "jpeg" && !photo.turned && photo.original == photo.image.size();
-    };
-    PhotoFiles files;
-    const FittedPhoto single = read(PhotoFrame);
-    files.photo = asSent(single) ? bytes : encodeJpeg(single.image);
-    if (isDoubleOf(fittedSize(single.original, DoublePhotoFrame), single.image.size())) {
-        const FittedPhoto doubled = read(DoublePhotoFrame);
-        files.doubled = asSent(doubled) ? bytes : encodeJpeg(doubled.image);
+    FittedPhoto read;
+    try {
+        // One decode for the double-size frame gives both files.
+        read = readFitted(received.fileName(), DoublePhotoFrame);
+    } catch (const Error &e) {
+        // The reason alone: the temporary file's name means nothing to the user.
+        const qsizetype cut = e.message().indexOf(QStringLiteral(" » : "));
+        throw Error(QStringLiteral("photo reçue illisible (%1)").arg(cut < 0 ? e.message() : e.message().mid(cut + 5)));
     }
+    const BothSizes sizes = bothSizes(read);
+    PhotoFiles files;
+    files.photo = sizes.photoAsRead ? bytes : encodeJpeg(sizes.photo);
+    if (!sizes.doubled.isNull())
+        files.doubled = sizes.doubledAsRead ? bytes : encodeJpeg(sizes.doubled);
     return files;
 }
 

@@ -117,6 +117,23 @@ ImportPlan planImport(const QStringList &photos, const QList<QByteArray> &names)
     return plan;
 }
 
+BothSizes bothSizes(const FittedPhoto &read)
+{
+    const QSize single = fittedSize(read.original);
+    const bool asRead = read.format == "jpeg" && !read.turned && read.original == read.image.size();
+    BothSizes sizes;
+    sizes.photo = single == read.image.size()
+                      ? read.image
+                      : read.image.scaled(single, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    sizes.photoAsRead = asRead && single == read.original;
+    // Only from a picture that has its pixels: never an enlarged one.
+    if (isDoubleOf(read.image.size(), single)) {
+        sizes.doubled = read.image;
+        sizes.doubledAsRead = asRead;
+    }
+    return sizes;
+}
+
 FittedPhoto readFitted(const QString &path, QSize frame)
 {
     // Only a regular file is read: a named pipe would hold the import.
@@ -310,19 +327,15 @@ int runImport(const QStringList &arguments, Console &console)
             continue;
         }
         const QSize single = fittedSize(photo.original);
+        const BothSizes sizes = bothSizes(photo);
         // Remade from itself, a photo that already suits the frame would only lose quality.
-        if (sameFile && photo.format == "jpeg" && !photo.turned && photo.original == single) {
+        if (sameFile && sizes.photoAsRead) {
             ++tally.ready;
             console.line(QStringLiteral("  déjà prête : %1").arg(shownTarget));
             continue;
         }
-        // The double-size file only from a photo that has its pixels: never an enlarged one.
-        QImage doubled = photo.image;
-        const QImage image = single == doubled.size()
-                                 ? doubled
-                                 : doubled.scaled(single, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        if (!isDoubleOf(doubled.size(), single))
-            doubled = {};
+        const QImage &image = sizes.photo;
+        const QImage &doubled = sizes.doubled;
         QString change = photo.original == single ? sizeText(photo.original)
                                                   : sizeText(photo.original) + QStringLiteral(" → ") + sizeText(single);
         if (!doubled.isNull())

@@ -59,6 +59,18 @@ struct FittedPhoto
 // it is larger than the frame. Throws Error naming the file.
 FittedPhoto readFitted(const QString &path, QSize frame = PhotoFrame);
 
+// The photo and its double-size image from one read for the double-size frame (readFitted with
+// DoublePhotoFrame): `doubled` is null when the picture has not twice the photo's pixels, never enlarged.
+// `*AsRead` tells that an image is the picture itself: a JPEG, upright, unscaled.
+struct BothSizes
+{
+    QImage photo;
+    QImage doubled;
+    bool photoAsRead = false;
+    bool doubledAsRead = false;
+};
+BothSizes bothSizes(const FittedPhoto &read);
+
 // Writes `image` as a JPEG at `path` through a PhotoFile (checked by the quiz's loader, put in place by
 // a rename), making its folders; no link is followed from `folder` down (from the photo's own folder
 // when empty). Throws Error naming the file.
