@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QDirIterator>
-#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -23,15 +22,9 @@ QString folderError(const QString &folder, const QString &reason)
 QByteArray readBundled(const QString &path)
 {
     QString reason;
-    Lcl::OpenFile descriptor = Lcl::openRegularFile(path, &reason);
-    if (!descriptor.isOpen())
+    const QByteArray bytes = Lcl::readRegularFile(path, MaxCopiedBytes + 1, &reason);
+    if (bytes.isNull())
         throw Error(fileErrorMessage(QStringLiteral("Fichier fourni illisible"), path, reason));
-    QFile file;
-    if (!file.open(descriptor.release(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
-        throw Error(fileErrorMessage(QStringLiteral("Fichier fourni illisible"), path, file.errorString()));
-    const QByteArray bytes = file.read(MaxCopiedBytes + 1);
-    if (file.error() != QFileDevice::NoError)
-        throw Error(fileErrorMessage(QStringLiteral("Fichier fourni illisible"), path, file.errorString()));
     if (bytes.size() > MaxCopiedBytes)
         throw Error(fileErrorMessage(QStringLiteral("Fichier fourni trop grand"), path,
                                      QStringLiteral("plus de %1 Mio").arg(MaxCopiedBytes >> 20)));

@@ -91,6 +91,26 @@ OpenFile openRegularFile(const QString &path, QString *reason)
     return file;
 }
 
+QByteArray readRegularFile(const QString &path, qint64 maxBytes, QString *reason)
+{
+    OpenFile opened = openRegularFile(path, reason);
+    if (!opened.isOpen())
+        return {};
+    QFile file;
+    if (!file.open(opened.release(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        *reason = systemErrorReason(EBADF);
+        return {};
+    }
+    QByteArray bytes = file.read(maxBytes);
+    if (file.error() != QFileDevice::NoError) {
+        *reason = systemErrorReason(EIO);
+        return {};
+    }
+    if (bytes.isNull())
+        bytes = QByteArray(""); // an empty file is read, not failed
+    return bytes;
+}
+
 QString firstLinkBelow(const QString &base, const QString &path)
 {
     const QString top = QDir::cleanPath(base);

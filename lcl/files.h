@@ -33,6 +33,10 @@ private:
 // in French, from the system's own error.
 OpenFile openRegularFile(const QString &path, QString *reason);
 
+// Reads at most `maxBytes` of the regular file at `path` (opened as openRegularFile does). On failure
+// gives a null array and says why in `reason`, in French.
+QByteArray readRegularFile(const QString &path, qint64 maxBytes, QString *reason);
+
 // The first of the paths from `base` (excluded) down to `path` (included) that is a symbolic link, or an
 // empty string when none is; `path` itself when it does not lie under `base`. What does not exist yet stops
 // the search: it will

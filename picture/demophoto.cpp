@@ -4,10 +4,6 @@
 
 #include <QByteArrayView>
 
-#include <cerrno>
-
-#include <unistd.h>
-
 namespace {
 
 constexpr qsizetype ReadBytes = 4096;
@@ -58,19 +54,6 @@ QByteArray markDemoPhoto(const QByteArray &jpeg)
 bool isDemoPhoto(const QString &path)
 {
     QString reason;
-    const Lcl::OpenFile file = Lcl::openRegularFile(path, &reason);
-    if (!file.isOpen())
-        return false;
-    QByteArray head(ReadBytes, Qt::Uninitialized);
-    qsizetype got = 0;
-    while (got < head.size()) {
-        const ssize_t n = ::read(file.descriptor(), head.data() + got, size_t(head.size() - got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += n;
-    }
-    head.truncate(got);
+    const QByteArray head = Lcl::readRegularFile(path, ReadBytes, &reason);
     return holdsMark(head);
 }
