@@ -50,7 +50,7 @@ Outcome runOnce(const Case &hostile)
 
     QString out, err;
     QTextStream outStream(&out), errStream(&err);
-    Console console(outStream, errStream, false);
+    TerminalConsole console(outStream, errStream, false);
     FetchSettings settings;
     settings.folder = dir.path();
     settings.wikidataApi = server.wikidataApi();

@@ -682,13 +682,17 @@ int runCheck(const QStringList &arguments, Console &console)
         console.error(QStringLiteral("%1 : un seul dossier à la fois.").arg(arguments.value(0)));
         return ExitCode::Usage;
     }
-    const QString folder = operands.value(0, QStringLiteral("."));
+    return checkFolder(operands.value(0, QStringLiteral(".")), parser.isSet(quiet), console);
+}
+
+int checkFolder(const QString &folder, bool quiet, Console &console)
+{
     if (!QFileInfo(folder).isDir()) {
-        console.error(QStringLiteral("%1 : le dossier %2 n'existe pas.").arg(arguments.value(0), quoted(folder)));
+        console.error(QStringLiteral("tourelix-photos check : le dossier %1 n'existe pas.").arg(quoted(folder)));
         return ExitCode::Failure;
     }
     const QList<ReportSection> report = buildReport(gatherFacts(folder));
-    for (const QString &line : formatReport(report, parser.isSet(quiet)))
+    for (const QString &line : formatReport(report, quiet))
         console.line(line);
     return hasErrors(report) ? ExitCode::Failure : ExitCode::Success;
 }

@@ -100,4 +100,7 @@ QString photoUnderPics(const QString &folder, QByteArrayView name);
 // Where `relative` (a path under the folder) is, as the report shows it in texts and commands.
 QString shownPath(const QString &folder, const QString &relative);
 
+// Writes the report on `folder`, only its problems when `quiet`; returns the exit code.
+int checkFolder(const QString &folder, bool quiet, Console &console);
+
 int runCheck(const QStringList &arguments, Console &console);

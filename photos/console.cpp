@@ -1,20 +1,22 @@
 #include "console.h"
 
-void Console::line(const QString &text)
+#include "photos/fetchinterrupt.h"
+
+void TerminalConsole::line(const QString &text)
 {
     clearProgress();
     m_out << text << '\n';
     m_out.flush();
 }
 
-void Console::error(const QString &text)
+void TerminalConsole::error(const QString &text)
 {
     clearProgress();
     m_err << text << '\n';
     m_err.flush();
 }
 
-void Console::progressLine(const QString &text)
+void TerminalConsole::progressLine(const QString &text)
 {
     if (!m_terminal)
         return;
@@ -24,7 +26,7 @@ void Console::progressLine(const QString &text)
     m_progressWidth = text.size();
 }
 
-void Console::clearProgress()
+void TerminalConsole::clearProgress()
 {
     if (m_progressWidth == 0)
         return;
@@ -44,37 +46,58 @@ QString durationText(qint64 msec)
     return QStringLiteral("%1 h %2 min").arg(minutes / 60).arg(minutes % 60);
 }
 
-Progress::Progress(Console &console, qsizetype total) : m_console(console), m_total(total)
+Progress::Progress(Console &console, qsizetype total, bool lineEachStep)
+    : m_console(console), m_total(total), m_lineEachStep(lineEachStep)
 {
     m_clock.start();
 }
 
 void Progress::step(const QString &current)
 {
-    const qsizetype number = ++m_done;
-    const QString count = QStringLiteral("%1/%2").arg(number).arg(m_total);
-    if (!m_console.isTerminal()) {
-        m_console.line(count + u' ' + current);
-        return;
-    }
-    constexpr int BarWidth = 20;
-    constexpr int NameWidth = 40; // a line that wraps could no longer be rewritten in place
-    const QString shown = current.size() > NameWidth ? current.first(NameWidth - 1) + u'…' : current;
-    const qsizetype filled = m_total > 0 ? (number - 1) * BarWidth / m_total : 0;
-    QString text =
-        u'[' + QString(filled, u'#') + QString(BarWidth - filled, u' ') + QStringLiteral("] ") + count + u' ' + shown;
-    if (number > 1) {
-        const qint64 left = m_clock.elapsed() * (m_total - number + 1) / (number - 1);
-        text += QStringLiteral(", %1 restantes").arg(durationText(left));
-    }
-    m_bar = text;
-    m_console.progressLine(text);
+    ProgressStep step;
+    step.number = ++m_done;
+    step.total = m_total;
+    step.current = current;
+    step.lineEachStep = m_lineEachStep;
+    if (step.number > 1)
+        step.msLeft = m_clock.elapsed() * (m_total - step.number + 1) / (step.number - 1);
+    m_console.progress(step);
 }
 
 void Progress::redraw()
 {
-    if (m_console.isTerminal() && !m_bar.isEmpty())
-        m_console.progressLine(m_bar);
+    m_console.redrawProgress();
+}
+
+void TerminalConsole::progress(const ProgressStep &step)
+{
+    const QString count = QStringLiteral("%1/%2").arg(step.number).arg(step.total);
+    if (!m_terminal) {
+        if (step.lineEachStep)
+            line(count + u' ' + step.current);
+        return;
+    }
+    constexpr int BarWidth = 20;
+    constexpr int NameWidth = 40; // a line that wraps could no longer be rewritten in place
+    const QString shown = step.current.size() > NameWidth ? step.current.first(NameWidth - 1) + u'…' : step.current;
+    const qsizetype filled = step.total > 0 ? (step.number - 1) * BarWidth / step.total : 0;
+    QString text =
+        u'[' + QString(filled, u'#') + QString(BarWidth - filled, u' ') + QStringLiteral("] ") + count + u' ' + shown;
+    if (step.msLeft >= 0)
+        text += QStringLiteral(", %1 restantes").arg(durationText(step.msLeft));
+    m_bar = text;
+    progressLine(text);
+}
+
+void TerminalConsole::redrawProgress()
+{
+    if (m_terminal && !m_bar.isEmpty())
+        progressLine(m_bar);
+}
+
+bool TerminalConsole::stopRequested() const
+{
+    return InterruptWatcher::pending();
 }
 
 QString quoted(const QString &text)

@@ -4,48 +4,81 @@
 #include <QString>
 #include <QTextStream>
 
-// Where the companion command writes: its report on one stream, its errors on another. On a
-// terminal it may draw a progress line that it rewrites in place; elsewhere it writes plain lines.
+// One step of a long run: step `number` of `total` begins, working on `current`.
+struct ProgressStep
+{
+    qsizetype number = 0;
+    qsizetype total = 0;
+    QString current;
+    qint64 msLeft = -1; // the time left, once a step has been timed
+    // Whether a plain report (not a terminal's bar) gives the step a line of its own.
+    bool lineEachStep = true;
+};
+
+// What a photo tool (fetch, import, check) says as it works, and where it hears that it should stop:
+// the terminal (TerminalConsole) and the window's "Photos des châteaux" are its front ends. A tool may
+// run on a thread of its own; the front end then carries what it is told across.
 class Console
 {
 public:
-    Console(QTextStream &out, QTextStream &err, bool terminal) : m_out(out), m_err(err), m_terminal(terminal) {}
+    virtual ~Console() = default;
 
-    void line(const QString &text);
-    void error(const QString &text);
-    bool isTerminal() const { return m_terminal; }
+    // A line of the report, and a problem.
+    virtual void line(const QString &text) = 0;
+    virtual void error(const QString &text) = 0;
+    virtual void progress(const ProgressStep &step) = 0;
+    // Shows the last step again after a line written over it.
+    virtual void redrawProgress() {}
+    // Whether the user asked the work to stop; the tools stop between two steps. Safe from any thread.
+    virtual bool stopRequested() const { return false; }
+    // Whether the report is read in the window, where it points to its buttons instead of to commands.
+    virtual bool inWindow() const { return false; }
+};
 
-    // Rewrites the progress line in place (a terminal only); line() and error() clear it first.
-    void progressLine(const QString &text);
+// The command's front end: the report on one stream, the errors on another. On a terminal the progress
+// is a bar rewritten in place; elsewhere each step that asks for it is a plain line. Ctrl+C and SIGTERM
+// ask to stop while an InterruptWatcher lives.
+class TerminalConsole final : public Console
+{
+public:
+    TerminalConsole(QTextStream &out, QTextStream &err, bool terminal) : m_out(out), m_err(err), m_terminal(terminal) {}
+
+    void line(const QString &text) override;
+    void error(const QString &text) override;
+    void progress(const ProgressStep &step) override;
+    void redrawProgress() override;
+    bool stopRequested() const override;
 
 private:
+    // Rewrites the progress line in place; line() and error() clear it first.
+    void progressLine(const QString &text);
     void clearProgress();
 
     QTextStream &m_out;
     QTextStream &m_err;
     bool m_terminal;
     qsizetype m_progressWidth = 0;
+    QString m_bar; // as last drawn
 };
 
-// Progress through a long run: "12/163 Château de Vianden, 1 min 20 s restantes" drawn as a bar on a
-// terminal, and one plain line per step elsewhere.
+// Progress through a long run, timed so that each step tells the time left.
 class Progress
 {
 public:
-    Progress(Console &console, qsizetype total);
+    Progress(Console &console, qsizetype total, bool lineEachStep = true);
 
     // Step `done + 1` begins, working on `current`.
     void step(const QString &current);
-    // Draws the bar again after a line written over it (a terminal only).
+    // Draws the progress again after a line written over it.
     void redraw();
     qsizetype done() const { return m_done; }
 
 private:
     Console &m_console;
     qsizetype m_total;
+    bool m_lineEachStep;
     qsizetype m_done = 0;
     QElapsedTimer m_clock;
-    QString m_bar; // as last drawn
 };
 
 // "1 min 20 s", "45 s": a duration as the progress line shows it.

@@ -276,3 +276,18 @@ void setCredit(PhotoCredits &credits, const PhotoCredit &credit)
     }
     credits.append(credit);
 }
+
+void forgetCredits(const QString &folder, const QSet<QByteArray> &names)
+{
+    const QString path = creditsPath(folder);
+    QStringList problems;
+    PhotoCredits credits = readCreditsFile(path, &problems);
+    const qsizetype removed =
+        credits.removeIf([&names](const PhotoCredit &credit) { return names.contains(credit.name); });
+    if (removed == 0)
+        return;
+    if (!problems.isEmpty())
+        throw Error(fileErrorMessage(QStringLiteral("Crédits des photos remplacées laissés dans"), path,
+                                     QStringLiteral("des lignes y sont illisibles (%1)").arg(problems.first())));
+    writeCreditsFile(path, credits);
+}

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -81,3 +82,8 @@ void writeCreditsFile(const QString &path, const PhotoCredits &credits);
 
 // Puts `credit` in place of the one for the same castle, or appends it.
 void setCredit(PhotoCredits &credits, const PhotoCredit &credit);
+
+// Removes the credits of `names` from the folder's credits file, which is left alone when it holds none
+// of them. Throws Error naming the file when it cannot be read, holds lines it could not read (they would
+// be lost), or cannot be written.
+void forgetCredits(const QString &folder, const QSet<QByteArray> &names);

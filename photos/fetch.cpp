@@ -26,6 +26,7 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryFile>
+#include <QTimer>
 
 #include <algorithm>
 #include <optional>
@@ -256,8 +257,13 @@ int Fetcher::run()
                        .arg(m_jobs.size())
                        .arg(m_present));
 
-    InterruptWatcher watcher;
-    QObject::connect(&watcher, &InterruptWatcher::interrupted, &m_client, &WikimediaClient::interrupt);
+    // A request to stop may come from a signal or another thread: looked at while a request is awaited.
+    QTimer stopPoll;
+    stopPoll.callOnTimeout(&m_client, [this] {
+        if (m_console.stopRequested())
+            m_client.interrupt();
+    });
+    stopPoll.start(50);
     Progress progress(m_console, m_jobs.size());
     m_progress = &progress;
     const auto forget = qScopeGuard([this] { m_progress = nullptr; });
@@ -512,7 +518,7 @@ void Fetcher::fetchPhoto(Job &job)
     credit.author = htmlToPlainText(job.info.artist);
     credit.licence = htmlToPlainText(job.info.licenceShortName);
     credit.licenceUrl = Wikimedia::webUrl(job.info.licenceUrl, m_settings.commonsApi).toString();
-    if (InterruptWatcher::pending())
+    if (m_console.stopRequested())
         throw RequestFailed(RequestFailed::Interrupted, QStringLiteral("interrompu"));
     try {
         write(job.name, photo, credit);
@@ -655,7 +661,9 @@ void Fetcher::summary() const
     lines << QStringLiteral("Photos téléchargées : %1").arg(fetched) << QStringLiteral("Déjà là : %1").arg(m_present)
           << QStringLiteral("Introuvables : %1").arg(missing.size()) << missing;
     if (notReached > 0)
-        lines << QStringLiteral("Pas encore cherchés : %1 (relancez la commande pour continuer)").arg(notReached);
+        lines << QStringLiteral("Pas encore cherchés : %1 (relancez %2 pour continuer)")
+                     .arg(notReached)
+                     .arg(m_console.inWindow() ? QStringLiteral("le téléchargement") : QStringLiteral("la commande"));
     m_console.line(lines.join(u'\n'));
 }
 
@@ -711,5 +719,6 @@ int runFetch(const QStringList &arguments, Console &console)
     };
     if (!endpoint(wikidata, settings.wikidataApi) || !endpoint(commons, settings.commonsApi))
         return ExitCode::Usage;
+    const InterruptWatcher watcher; // Ctrl+C stops between two steps
     return fetchPhotos(settings, console);
 }

@@ -47,7 +47,7 @@ InterruptWatcher::InterruptWatcher(QObject *parent) : QObject(parent)
 
 bool InterruptWatcher::pending()
 {
-    return received != 0;
+    return pipeEnds[0] != -1 && received != 0;
 }
 
 InterruptWatcher::~InterruptWatcher()

@@ -5,11 +5,13 @@
 #include "check.h"
 #include "command.h"
 #include "console.h"
+#include "credits.h"
 #include "lcl/error.h"
 #include "lcl/files.h"
 #include "names.h"
 #include "options.h"
 #include "photofile.h"
+#include "picture/demophoto.h"
 #include "picture/fit.h"
 #include "picture/jpeg.h"
 #include "picture/photoerror.h"
@@ -235,8 +237,19 @@ int runImport(const QStringList &arguments, Console &console)
                                                            : QStringLiteral("trop d'arguments")));
         return ExitCode::Usage;
     }
-    const QString source = operands[0];
-    const QString folder = operands.value(1, QStringLiteral("."));
+    ImportSettings settings;
+    settings.source = operands[0];
+    settings.folder = operands.value(1, QStringLiteral("."));
+    settings.force = parser.isSet(force);
+    settings.dryRun = parser.isSet(dryRun);
+    return importPhotos(settings, console);
+}
+
+int importPhotos(const ImportSettings &settings, Console &console)
+{
+    const QString command = QStringLiteral("tourelix-photos import");
+    const QString &source = settings.source;
+    const QString &folder = settings.folder;
     const QFileInfo sourceInfo(source);
     if (!sourceInfo.exists()) {
         console.error(QStringLiteral("%1 : %2 n'existe pas.").arg(command, quoted(source)));
@@ -288,7 +301,7 @@ int runImport(const QStringList &arguments, Console &console)
     });
     const ImportPlan plan = planImport(photos, names);
 
-    const bool dry = parser.isSet(dryRun);
+    const bool dry = settings.dryRun;
     const QString shownPics = shownPath(folder, QStringLiteral("pics"));
     console.line(QStringLiteral("%1 de %2 vers %3 : %4 pour %5 du catalogue%6.")
                      .arg(dry ? QStringLiteral("Essai d'importation") : QStringLiteral("Importation"), quoted(source),
@@ -297,12 +310,16 @@ int runImport(const QStringList &arguments, Console &console)
                           dry ? QStringLiteral(" (rien n'est écrit)") : QString()));
 
     Tally tally;
-    std::unique_ptr<Progress> progress;
-    if (console.isTerminal() && !plan.matches.isEmpty())
-        progress = std::make_unique<Progress>(console, plan.matches.size());
+    // Each photo has its line in the report: a step is only worth a bar.
+    Progress progress(console, plan.matches.size(), false);
+    QSet<QByteArray> replaced; // castles whose photo is now the user's
+    bool stopped = false;
     for (const ImportPlan::Match &match : plan.matches) {
-        if (progress)
-            progress->step(QString::fromUtf8(match.name));
+        if (console.stopRequested()) {
+            stopped = true;
+            break;
+        }
+        progress.step(QString::fromUtf8(match.name));
         const QString from = QDir(base).filePath(match.photo);
         const QString target = photoPath(folder, match.name);
         const QString shownTarget =
@@ -313,10 +330,14 @@ int runImport(const QStringList &arguments, Console &console)
             continue;
         }
         const bool sameFile = canonical(from) == canonical(target);
-        if (QFileInfo::exists(target) && !parser.isSet(force)) {
+        // A painted demo photo is there only until a real one comes.
+        if (QFileInfo::exists(target) && !settings.force && !isDemoPhoto(target)) {
             ++tally.present;
-            console.line(QStringLiteral("  déjà là : %1 (--force pour la remplacer par %2)")
-                             .arg(shownTarget, quoted(match.photo)));
+            console.line(
+                QStringLiteral("  déjà là : %1 (%2 pour la remplacer par %3)")
+                    .arg(shownTarget,
+                         console.inWindow() ? QStringLiteral("retirez-la du dossier") : QStringLiteral("--force"),
+                         quoted(match.photo)));
             continue;
         }
         FittedPhoto photo;
@@ -352,12 +373,24 @@ int runImport(const QStringList &arguments, Console &console)
                 tally.failed.append(e.message());
                 continue;
             }
+            replaced.insert(match.name);
         }
         ++tally.written;
         console.line(QStringLiteral("  %1 : %2 ← %3 (%4%5)")
                          .arg(dry ? QStringLiteral("à écrire") : QStringLiteral("écrite"), shownTarget,
                               quoted(match.photo), change,
                               photo.turned ? QStringLiteral(", tournée à l'endroit") : QString()));
+    }
+
+    if (stopped)
+        console.error(QStringLiteral("Interrompu : les photos déjà écrites sont complètes."));
+    // The credit of a downloaded photo must not stay on the user's photo that replaced it.
+    if (!replaced.isEmpty()) {
+        try {
+            forgetCredits(folder, replaced);
+        } catch (const Error &e) {
+            tally.failed.append(e.message());
+        }
     }
 
     const auto list = [&console](const QString &title, const QStringList &items) {
@@ -410,9 +443,14 @@ int runImport(const QStringList &arguments, Console &console)
     if (!tally.failed.isEmpty())
         parts.append(counted(tally.failed.size(), "non écrite", "non écrites"));
     console.line(QStringLiteral("Bilan : ") + parts.join(QStringLiteral(", ")) + u'.');
-    console.line(QStringLiteral("Vérifiez ensuite le dossier : tourelix-photos check %1").arg(shellQuoted(folder)));
+    if (console.inWindow())
+        console.line(QStringLiteral("Vérifiez ensuite le dossier : bouton « Vérifier le dossier »."));
+    else
+        console.line(QStringLiteral("Vérifiez ensuite le dossier : tourelix-photos check %1").arg(shellQuoted(folder)));
 
     const bool problems = !plan.unmatched.isEmpty() || !plan.ambiguous.isEmpty() || !plan.crowded.isEmpty() ||
                           !tally.unreadable.isEmpty() || !tally.failed.isEmpty();
+    if (stopped)
+        return ExitCode::Interrupted;
     return problems ? ExitCode::Failure : ExitCode::Success;
 }

@@ -79,4 +79,16 @@ void writeJpeg(const QImage &image, const QString &path, const QString &folder =
 // Removes the file at `path` (a link itself, never what it points to). Throws Error naming the file.
 void removeFile(const QString &path);
 
+// What one import does.
+struct ImportSettings
+{
+    QString source;                       // a folder of photos (its subfolders too), or one photo
+    QString folder = QStringLiteral("."); // holds castles.txt; receives pics/
+    bool force = false;                   // replace the photos already there (a demo photo always is)
+    bool dryRun = false;                  // say what would be done, write nothing
+};
+
+// Makes the folder's pics/ from the photos of `settings.source`, whatever their names; returns the exit code.
+int importPhotos(const ImportSettings &settings, Console &console);
+
 int runImport(const QStringList &arguments, Console &console);

@@ -17,6 +17,6 @@ int main(int argc, char *argv[])
     Lcl::installFrenchTranslations(app);
     QTextStream out(stdout);
     QTextStream err(stderr);
-    Console console(out, err, isatty(STDOUT_FILENO) == 1);
+    TerminalConsole console(out, err, isatty(STDOUT_FILENO) == 1);
     return runPhotosCommand(QCoreApplication::arguments(), console);
 }

@@ -203,7 +203,7 @@ CommandRun runCommand(const QStringList &arguments)
 {
     QString out, err;
     QTextStream outStream(&out), errStream(&err);
-    Console console(outStream, errStream, false);
+    TerminalConsole console(outStream, errStream, false);
     CommandRun run;
     run.code = runPhotosCommand(QStringList{QStringLiteral("tourelix-photos")} + arguments, console);
     run.out = out.split(u'\n', Qt::SkipEmptyParts);

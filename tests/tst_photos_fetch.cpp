@@ -49,7 +49,7 @@ Run fetch(const QStringList &arguments)
     Run run;
     QTextStream out(&run.out);
     QTextStream err(&run.err);
-    Console console(out, err, false);
+    TerminalConsole console(out, err, false);
     run.code =
         runPhotosCommand(QStringList{QStringLiteral("tourelix-photos"), QStringLiteral("fetch")} + arguments, console);
     return run;
@@ -74,7 +74,7 @@ Run fetch(const FakeWikimedia &server, const QString &folder, const std::functio
     Run run;
     QTextStream out(&run.out);
     QTextStream err(&run.err);
-    Console console(out, err, false);
+    TerminalConsole console(out, err, false);
     FetchSettings settings;
     settings.folder = folder;
     settings.wikidataApi = server.wikidataApi();
@@ -1084,7 +1084,7 @@ private slots:
         server.addFault(QStringLiteral("wbgetentities"), FakeWikimedia::Fault::Maxlag, 1);
         QString out, err;
         QTextStream outStream(&out), errStream(&err);
-        Console console(outStream, errStream, true);
+        TerminalConsole console(outStream, errStream, true);
         FetchSettings settings;
         settings.folder = dir.path();
         settings.wikidataApi = server.wikidataApi();

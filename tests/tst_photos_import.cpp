@@ -566,7 +566,7 @@ private slots:
         dir.writeFile(QStringLiteral("in/beaufort.jpg"), encode(upright({64, 48}), "jpeg"));
         QString out, err;
         QTextStream outStream(&out), errStream(&err);
-        Console console(outStream, errStream, true);
+        TerminalConsole console(outStream, errStream, true);
         QCOMPARE(runPhotosCommand({QStringLiteral("tourelix-photos"), QStringLiteral("import"), QStringLiteral("in")},
                                   console),
                  ExitCode::Success);
