@@ -225,6 +225,7 @@ void TfTourelix::createMenu()
     mFileSlideshow = addItem(mFile, "mFileSlideshow", QStringLiteral("Diaporama"), &TfTourelix::mFileSlideshowClick);
     mFileExit = addItem(mFile, "mFileExit", QStringLiteral("Quitter"), &TfTourelix::mFileExitClick);
     mFileReview = addItem(mFile, "mFileReview", QStringLiteral("Bilan du quiz"), &TfTourelix::mFileReviewClick);
+    mFilePhotos = addItem(mFile, "mFilePhotos", QStringLiteral("Photos des châteaux…"), &TfTourelix::mFilePhotosClick);
 
     mSettings = submenu(mMenu, "mSettings", QStringLiteral("&Options"));
     mSettingsPlayers = submenu(mSettings, "mSettingsPlayers", QStringLiteral("Nombre de joueurs"));

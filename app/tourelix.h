@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/photosdialog.h"
 #include "catalogue/castle.h"
 #include "catalogue/regions.h"
 #include "quiz/answers.h"
@@ -7,6 +8,7 @@
 #include "slideshow/photocache.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <array>
 #include <memory>
@@ -43,6 +45,7 @@ public:
     void mFileSlideshowClick();
     void mFileExitClick();
     void mFileReviewClick();
+    void mFilePhotosClick();
     void mSettingsPlayers1Click();
     void mSettingsPlayers2Click();
     void mSettingsRegionLUClick();
@@ -82,7 +85,7 @@ public:
 
     QMenuBar *mMenu;
     QMenu *mFile, *mSettings, *mSettingsPlayers, *mSettingsRegion, *mSettingsAnswers, *mSettingsSlideshow, *mHelp;
-    QAction *mFileNew, *mFileSlideshow, *mFileExit, *mFileReview;
+    QAction *mFileNew, *mFileSlideshow, *mFileExit, *mFileReview, *mFilePhotos;
     QAction *mSettingsPlayers1, *mSettingsPlayers2;
     QAction *mSettingsRegionLU, *mSettingsRegionBNL, *mSettingsRegionF1, *mSettingsRegionF2, *mSettingsRegionAll;
     QAction *mSettingsAnswers5, *mSettingsAnswers10, *mSettingsAnswers20;
@@ -106,6 +109,11 @@ public:
     std::array<QRadioButton *, 6> rbAnswers{};
 
     AnswerControls answerControls() const { return {rbAnswers, cobAnswers}; }
+
+    // Where "Photos des châteaux" downloads from (the public services unless the command line says otherwise).
+    void setPhotoServices(const PhotoServices &services) { m_photoServices = services; }
+    // The dialog, once opened; kept while a run it started goes on.
+    TfPhotos *photosDialog() const { return m_photos; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -151,6 +159,8 @@ private:
     qint32 m_drawRange = 0;
     bool m_placed = false; // placed whole on its screen at the first show
     PhotoCache m_nextSlide;
+    PhotoServices m_photoServices;
+    QPointer<TfPhotos> m_photos;
     // Last, so that it goes first: events sent while the base class tears the controls down must
     // not reach a filter that reads this window's members.
     std::unique_ptr<QObject> m_keyboard;

@@ -1,0 +1,246 @@
+#include "photosdialog.h"
+
+#include "lcl/dialogs.h"
+#include "photos/check.h"
+#include "photos/console.h"
+#include "photos/fetch.h"
+#include "photos/folderstate.h"
+#include "photos/importer.h"
+#include "photowork.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// A caption without its mnemonic mark, as a screen reader should say it.
+QString spoken(QString caption)
+{
+    return caption.remove(u'&');
+}
+
+} // namespace
+
+TfPhotos::TfPhotos(const QString &folder, const PhotoServices &services, QWidget *parent)
+    : QDialog(parent), m_folder(QDir(folder).absolutePath()), m_services(services), m_work(new PhotoWork(this))
+{
+    setObjectName(QStringLiteral("fPhotos"));
+    setWindowTitle(QStringLiteral("Photos des châteaux"));
+    resize(820, 600);
+
+    stFolder = new QLabel(this);
+    stFolder->setObjectName(QStringLiteral("stFolder"));
+    stFolder->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    stFolder->setText(QStringLiteral("Dossier joué : %1").arg(QDir::toNativeSeparators(m_folder)));
+    stSummary = new QLabel(this);
+    stSummary->setObjectName(QStringLiteral("stSummary"));
+    stSummary->setWordWrap(true);
+
+    sgCastles = new QTableWidget(0, 5, this);
+    sgCastles->setObjectName(QStringLiteral("sgCastles"));
+    sgCastles->setAccessibleName(QStringLiteral("Châteaux et leurs photos"));
+    sgCastles->setHorizontalHeaderLabels({QStringLiteral("Château"), QStringLiteral("Région"), QStringLiteral("Photo"),
+                                          QStringLiteral("Auteur"), QStringLiteral("Licence")});
+    sgCastles->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    sgCastles->setSelectionBehavior(QAbstractItemView::SelectRows);
+    sgCastles->verticalHeader()->hide();
+    sgCastles->horizontalHeader()->setStretchLastSection(true);
+
+    meReport = new QPlainTextEdit(this);
+    meReport->setObjectName(QStringLiteral("meReport"));
+    meReport->setAccessibleName(QStringLiteral("Compte rendu"));
+    meReport->setReadOnly(true);
+    meReport->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    meReport->hide();
+
+    stCurrent = new QLabel(this);
+    stCurrent->setObjectName(QStringLiteral("stCurrent"));
+    pbPhotos = new QProgressBar(this);
+    pbPhotos->setObjectName(QStringLiteral("pbPhotos"));
+    pbPhotos->setAccessibleName(QStringLiteral("Progression"));
+    stTimeLeft = new QLabel(this);
+    stTimeLeft->setObjectName(QStringLiteral("stTimeLeft"));
+    btCancel = addButton("btCancel", QStringLiteral("&Annuler"), &TfPhotos::btCancelClick);
+
+    btFetch = addButton("btFetch", QStringLiteral("&Télécharger les photos réelles"), &TfPhotos::btFetchClick);
+    btImport = addButton("btImport", QStringLiteral("&Importer mes photos…"), &TfPhotos::btImportClick);
+    btCheck = addButton("btCheck", QStringLiteral("&Vérifier le dossier"), &TfPhotos::btCheckClick);
+    btOpenFolder = addButton("btOpenFolder", QStringLiteral("&Ouvrir le dossier"), &TfPhotos::btOpenFolderClick);
+    btClose = addButton("btClose", QStringLiteral("&Fermer"), nullptr);
+    connect(btClose, &QPushButton::clicked, this, &TfPhotos::reject);
+
+    auto *progressRow = new QHBoxLayout;
+    progressRow->addWidget(stCurrent, 2);
+    progressRow->addWidget(pbPhotos, 2);
+    progressRow->addWidget(stTimeLeft, 1);
+    progressRow->addWidget(btCancel);
+    auto *buttons = new QHBoxLayout;
+    for (QPushButton *button : {btFetch, btImport, btCheck, btOpenFolder})
+        buttons->addWidget(button);
+    buttons->addStretch();
+    buttons->addWidget(btClose);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(stFolder);
+    layout->addWidget(stSummary);
+    layout->addWidget(sgCastles, 3);
+    layout->addWidget(meReport, 2);
+    layout->addLayout(progressRow);
+    layout->addLayout(buttons);
+
+    connect(m_work, &PhotoWork::line, meReport, &QPlainTextEdit::appendPlainText);
+    connect(m_work, &PhotoWork::error, meReport, &QPlainTextEdit::appendPlainText);
+    connect(m_work, &PhotoWork::progressed, this, &TfPhotos::progressed);
+    connect(m_work, &PhotoWork::finished, this, &TfPhotos::ended);
+
+    showWorking(false);
+    refresh();
+}
+
+QPushButton *TfPhotos::addButton(const char *name, const QString &caption, void (TfPhotos::*handler)())
+{
+    auto *button = new QPushButton(caption, this);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAccessibleName(spoken(caption));
+    if (handler)
+        connect(button, &QPushButton::clicked, this,
+                [this, handler] { Lcl::runGuarded([this, handler] { (this->*handler)(); }); });
+    return button;
+}
+
+bool TfPhotos::isWorking() const
+{
+    return m_work->isRunning();
+}
+
+void TfPhotos::refresh()
+{
+    const FolderState state = readFolderState(m_folder);
+    QString summary = folderSummary(state);
+    for (const QString &problem : state.creditProblems)
+        summary += u'\n' + problem;
+    stSummary->setText(summary);
+    fillTable(state);
+}
+
+void TfPhotos::fillTable(const FolderState &state)
+{
+    sgCastles->setRowCount(state.castles.size());
+    for (qsizetype row = 0; row < state.castles.size(); ++row) {
+        const CastlePhoto &castle = state.castles[row];
+        const QStringList cells{QString::fromUtf8(castle.name), castle.regions, originText(castle.origin),
+                                castle.author, castle.licence};
+        for (int column = 0; column < cells.size(); ++column)
+            sgCastles->setItem(int(row), column, new QTableWidgetItem(cells[column]));
+    }
+    sgCastles->resizeColumnsToContents();
+}
+
+void TfPhotos::btFetchClick()
+{
+    FetchSettings settings;
+    settings.folder = m_folder;
+    settings.wikidataApi = m_services.wikidataApi;
+    settings.commonsApi = m_services.commonsApi;
+    begin(QStringLiteral("Téléchargement des photos réelles"));
+    m_work->start([settings](Console &console) { return fetchPhotos(settings, console); });
+}
+
+void TfPhotos::btImportClick()
+{
+    // Opened without a loop of its own: the quiz and the runs go on while it is open.
+    auto *picker = new QFileDialog(this, QStringLiteral("Dossier de vos photos"), QDir::homePath());
+    picker->setObjectName(QStringLiteral("odPhotos"));
+    picker->setAttribute(Qt::WA_DeleteOnClose);
+    picker->setFileMode(QFileDialog::Directory);
+    picker->setOption(QFileDialog::ShowDirsOnly);
+    connect(picker, &QFileDialog::fileSelected, this,
+            [this](const QString &source) { Lcl::runGuarded([this, source] { importFrom(source); }); });
+    picker->open();
+}
+
+void TfPhotos::importFrom(const QString &source)
+{
+    if (isWorking() || source.isEmpty())
+        return;
+    ImportSettings settings;
+    settings.source = source;
+    settings.folder = m_folder;
+    begin(QStringLiteral("Importation de vos photos"));
+    m_work->start([settings](Console &console) { return importPhotos(settings, console); });
+}
+
+void TfPhotos::btCheckClick()
+{
+    begin(QStringLiteral("Vérification du dossier"));
+    const QString folder = m_folder;
+    m_work->start([folder](Console &console) { return checkFolder(folder, false, console); });
+}
+
+void TfPhotos::btOpenFolderClick()
+{
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(m_folder))) {
+        meReport->show();
+        meReport->appendPlainText(QStringLiteral("Aucun gestionnaire de fichiers n'a pu ouvrir « %1 ».")
+                                      .arg(QDir::toNativeSeparators(m_folder)));
+    }
+}
+
+void TfPhotos::btCancelClick()
+{
+    m_work->requestStop();
+    btCancel->setEnabled(false);
+    stTimeLeft->setText(QStringLiteral("arrêt après l'étape en cours…"));
+}
+
+void TfPhotos::reject()
+{
+    if (isWorking())
+        btCancelClick();
+    QDialog::reject();
+}
+
+void TfPhotos::begin(const QString &title)
+{
+    meReport->clear();
+    meReport->show();
+    stCurrent->setText(title + u'…');
+    stTimeLeft->clear();
+    pbPhotos->setRange(0, 0); // busy until the first step tells the count
+    showWorking(true);
+}
+
+void TfPhotos::progressed(qint64 number, qint64 total, const QString &current, qint64 msLeft)
+{
+    pbPhotos->setRange(0, int(total));
+    pbPhotos->setValue(int(number - 1));
+    stCurrent->setText(QStringLiteral("%1/%2 %3").arg(number).arg(total).arg(current));
+    if (!m_work->isStopping())
+        stTimeLeft->setText(msLeft < 0 ? QString() : QStringLiteral("%1 restantes").arg(durationText(msLeft)));
+}
+
+void TfPhotos::ended(int exitCode)
+{
+    Q_UNUSED(exitCode) // the report says how it went
+    showWorking(false);
+    refresh();
+    emit workEnded();
+}
+
+void TfPhotos::showWorking(bool working)
+{
+    for (QWidget *control : {static_cast<QWidget *>(stCurrent), static_cast<QWidget *>(pbPhotos),
+                             static_cast<QWidget *>(stTimeLeft), static_cast<QWidget *>(btCancel)})
+        control->setVisible(working);
+    btCancel->setEnabled(working);
+    for (QPushButton *button : {btFetch, btImport, btCheck})
+        button->setEnabled(!working);
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "photos/wikimedia.h"
+
+#include <QDialog>
+#include <QString>
+#include <QUrl>
+
+class PhotoWork;
+class QFileDialog;
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QTableWidget;
+struct FolderState;
+
+// The services the photos are downloaded from.
+struct PhotoServices
+{
+    QUrl wikidataApi = QUrl(QString::fromLatin1(Wikimedia::WikidataApi));
+    QUrl commonsApi = QUrl(QString::fromLatin1(Wikimedia::CommonsApi));
+};
+
+// "Photos des châteaux": what the folder played holds, castle by castle, and the photo tools on it
+// (download, import, check), run on a thread of their own while the quiz goes on. It changes nothing of
+// the quiz; photos it writes show at the next question or slide.
+class TfPhotos : public QDialog
+{
+    Q_OBJECT
+
+public:
+    TfPhotos(const QString &folder, const PhotoServices &services, QWidget *parent = nullptr);
+
+    // Reads the folder again and shows it; the report of the last run stays.
+    void refresh();
+    bool isWorking() const;
+
+    QLabel *stFolder, *stSummary;
+    QTableWidget *sgCastles;
+    QPlainTextEdit *meReport;
+    QLabel *stCurrent, *stTimeLeft;
+    QProgressBar *pbPhotos;
+    QPushButton *btCancel;
+    QPushButton *btFetch, *btImport, *btCheck, *btOpenFolder, *btClose;
+
+    void btFetchClick();
+    void btImportClick();
+    void btCheckClick();
+    void btOpenFolderClick();
+    void btCancelClick();
+
+signals:
+    // A run has ended and the folder has been read again.
+    void workEnded();
+
+protected:
+    // Closing asks the run to stop; it ends on its own, between two steps.
+    void reject() override;
+
+private:
+    QPushButton *addButton(const char *name, const QString &caption, void (TfPhotos::*handler)());
+    void importFrom(const QString &source);
+    void begin(const QString &title);
+    void progressed(qint64 number, qint64 total, const QString &current, qint64 msLeft);
+    void ended(int exitCode);
+    void showWorking(bool working);
+    void fillTable(const FolderState &state);
+
+    QString m_folder;
+    PhotoServices m_services;
+    PhotoWork *m_work;
+};

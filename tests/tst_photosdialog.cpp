@@ -1,0 +1,451 @@
+#include "app/photosdialog.h"
+#include "app/playerfolder.h"
+#include "app/tourelix.h"
+#include "catalogue/photopath.h"
+#include "fakewikimedia.h"
+#include "fixture.h"
+#include "photos/credits.h"
+#include "photos/folderstate.h"
+#include "picture/demophoto.h"
+#include "pictures.h"
+
+#include <QAccessible>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTcpServer>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+const QString BuildDir = QStringLiteral(TOURELIX_BUILD_DIR);
+const QByteArray Vianden = "Château de Vianden";
+const QByteArray Clervaux = "Château de Clervaux";
+const QByteArray Beaufort = "Château de Beaufort";
+const QByteArray Larochette = "Château de Larochette";
+
+// A fresh XDG_DATA_HOME whose player's folder is made from the demo data painted in the build, played
+// (the working directory) for the scope's life, as `tourelix --player-folder` does.
+class PlayerFolder
+{
+public:
+    PlayerFolder() : m_current(QDir::currentPath()), m_dataHome(qgetenv("XDG_DATA_HOME"))
+    {
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.path()));
+        folder = playerFolderPath();
+        makePlayerFolder(folder, bundledDataFolder(BuildDir));
+        QDir::setCurrent(folder);
+    }
+    ~PlayerFolder()
+    {
+        QDir::setCurrent(m_current);
+        qputenv("XDG_DATA_HOME", m_dataHome);
+    }
+    QString photo(const QByteArray &name) const { return photoPath(folder, name); }
+
+    QString folder;
+
+private:
+    QTemporaryDir m_home;
+    QString m_current;
+    QByteArray m_dataHome;
+};
+
+// Every file under `folder`, by path, with its bytes.
+QMap<QString, QByteArray> contentsOf(const QString &folder)
+{
+    QMap<QString, QByteArray> contents;
+    for (const QString &file : filesUnder(folder))
+        contents.insert(file, fileBytes(folder + u'/' + file));
+    return contents;
+}
+
+// A castle the fake services know: found by its name in Luxembourg, its photo under `licence`.
+void addCastle(FakeWikimedia &server, const QByteArray &name, const QString &id,
+               const QString &licence = QStringLiteral("CC BY-SA 4.0"))
+{
+    const QString image = QStringLiteral("Photo %1.jpg").arg(id);
+    server.addItem({id, QString::fromUtf8(name), {QStringLiteral("Q32")}, image});
+    server.addSearch(QString::fromUtf8(name), {id});
+    FakeWikimedia::File file;
+    file.name = image;
+    file.size = QSize(1600, 1200);
+    file.licence = licence;
+    server.addFile(file);
+}
+
+// The window of the folder played, and its "Photos des châteaux" open.
+struct Window
+{
+    explicit Window(const PhotoServices &services)
+    {
+        form = createForm();
+        form->setPhotoServices(services);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        trigger(form.get(), "mFilePhotos");
+        dialog = form->photosDialog();
+        QVERIFY(dialog);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    }
+    // Clicks a button of the dialog and waits for its run to end.
+    void run(const char *button)
+    {
+        QSignalSpy ended(dialog, &TfPhotos::workEnded);
+        find<QPushButton>(dialog, button)->click();
+        QVERIFY(ended.wait(60'000));
+    }
+    QString report() const { return find<QPlainTextEdit>(dialog, "meReport")->toPlainText(); }
+    // The row of a castle in the table: its cells, by column.
+    QStringList row(const QByteArray &name) const
+    {
+        const auto *table = find<QTableWidget>(dialog, "sgCastles");
+        for (int row = 0; row < table->rowCount(); ++row) {
+            if (table->item(row, 0)->text() != QString::fromUtf8(name))
+                continue;
+            QStringList cells;
+            for (int column = 0; column < table->columnCount(); ++column)
+                cells << table->item(row, column)->text();
+            return cells;
+        }
+        return {};
+    }
+
+    BoxRecorder recorder;
+    std::unique_ptr<TfTourelix> form;
+    TfPhotos *dialog = nullptr;
+};
+
+PhotoServices servicesOf(const FakeWikimedia &server)
+{
+    return {server.wikidataApi(), server.commonsApi()};
+}
+
+// Receives what QDesktopServices would hand to the desktop.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> urls;
+
+public slots:
+    void open(const QUrl &url) { urls.append(url); }
+};
+
+} // namespace
+
+class TestPhotosDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(QFile::exists(BuildDir + QStringLiteral("/demo/castles.txt")), "the demo data is not built");
+    }
+
+    // The item follows "Bilan du quiz", and the dialog first tells what the fresh folder holds.
+    void opensOnThePlayersFolder()
+    {
+        const PlayerFolder player;
+        FakeWikimedia server;
+        Window window(servicesOf(server));
+        const QList<QAction *> items = find<QMenu>(window.form.get(), "mFile")->actions();
+        const qsizetype review = items.indexOf(window.form->mFileReview);
+        QCOMPARE(items.value(review + 1), window.form->mFilePhotos);
+        QCOMPARE(window.form->mFilePhotos->text(), QStringLiteral("Photos des châteaux…"));
+        QCOMPARE(window.dialog->windowTitle(), QStringLiteral("Photos des châteaux"));
+        QCOMPARE(text(*window.dialog, "stFolder"),
+                 QStringLiteral("Dossier joué : %1").arg(QDir::toNativeSeparators(player.folder)));
+        QCOMPARE(text(*window.dialog, "stSummary"), QStringLiteral("163 châteaux : 163 photos de démonstration."));
+        QCOMPARE(find<QTableWidget>(window.dialog, "sgCastles")->rowCount(), 163);
+        QCOMPARE(window.row(Vianden), (QStringList{QString::fromUtf8(Vianden), QStringLiteral("Luxembourg, Benelux"),
+                                                   QStringLiteral("démonstration"), QString(), QString()}));
+        QVERIFY(server.requests.isEmpty());
+    }
+
+    // The real photos replace the demo ones that have a free photo; the others stay, and so does the
+    // player's own.
+    void fetchReplacesDemoPhotos()
+    {
+        const PlayerFolder player;
+        FakeWikimedia server;
+        addCastle(server, Vianden, QStringLiteral("Q1"));
+        addCastle(server, Clervaux, QStringLiteral("Q2"), QStringLiteral("CC BY-NC 4.0"));
+        addCastle(server, Beaufort, QStringLiteral("Q3"));
+        const QByteArray own = encode(patternImage({400, 300}), "jpeg");
+        {
+            QFile file(player.photo(Beaufort));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(own);
+        }
+        QMap<QString, QByteArray> before = contentsOf(player.folder);
+        Window window(servicesOf(server));
+        QCOMPARE(window.row(Beaufort).value(2), QStringLiteral("à vous"));
+
+        window.run("btFetch");
+        const QString report = window.report();
+        QVERIFY2(report.contains(QStringLiteral("Photos téléchargées : 1")), qPrintable(report));
+        QVERIFY2(report.contains(QStringLiteral("Déjà là : 1")), qPrintable(report));
+        QVERIFY2(report.contains(QStringLiteral("  Château de Clervaux : licence non libre")), qPrintable(report));
+        QVERIFY(!isDemoPhoto(player.photo(Vianden)));
+        QCOMPARE(QImage(player.photo(Vianden)).size(), QSize(400, 300));
+        QCOMPARE(QImage(doubleSizePath(player.photo(Vianden))).size(), QSize(800, 600));
+        QCOMPARE(readCreditsFile(creditsPath(player.folder)).value(0).name, Vianden);
+        // Everything else is as it was, byte for byte.
+        QMap<QString, QByteArray> after = contentsOf(player.folder);
+        for (const QString &written :
+             {QStringLiteral("pics/Château de Vianden.jpg"), QStringLiteral("pics/Château de Vianden@2x.jpg"),
+              QStringLiteral("pics/credits.tsv")}) {
+            before.remove(written);
+            after.remove(written);
+        }
+        QCOMPARE(after.keys(), before.keys());
+        QVERIFY(after == before);
+
+        QCOMPARE(
+            text(*window.dialog, "stSummary"),
+            QStringLiteral("163 châteaux : 1 photo réelle créditée, 161 photos de démonstration, 1 photo à vous."));
+        QCOMPARE(window.row(Vianden).mid(2), (QStringList{QStringLiteral("réelle, créditée"), QStringLiteral("Anne"),
+                                                          QStringLiteral("CC BY-SA 4.0")}));
+        QCOMPARE(window.row(Clervaux).value(2), QStringLiteral("démonstration"));
+        QVERIFY(window.dialog->btFetch->isEnabled());
+        QVERIFY(!window.dialog->pbPhotos->isVisible());
+
+        // "Aide › Crédits des photos" lists it.
+        trigger(window.form.get(), "mHelpCredits");
+        auto *credits = window.form->findChild<QDialog *>(QStringLiteral("fCredits"));
+        QVERIFY(credits);
+        QVERIFY(credits->findChild<QTextEdit *>()->toPlainText().contains(QStringLiteral("Anne")));
+
+        if (const QString shot = qEnvironmentVariable("TOURELIX_SCREENSHOT"); !shot.isEmpty())
+            QVERIFY(window.dialog->grab().save(shot));
+    }
+
+    // While an answer is awaited the window goes on answering; "Annuler" stops between two castles
+    // and leaves no file half written.
+    void cancelWhileAnswerPending()
+    {
+        const PlayerFolder player;
+        FakeWikimedia server;
+        addCastle(server, Vianden, QStringLiteral("Q1"));
+        addCastle(server, Larochette, QStringLiteral("Q5"));
+        server.addFault(QStringLiteral("thumb"), FakeWikimedia::Fault::Stall, 1, QStringLiteral("Photo_Q5.jpg"));
+        bool pending = false;
+        server.onRequest = [&pending](const FakeWikimedia::Request &request) {
+            pending = pending || (request.kind == u"thumb" && request.key == u"Photo_Q5.jpg");
+        };
+        const QByteArray larochette = fileBytes(player.photo(Larochette));
+        Window window(servicesOf(server));
+        QSignalSpy ended(window.dialog, &TfPhotos::workEnded);
+        window.dialog->btFetch->click();
+        QTRY_VERIFY_WITH_TIMEOUT(pending, 60'000);
+
+        // The quiz window's menu and a timer are served while the answer is held.
+        bool ticked = false;
+        QTimer::singleShot(10, window.dialog, [&ticked] { ticked = true; });
+        trigger(window.form.get(), "mFileReview");
+        QCOMPARE(window.recorder.titles(), QStringList{QStringLiteral("Bilan du quiz")});
+        QTRY_VERIFY(ticked);
+        QVERIFY(window.dialog->isWorking());
+        QVERIFY(window.dialog->pbPhotos->isVisible());
+        QVERIFY(!window.dialog->btFetch->isEnabled());
+        QVERIFY2(text(*window.dialog, "stCurrent").contains(QStringLiteral("/163 ")),
+                 qPrintable(text(*window.dialog, "stCurrent")));
+
+        QTest::mouseClick(window.dialog->btCancel, Qt::LeftButton);
+        QVERIFY(ended.wait(10'000));
+        const QString report = window.report();
+        QVERIFY2(report.contains(QStringLiteral("Interrompu : « Château de Larochette » est abandonné ; les fichiers "
+                                                "déjà écrits sont complets.")),
+                 qPrintable(report));
+        QVERIFY2(report.contains(QStringLiteral("(relancez le téléchargement pour continuer)")), qPrintable(report));
+        QVERIFY(!isDemoPhoto(player.photo(Vianden)));
+        QCOMPARE(fileBytes(player.photo(Larochette)), larochette);
+        const QStringList files = filesUnder(player.folder + QStringLiteral("/pics"));
+        QCOMPARE(
+            files.filter(QStringLiteral("Château de Larochette")),
+            (QStringList{QStringLiteral("Château de Larochette.jpg"), QStringLiteral("Château de Larochette@2x.jpg")}));
+        QCOMPARE(files.size(), 2 * 163 + 1); // both sizes of each, and the credits
+    }
+
+    // Closing the dialog, or the whole window, stops the run between two steps: nothing is half written
+    // and nothing waits for the answer.
+    void closingStops_data()
+    {
+        QTest::addColumn<bool>("wholeWindow");
+        QTest::newRow("the dialog, with Escape") << false;
+        QTest::newRow("the window") << true;
+    }
+    void closingStops()
+    {
+        QFETCH(bool, wholeWindow);
+        const PlayerFolder player;
+        FakeWikimedia server;
+        addCastle(server, Vianden, QStringLiteral("Q1"));
+        server.addFault(QStringLiteral("thumb"), FakeWikimedia::Fault::Stall, 1);
+        bool pending = false;
+        server.onRequest = [&pending](const FakeWikimedia::Request &request) {
+            pending = pending || request.kind == u"thumb";
+        };
+        const QMap<QString, QByteArray> before = contentsOf(player.folder);
+        Window window(servicesOf(server));
+        QSignalSpy ended(window.dialog, &TfPhotos::workEnded);
+        window.dialog->btFetch->click();
+        QTRY_VERIFY_WITH_TIMEOUT(pending, 60'000);
+        if (wholeWindow) {
+            window.form.reset();
+        } else {
+            QTest::keyClick(window.dialog, Qt::Key_Escape);
+            QVERIFY(!window.dialog->isVisible());
+            QVERIFY(ended.wait(10'000));
+        }
+        QCOMPARE(contentsOf(player.folder), before);
+    }
+
+    // Offline, the run says so in one line and changes nothing.
+    void offline()
+    {
+        const PlayerFolder player;
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        const QUrl nowhere(QStringLiteral("http://127.0.0.1:%1/w/api.php").arg(port));
+        const QMap<QString, QByteArray> before = contentsOf(player.folder);
+        Window window({nowhere, nowhere});
+        window.run("btFetch");
+        const QStringList lines = window.report().split(u'\n');
+        QCOMPARE(lines.filter(QStringLiteral("rien n'a été écrit")).size(), 1);
+        QVERIFY2(lines.last().endsWith(QStringLiteral(" : rien n'a été écrit.")), qPrintable(lines.last()));
+        QCOMPARE(contentsOf(player.folder), before);
+        QCOMPARE(text(*window.dialog, "stSummary"), QStringLiteral("163 châteaux : 163 photos de démonstration."));
+    }
+
+    // "Importer mes photos…" from a messy folder: any case, accents and extension, a PNG, a subfolder; a
+    // photo without castle, an unreadable one and a text file are reported; the player's own photo stays.
+    void importFromMessyFolder()
+    {
+        const PlayerFolder player;
+        QTemporaryDir source;
+        const auto put = [&source](const QString &relative, const QByteArray &bytes) {
+            QDir(source.path()).mkpath(QFileInfo(relative).path());
+            QFile file(source.filePath(relative));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        };
+        put(QStringLiteral("CHATEAU-de-vianden.JPEG"), encode(patternImage({1600, 1200}), "jpeg"));
+        put(QStringLiteral("été 2024/chateau de clervaux.png"), encode(patternImage({640, 480}), "png"));
+        put(QStringLiteral("Château de Beaufort.jpg"), encode(patternImage({640, 480}), "jpeg"));
+        put(QStringLiteral("Château de Larochette.jpg"), QByteArray("\xFF\xD8\xFF\xE0 not a photo"));
+        put(QStringLiteral("pique-nique.jpg"), encode(patternImage({64, 48}), "jpeg"));
+        put(QStringLiteral("notes.txt"), "à trier");
+        const QByteArray own = encode(patternImage({400, 300}), "jpeg");
+        {
+            QFile file(player.photo(Beaufort));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(own);
+        }
+        const QByteArray larochette = fileBytes(player.photo(Larochette));
+        Window window({});
+
+        QSignalSpy ended(window.dialog, &TfPhotos::workEnded);
+        window.dialog->btImport->click();
+        auto *picker = window.dialog->findChild<QFileDialog *>(QStringLiteral("odPhotos"));
+        QVERIFY(picker);
+        QVERIFY(picker->isVisible());
+        QVERIFY(window.dialog->isEnabled()); // no loop of its own: the quiz goes on meanwhile
+        picker->setDirectory(source.path());
+        picker->selectFile(source.path());
+        QVERIFY(QMetaObject::invokeMethod(picker, "accept"));
+        QVERIFY(ended.wait(60'000));
+
+        const QString report = window.report();
+        QVERIFY2(report.contains(QStringLiteral("Bilan : 2 photos écrites, 1 déjà là, 1 sans château, 1 illisible.")),
+                 qPrintable(report));
+        QVERIFY2(report.contains(QStringLiteral("« pique-nique.jpg »")), qPrintable(report));
+        QVERIFY2(report.contains(QStringLiteral("Vérifiez ensuite le dossier : bouton « Vérifier le dossier ».")),
+                 qPrintable(report));
+        QVERIFY2(report.contains(QStringLiteral("retirez-la du dossier pour la remplacer")), qPrintable(report));
+        QCOMPARE(QImage(player.photo(Vianden)).size(), QSize(400, 300));
+        QCOMPARE(QImage(doubleSizePath(player.photo(Vianden))).size(), QSize(800, 600));
+        QCOMPARE(QImage(player.photo(Clervaux)).size(), QSize(400, 300));
+        QVERIFY(!isDemoPhoto(player.photo(Clervaux)));
+        QCOMPARE(fileBytes(player.photo(Beaufort)), own);
+        QCOMPARE(fileBytes(player.photo(Larochette)), larochette);
+        QCOMPARE(window.row(Vianden).value(2), QStringLiteral("à vous"));
+        QCOMPARE(text(*window.dialog, "stSummary"), QStringLiteral("163 châteaux : 160 photos de démonstration, 3 "
+                                                                   "photos à vous."));
+    }
+
+    // "Vérifier le dossier" gives the check's report, grouped as on the command line.
+    void checkReport()
+    {
+        const PlayerFolder player;
+        QFile::remove(player.photo(Clervaux));
+        Window window({});
+        window.run("btCheck");
+        const QStringList lines = window.report().split(u'\n');
+        QCOMPARE(lines.value(0),
+                 QStringLiteral("Catalogue « castles.txt »")
+                     .replace(QStringLiteral("castles.txt"), player.folder + QStringLiteral("/castles.txt")));
+        QVERIFY2(lines.filter(QStringLiteral("Château de Clervaux")).size() >= 1, qPrintable(lines.join(u'\n')));
+        QVERIFY2(lines.last().startsWith(QStringLiteral("Bilan : 1 erreur")), qPrintable(lines.last()));
+        QCOMPARE(window.row(Clervaux).value(2), QStringLiteral("aucune"));
+    }
+
+    // "Ouvrir le dossier" hands the folder to the desktop.
+    void openFolder()
+    {
+        const PlayerFolder player;
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+        Window window({});
+        window.dialog->btOpenFolder->click();
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QCOMPARE(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(player.folder)});
+    }
+
+    // Every button is named as it reads, has its Alt+letter, and Return clicks the one with the focus.
+    void keyboardAndNames()
+    {
+        const PlayerFolder player;
+        Window window({});
+        QVERIFY(QTest::qWaitForWindowActive(window.dialog));
+        const QList<QPushButton *> buttons{window.dialog->btFetch, window.dialog->btImport,
+                                           window.dialog->btCheck, window.dialog->btOpenFolder,
+                                           window.dialog->btClose, window.dialog->btCancel};
+        QSet<QChar> letters;
+        for (QPushButton *button : buttons) {
+            QString caption = button->text();
+            const qsizetype mark = caption.indexOf(u'&');
+            QVERIFY2(mark >= 0, qPrintable(caption));
+            letters.insert(caption.at(mark + 1).toLower());
+            QCOMPARE(button->accessibleName(), caption.remove(u'&'));
+        }
+        QCOMPARE(letters.size(), buttons.size());
+
+        QSignalSpy ended(window.dialog, &TfPhotos::workEnded);
+        QTest::keyClick(window.dialog, Qt::Key_V, Qt::AltModifier);
+        QVERIFY(ended.wait(60'000));
+        QVERIFY(window.report().contains(QStringLiteral("Bilan : 0 erreur")));
+
+        window.dialog->btClose->setFocus();
+        QTest::keyClick(window.dialog, Qt::Key_Return);
+        QVERIFY(!window.dialog->isVisible());
+    }
+};
+
+QTEST_MAIN(TestPhotosDialog)
+#include "tst_photosdialog.moc"
