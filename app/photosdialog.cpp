@@ -53,6 +53,7 @@ TfPhotos::TfPhotos(const QString &folder, const PhotoServices &services, QWidget
     sgCastles->setEditTriggers(QAbstractItemView::NoEditTriggers);
     sgCastles->setSelectionBehavior(QAbstractItemView::SelectRows);
     sgCastles->verticalHeader()->hide();
+    sgCastles->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     sgCastles->horizontalHeader()->setStretchLastSection(true);
 
     meReport = new QPlainTextEdit(this);

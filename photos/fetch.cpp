@@ -11,6 +11,7 @@
 #include "photos/html.h"
 #include "photos/importer.h"
 #include "photos/licence.h"
+#include "photos/names.h"
 #include "photos/options.h"
 #include "photos/photofile.h"
 #include "photos/wikimediaclient.h"
@@ -660,6 +661,13 @@ void Fetcher::summary() const
     QStringList lines;
     lines << QStringLiteral("Photos téléchargées : %1").arg(fetched) << QStringLiteral("Déjà là : %1").arg(m_present)
           << QStringLiteral("Introuvables : %1").arg(missing.size()) << missing;
+    if (!missing.isEmpty())
+        lines << (m_console.inWindow()
+                      ? QStringLiteral(
+                            "Pour ceux-là, vos propres photos font l'affaire : bouton « Importer mes photos… ».")
+                      : QStringLiteral("Pour ceux-là, vos propres photos font l'affaire : tourelix-photos import "
+                                       "DOSSIER_DE_VOS_PHOTOS %1")
+                            .arg(shellQuoted(m_settings.folder)));
     if (notReached > 0)
         lines << QStringLiteral("Pas encore cherchés : %1 (relancez %2 pour continuer)")
                      .arg(notReached)

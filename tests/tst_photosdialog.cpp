@@ -2,10 +2,12 @@
 #include "app/playerfolder.h"
 #include "app/tourelix.h"
 #include "catalogue/photopath.h"
+#include "catalogue/readcastles.h"
 #include "fakewikimedia.h"
 #include "fixture.h"
 #include "photos/credits.h"
 #include "photos/folderstate.h"
+#include "photos/wikimedia.h"
 #include "picture/demophoto.h"
 #include "pictures.h"
 
@@ -228,9 +230,43 @@ private slots:
         auto *credits = window.form->findChild<QDialog *>(QStringLiteral("fCredits"));
         QVERIFY(credits);
         QVERIFY(credits->findChild<QTextEdit *>()->toPlainText().contains(QStringLiteral("Anne")));
+    }
 
-        if (const QString shot = qEnvironmentVariable("TOURELIX_SCREENSHOT"); !shot.isEmpty())
+    // The whole bundled catalogue against a service as varied as the real one: each castle's row tells
+    // what became of it.
+    void fullCatalogue()
+    {
+        const PlayerFolder player;
+        FakeWikimedia server;
+        server.answerDelayMs = 0;
+        TCastles lu, bnl, f1, f2, all;
+        readCastlesFile(QStringLiteral("castles.txt"), lu, bnl, f1, f2, all);
+        QList<std::pair<QString, QString>> castles;
+        for (const TCastle &castle : std::as_const(all))
+            castles.append({QString::fromUtf8(castle.Name), Wikimedia::countryItem(castle.Country)});
+        const QHash<QString, FakeWikimedia::Expected> expected = server.addCatalogue(castles);
+        Window window(servicesOf(server));
+        window.run("btFetch");
+        qsizetype fetched = 0;
+        for (const auto &[name, country] : std::as_const(castles)) {
+            const bool real = !expected.value(name).item.isEmpty();
+            fetched += real;
+            QCOMPARE(window.row(name.toUtf8()).value(2),
+                     real ? QStringLiteral("réelle, créditée") : QStringLiteral("démonstration"));
+            QCOMPARE(isDemoPhoto(player.photo(name.toUtf8())), !real);
+        }
+        QCOMPARE(text(*window.dialog, "stSummary"),
+                 QStringLiteral("163 châteaux : %1 photos réelles créditées, %2 photos de démonstration.")
+                     .arg(fetched)
+                     .arg(163 - fetched));
+        QVERIFY2(window.report().contains(QStringLiteral("Photos téléchargées : %1").arg(fetched)),
+                 qPrintable(window.report()));
+
+        // The README's picture of the dialog (tools/screenshots.sh).
+        if (const QString shot = qEnvironmentVariable("TOURELIX_SCREENSHOT"); !shot.isEmpty()) {
+            window.dialog->sgCastles->scrollToTop();
             QVERIFY(window.dialog->grab().save(shot));
+        }
     }
 
     // While an answer is awaited the window goes on answering; "Annuler" stops between two castles
