@@ -258,7 +258,7 @@ private slots:
         QTest::addColumn<QStringList>("items");
         QTest::newRow("bar") << QString() << QStringList{"mFile", "mSettings", "mHelp"};
         QTest::newRow("mFile") << QStringLiteral("mFile")
-                               << QStringList{"mFileNew", "mFileSlideshow", "mFileExit", "mFileReview"};
+                               << QStringList{"mFileNew", "mFileSlideshow", "mFileExit", "mFileReview", "mFilePhotos"};
         QTest::newRow("mSettings") << QStringLiteral("mSettings")
                                    << QStringList{"mSettingsPlayers", "mSettingsRegion", "mSettingsAnswers",
                                                   "mOptionsNoAnswer", "MenuItem1",       "mSettingsSlideshow"};

@@ -12,6 +12,7 @@
 #include "photos/fetch.h"
 #include "photos/html.h"
 #include "photos/licence.h"
+#include "photos/names.h"
 #include "photos/wikimedia.h"
 #include "picture/demophoto.h"
 #include "picture/fit.h"
@@ -570,7 +571,8 @@ private slots:
             }
             QCOMPARE(server.maxInFlight, 1);
             const int index = batch == 1 ? 1 : 0;
-            summaries[index] = run.out.mid(run.out.indexOf(QStringLiteral("Photos téléchargées")));
+            summaries[index] = run.out.mid(run.out.indexOf(QStringLiteral("Photos téléchargées")))
+                                   .replace(shellQuoted(dir.path()), QStringLiteral("DOSSIER"));
             folders[index] = contentsOf(dir.path());
         }
         QCOMPARE(summaries[0], summaries[1]);
