@@ -11,12 +11,15 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QStandardPaths>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -35,7 +38,9 @@ TfPhotos::TfPhotos(const QString &folder, const PhotoServices &services, QWidget
 {
     setObjectName(QStringLiteral("fPhotos"));
     setWindowTitle(QStringLiteral("Photos des châteaux"));
-    resize(820, 600);
+    // Within the screen, whatever its scaling.
+    const QSize available = (parent ? parent->screen() : screen())->availableSize() * 9 / 10;
+    resize(QSize(820, 600).boundedTo(available));
 
     stFolder = new QLabel(this);
     stFolder->setObjectName(QStringLiteral("stFolder"));
@@ -54,6 +59,8 @@ TfPhotos::TfPhotos(const QString &folder, const PhotoServices &services, QWidget
     sgCastles->setSelectionBehavior(QAbstractItemView::SelectRows);
     sgCastles->verticalHeader()->hide();
     sgCastles->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    for (int column = 0; column < 4; ++column)
+        sgCastles->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     sgCastles->horizontalHeader()->setStretchLastSection(true);
 
     meReport = new QPlainTextEdit(this);
@@ -142,7 +149,6 @@ void TfPhotos::fillTable(const FolderState &state)
         for (int column = 0; column < cells.size(); ++column)
             sgCastles->setItem(int(row), column, new QTableWidgetItem(cells[column]));
     }
-    sgCastles->resizeColumnsToContents();
 }
 
 void TfPhotos::btFetchClick()
@@ -158,7 +164,9 @@ void TfPhotos::btFetchClick()
 void TfPhotos::btImportClick()
 {
     // Opened without a loop of its own: the quiz and the runs go on while it is open.
-    auto *picker = new QFileDialog(this, QStringLiteral("Dossier de vos photos"), QDir::homePath());
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    auto *picker = new QFileDialog(this, QStringLiteral("Dossier de vos photos"),
+                                   QFileInfo(pictures).isDir() ? pictures : QDir::homePath());
     picker->setObjectName(QStringLiteral("odPhotos"));
     picker->setAttribute(Qt::WA_DeleteOnClose);
     picker->setFileMode(QFileDialog::Directory);
@@ -213,6 +221,7 @@ void TfPhotos::begin(const QString &title)
 {
     meReport->clear();
     meReport->show();
+    m_started = qobject_cast<QPushButton *>(focusWidget());
     stCurrent->setText(title + u'…');
     stTimeLeft->clear();
     pbPhotos->setRange(0, 0); // busy until the first step tells the count
@@ -232,6 +241,9 @@ void TfPhotos::ended(int exitCode)
 {
     Q_UNUSED(exitCode) // the report says how it went
     showWorking(false);
+    // Disabled during the run, the button lost the focus to the next one.
+    if (m_started && m_started->isEnabled())
+        m_started->setFocus();
     refresh();
     emit workEnded();
 }

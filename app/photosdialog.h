@@ -3,6 +3,7 @@
 #include "photos/wikimedia.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 
@@ -70,4 +71,5 @@ private:
     QString m_folder;
     PhotoServices m_services;
     PhotoWork *m_work;
+    QPointer<QPushButton> m_started; // had the focus when the run began
 };
