@@ -6,6 +6,7 @@
 #include "command.h"
 #include "console.h"
 #include "credits.h"
+#include "fetchinterrupt.h"
 #include "lcl/error.h"
 #include "lcl/files.h"
 #include "names.h"
@@ -242,6 +243,7 @@ int runImport(const QStringList &arguments, Console &console)
     settings.folder = operands.value(1, QStringLiteral("."));
     settings.force = parser.isSet(force);
     settings.dryRun = parser.isSet(dryRun);
+    const InterruptWatcher watcher; // Ctrl+C stops between two photos, never between a photo and its @2x
     return importPhotos(settings, console);
 }
 

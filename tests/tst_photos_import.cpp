@@ -22,6 +22,8 @@
 #include <QTest>
 #include <QTextStream>
 
+#include <csignal>
+
 #include <sys/stat.h>
 
 namespace {
@@ -79,6 +81,34 @@ public:
     void progress(const ProgressStep &step) override { steps.append(step); }
     bool stopRequested() const override { return stopAfter >= 0 && steps.size() >= stopAfter; }
     bool inWindow() const override { return window; }
+};
+
+// The command's output, where Ctrl+C (`signal`) comes the first time a line holding `trigger` shows.
+class SignallingOutput final : public QIODevice
+{
+public:
+    SignallingOutput(int signal, const QByteArray &trigger) : m_signal(signal), m_trigger(trigger)
+    {
+        open(QIODevice::WriteOnly);
+    }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        m_text.append(data, size);
+        if (!m_raised && m_text.contains(m_trigger)) {
+            m_raised = true;
+            std::raise(m_signal);
+        }
+        return size;
+    }
+
+private:
+    int m_signal;
+    QByteArray m_trigger;
+    QByteArray m_text;
+    bool m_raised = false;
 };
 
 PhotoCredit creditOf(const QByteArray &name)
@@ -612,6 +642,32 @@ private slots:
             QCOMPARE(code, ExitCode::Interrupted);
             QCOMPARE(console.err, QStringList{QStringLiteral("Interrompu : les photos déjà écrites sont complètes.")});
         }
+    }
+
+    // Ctrl+C or SIGTERM to the command stops it between two photos, as the window's "Annuler" does.
+    void interruptedCommand_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("Ctrl+C") << SIGINT;
+        QTest::newRow("SIGTERM") << SIGTERM;
+    }
+    void interruptedCommand()
+    {
+        QFETCH(int, signal);
+        const WorkDir dir;
+        dir.writeCatalogue("LUX B Burg 1\nLUX B Burg 2\n");
+        for (const QString &name : {QStringLiteral("Burg 1"), QStringLiteral("Burg 2")})
+            dir.writeFile(QStringLiteral("in/%1.jpg").arg(name), encode(upright({1000, 750}), "jpeg"));
+        SignallingOutput output(signal, "écrite : « pics/Burg 1.jpg »");
+        QString err;
+        QTextStream outStream(&output), errStream(&err);
+        TerminalConsole console(outStream, errStream, false);
+        const int code = runPhotosCommand(
+            {QStringLiteral("tourelix-photos"), QStringLiteral("import"), QStringLiteral("in")}, console);
+        QCOMPARE(code, ExitCode::Interrupted);
+        QCOMPARE(err, QStringLiteral("Interrompu : les photos déjà écrites sont complètes.\n"));
+        QCOMPARE(filesUnder(QStringLiteral("pics")),
+                 (QStringList{QStringLiteral("Burg 1.jpg"), QStringLiteral("Burg 1@2x.jpg")}));
     }
 
     // Read in the window, the report points to its buttons instead of to commands.
