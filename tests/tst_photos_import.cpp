@@ -121,7 +121,7 @@ PhotoCredit creditOf(const QByteArray &name)
             QStringLiteral("https://creativecommons.org/")};
 }
 
-// The castles pics/credits.tsv of the current folder credits, read as the quiz reads it.
+// The castles that pics/credits.tsv of the current folder credits, read as the quiz reads it.
 QByteArrayList creditedNames()
 {
     QStringList problems;
