@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <utility>
+
 StartOutcome prepareStart(const QStringList &arguments, const QString &programFolder)
 {
     QCommandLineParser parser;
@@ -21,7 +23,15 @@ StartOutcome prepareStart(const QStringList &arguments, const QString &programFo
                                     QStringLiteral("Joue le dossier du joueur (%1), fait au premier usage avec le "
                                                    "catalogue et les photos de démonstration.")
                                         .arg(QDir::toNativeSeparators(playerFolderPath())));
-    parser.addOptions({help, version, player});
+    const QCommandLineOption wikidata(
+        QStringLiteral("wikidata-api"),
+        QStringLiteral("Adresse de l'api.php de Wikidata (par défaut %1).").arg(QLatin1String(Wikimedia::WikidataApi)),
+        QStringLiteral("URL"));
+    const QCommandLineOption commons(QStringLiteral("commons-api"),
+                                     QStringLiteral("Adresse de l'api.php de Wikimedia Commons (par défaut %1).")
+                                         .arg(QLatin1String(Wikimedia::CommonsApi)),
+                                     QStringLiteral("URL"));
+    parser.addOptions({help, version, player, wikidata, commons});
     parser.addPositionalArgument(QStringLiteral("dossier"),
                                  QStringLiteral("Le dossier du quiz à jouer (le dossier courant sinon)."),
                                  QStringLiteral("[dossier]"));
@@ -49,6 +59,15 @@ StartOutcome prepareStart(const QStringList &arguments, const QString &programFo
     const QStringList folders = parser.positionalArguments();
     if (folders.size() > 1 || (parser.isSet(player) && !folders.isEmpty()))
         return usageError(QStringLiteral("un seul dossier à jouer, s'il vous plaît."));
+
+    for (const auto &[option, url] :
+         {std::pair{&wikidata, &outcome.wikidataApi}, std::pair{&commons, &outcome.commonsApi}}) {
+        if (!parser.isSet(*option))
+            continue;
+        *url = serviceAddress(parser.value(*option));
+        if (!url->isValid())
+            return usageError(serviceAddressError(parser.value(*option)));
+    }
 
     QString folder;
     if (parser.isSet(player)) {

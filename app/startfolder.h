@@ -1,6 +1,9 @@
 #pragma once
 
+#include "photos/wikimedia.h"
+
 #include <QStringList>
+#include <QUrl>
 
 // What the command line of `tourelix` leaves to do before the window is made.
 struct StartOutcome
@@ -8,10 +11,13 @@ struct StartOutcome
     int exitCode = -1; // -1: the window is to be made; otherwise the program ends with it
     QString output;    // for the standard output (the help, the version)
     QString error;     // for the standard error, in French
+    // The services the window's "Photos des châteaux" downloads from (--wikidata-api, --commons-api).
+    QUrl wikidataApi = QUrl(QString::fromLatin1(Wikimedia::WikidataApi));
+    QUrl commonsApi = QUrl(QString::fromLatin1(Wikimedia::CommonsApi));
 };
 
 // Reads the command line (`arguments` start with the program): the help, the version, or the folder to
 // play, which becomes the working directory so that the catalogue and pics/ are found there: FOLDER,
 // the player's own folder (made on first use from the bundled data beside `programFolder`), or the
-// current folder, as always, when none is named.
+// current folder, as always, when none is named. With it, the addresses of the photo services.
 StartOutcome prepareStart(const QStringList &arguments, const QString &programFolder);

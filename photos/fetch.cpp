@@ -719,10 +719,10 @@ int runFetch(const QStringList &arguments, Console &console)
         if (!parser.isSet(option))
             return true;
         const QString text = parser.value(option);
-        url = QUrl(text, QUrl::StrictMode);
-        if (url.isValid() && (url.scheme() == u"http" || url.scheme() == u"https") && !url.host().isEmpty())
+        url = serviceAddress(text);
+        if (url.isValid())
             return true;
-        console.error(QStringLiteral("tourelix-photos fetch : « %1 » n'est pas une adresse http ou https.").arg(text));
+        console.error(QStringLiteral("tourelix-photos fetch : ") + serviceAddressError(text));
         return false;
     };
     if (!endpoint(wikidata, settings.wikidataApi) || !endpoint(commons, settings.commonsApi))

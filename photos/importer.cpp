@@ -6,6 +6,7 @@
 #include "command.h"
 #include "console.h"
 #include "credits.h"
+#include "fetchinterrupt.h"
 #include "lcl/error.h"
 #include "lcl/files.h"
 #include "names.h"
@@ -242,6 +243,7 @@ int runImport(const QStringList &arguments, Console &console)
     settings.folder = operands.value(1, QStringLiteral("."));
     settings.force = parser.isSet(force);
     settings.dryRun = parser.isSet(dryRun);
+    const InterruptWatcher watcher; // Ctrl+C stops between two photos, never between a photo and its @2x
     return importPhotos(settings, console);
 }
 
@@ -373,7 +375,8 @@ int importPhotos(const ImportSettings &settings, Console &console)
                 tally.failed.append(e.message());
                 continue;
             }
-            replaced.insert(match.name);
+            if (!sameFile) // remade from itself, it is still the photo its credit is for
+                replaced.insert(match.name);
         }
         ++tally.written;
         console.line(QStringLiteral("  %1 : %2 ← %3 (%4%5)")
@@ -385,11 +388,13 @@ int importPhotos(const ImportSettings &settings, Console &console)
     if (stopped)
         console.error(QStringLiteral("Interrompu : les photos déjà écrites sont complètes."));
     // The credit of a downloaded photo must not stay on the user's photo that replaced it.
+    bool creditsLeft = false; // the photos are written all the same: not counted as photos not written
     if (!replaced.isEmpty()) {
         try {
             forgetCredits(folder, replaced);
         } catch (const Error &e) {
-            tally.failed.append(e.message());
+            console.error(e.message());
+            creditsLeft = true;
         }
     }
 
@@ -449,7 +454,7 @@ int importPhotos(const ImportSettings &settings, Console &console)
         console.line(QStringLiteral("Vérifiez ensuite le dossier : tourelix-photos check %1").arg(shellQuoted(folder)));
 
     const bool problems = !plan.unmatched.isEmpty() || !plan.ambiguous.isEmpty() || !plan.crowded.isEmpty() ||
-                          !tally.unreadable.isEmpty() || !tally.failed.isEmpty();
+                          !tally.unreadable.isEmpty() || !tally.failed.isEmpty() || creditsLeft;
     if (stopped)
         return ExitCode::Interrupted;
     return problems ? ExitCode::Failure : ExitCode::Success;

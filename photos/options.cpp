@@ -37,3 +37,16 @@ int parseSubcommand(QCommandLineParser &parser, const QStringList &arguments, Co
     }
     return -1;
 }
+
+QUrl serviceAddress(const QString &text)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    if (url.isValid() && (url.scheme() == u"http" || url.scheme() == u"https") && !url.host().isEmpty())
+        return url;
+    return {};
+}
+
+QString serviceAddressError(const QString &text)
+{
+    return QStringLiteral("« %1 » n'est pas une adresse http ou https.").arg(text);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QStringList>
+#include <QUrl>
 
 class Console;
 class QCommandLineParser;
@@ -13,3 +14,9 @@ QString frenchHelpText(const QCommandLineParser &parser, const QString &command)
 // -h, --help of its own. Returns -1 when the subcommand goes on, or its exit code when it ends here:
 // the help was asked for and shown, or the command line is wrong, which is said with the help.
 int parseSubcommand(QCommandLineParser &parser, const QStringList &arguments, Console &console);
+
+// The address of a web service given on a command line: http or https with a host. Invalid when refused.
+QUrl serviceAddress(const QString &text);
+
+// "« text » n'est pas une adresse http ou https.": why serviceAddress() refused `text`.
+QString serviceAddressError(const QString &text);

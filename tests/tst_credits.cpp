@@ -228,6 +228,64 @@ private slots:
         }
     }
 
+    // The credits of photos replaced by the user's own go; a file it could not read whole is left as
+    // it is, and the reason named, rather than rewritten without the lines it could not read.
+    void forget_data()
+    {
+        QTest::addColumn<QByteArray>("text"); // pics/credits.tsv; null: no such file
+        QTest::addColumn<QByteArrayList>("names");
+        QTest::addColumn<bool>("rewritten");
+        QTest::addColumn<QByteArrayList>("left"); // the credits then, when rewritten
+        QTest::addColumn<QString>("error");       // the start of the error ("@FILE": the file's name)
+        const QByteArray three =
+            formatCredits({Vianden, {"B", "Q2", {}, {}, "CC0", {}}, {"C", "Q3", {}, {}, "CC0", {}}});
+        const QByteArray bad = formatCredits({Vianden}) + "no tabs here\n";
+        QTest::newRow("some of them") << three << QByteArrayList{"Château de Vianden", "C", "Z"} << true
+                                      << QByteArrayList{"B"} << QString();
+        QTest::newRow("every one") << three << QByteArrayList{"Château de Vianden", "B", "C"} << true
+                                   << QByteArrayList{} << QString();
+        QTest::newRow("none of them, lines it could not read")
+            << bad << QByteArrayList{"B"} << false << QByteArrayList{} << QString();
+        QTest::newRow("no file") << QByteArray() << QByteArrayList{"B"} << false << QByteArrayList{} << QString();
+        QTest::newRow("lines it could not read")
+            << bad << QByteArrayList{"Château de Vianden"} << false << QByteArrayList{}
+            << QStringLiteral("Crédits des photos remplacées laissés dans « @FILE » : des lignes y sont illisibles "
+                              "(Fichier des crédits « @FILE » : ligne 3 : 1 champs séparés par des tabulations");
+    }
+    void forget()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArrayList, names);
+        QFETCH(bool, rewritten);
+        QFETCH(QByteArrayList, left);
+        QFETCH(QString, error);
+        WorkDir dir;
+        QVERIFY(QDir().mkdir(QStringLiteral("pics")));
+        const QString path = creditsPath(dir.path());
+        error.replace(QStringLiteral("@FILE"), QDir::toNativeSeparators(path));
+        if (!text.isNull())
+            dir.writeFile(QStringLiteral("pics/credits.tsv"), text);
+        try {
+            forgetCredits(dir.path(), QSet<QByteArray>(names.cbegin(), names.cend()));
+            QVERIFY2(error.isEmpty(), "no error");
+        } catch (const Error &e) {
+            QVERIFY2(!error.isEmpty() && e.message().startsWith(error), qPrintable(e.message()));
+        }
+        if (rewritten) {
+            QStringList problems;
+            QByteArrayList read;
+            for (const PhotoCredit &credit : readCreditsFile(path, &problems))
+                read.append(credit.name);
+            QCOMPARE(read, left);
+            QCOMPARE(problems, QStringList());
+        } else {
+            QCOMPARE(fileBytes(path), text);
+        }
+        // Nothing made beside it, nor in place of a missing one.
+        QCOMPARE(QDir(dir.path() + QStringLiteral("/pics")).entryList(QDir::Files),
+                 text.isNull() ? QStringList() : QStringList{QStringLiteral("credits.tsv")});
+    }
+
     // The file is written in the folder, never where a link in its place points.
     void neverWrittenThroughALink_data()
     {

@@ -5,7 +5,9 @@
 #include "lcl/error.h"
 #include "photos/command.h"
 #include "photos/console.h"
+#include "photos/credits.h"
 #include "photos/importer.h"
+#include "picture/demophoto.h"
 #include "picture/imageview.h"
 #include "picture/jpeg.h"
 #include "picture/picture.h"
@@ -19,6 +21,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextStream>
+
+#include <csignal>
 
 #include <sys/stat.h>
 
@@ -60,6 +64,73 @@ bool looksUpright(const QImage &image)
     };
     return near(colourAt(image, 0.6, 0.2), Qt::red) && near(colourAt(image, 0.6, 0.8), Qt::blue) &&
            near(colourAt(image, 0.02, 0.5), Qt::green) && near(colourAt(image, 0.98, 0.2), Qt::red);
+}
+
+// A front end as the window is one: it keeps what it is told, asks to stop once `stopAfter` steps have
+// begun (never when negative), and may say that the report is read in the window.
+class ScriptedConsole final : public Console
+{
+public:
+    QStringList out, err;
+    QList<ProgressStep> steps;
+    qsizetype stopAfter = -1;
+    bool window = false;
+
+    void line(const QString &text) override { out += text.split(u'\n'); }
+    void error(const QString &text) override { err += text.split(u'\n'); }
+    void progress(const ProgressStep &step) override { steps.append(step); }
+    bool stopRequested() const override { return stopAfter >= 0 && steps.size() >= stopAfter; }
+    bool inWindow() const override { return window; }
+};
+
+// The command's output, where Ctrl+C (`signal`) comes the first time a line holding `trigger` shows.
+class SignallingOutput final : public QIODevice
+{
+public:
+    SignallingOutput(int signal, const QByteArray &trigger) : m_signal(signal), m_trigger(trigger)
+    {
+        open(QIODevice::WriteOnly);
+    }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        m_text.append(data, size);
+        if (!m_raised && m_text.contains(m_trigger)) {
+            m_raised = true;
+            std::raise(m_signal);
+        }
+        return size;
+    }
+
+private:
+    int m_signal;
+    QByteArray m_trigger;
+    QByteArray m_text;
+    bool m_raised = false;
+};
+
+PhotoCredit creditOf(const QByteArray &name)
+{
+    return {name,
+            QStringLiteral("Q1"),
+            QStringLiteral("https://commons.wikimedia.test/wiki/File:X.jpg"),
+            QStringLiteral("Anne"),
+            QStringLiteral("CC BY 4.0"),
+            QStringLiteral("https://creativecommons.org/")};
+}
+
+// The castles that pics/credits.tsv of the current folder credits, read as the quiz reads it.
+QByteArrayList creditedNames()
+{
+    QStringList problems;
+    QByteArrayList names;
+    for (const PhotoCredit &credit : readCreditsFile(creditsPath(QStringLiteral(".")), &problems))
+        names.append(credit.name);
+    if (!problems.isEmpty())
+        names.append("(" + problems.join(u' ').toUtf8() + ")");
+    return names;
 }
 
 } // namespace
@@ -427,6 +498,207 @@ private slots:
         QVERIFY2(!itself.out.contains(QStringLiteral("  « Clervaux@2x.jpg »")), qPrintable(itself.out.join(u'\n')));
     }
 
+    // A painted demo photo is there only until a real one comes: import replaces it without --force,
+    // and a photo of the user's own only with it. Whatever replaces a photo takes its credit away.
+    void whatIsReplaced_data()
+    {
+        QTest::addColumn<bool>("demo"); // whether pics/Vianden.jpg and its @2x are demo photos
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("said"); // the line about Vianden
+        QTest::addColumn<bool>("written");
+        const QString written =
+            QStringLiteral("  écrite : « pics/Vianden.jpg » ← « vianden.jpg » (640 × 480 → 400 × 300)");
+        QTest::newRow("demo photo") << true << QStringList{} << written << true;
+        QTest::newRow("demo photo, --force") << true << QStringList{"--force"} << written << true;
+        QTest::newRow("demo photo, dry run")
+            << true << QStringList{"--dry-run"}
+            << "  à écrire : « pics/Vianden.jpg » ← « vianden.jpg » (640 × 480 → 400 × 300)" << false;
+        QTest::newRow("own photo") << false << QStringList{}
+                                   << "  déjà là : « pics/Vianden.jpg » (--force pour la remplacer par « vianden.jpg »)"
+                                   << false;
+        QTest::newRow("own photo, --force") << false << QStringList{"--force"} << written << true;
+    }
+    void whatIsReplaced()
+    {
+        QFETCH(bool, demo);
+        QFETCH(QStringList, options);
+        QFETCH(QString, said);
+        QFETCH(bool, written);
+        const WorkDir dir;
+        dir.writeCatalogue("LUX B Vianden\nLUX B Beaufort\n");
+        const auto painted = [demo](QSize size) {
+            QImage image(size, QImage::Format_RGB32);
+            image.fill(Qt::darkYellow);
+            const QByteArray jpeg = encode(image, "jpeg");
+            return demo ? markDemoPhoto(jpeg) : jpeg;
+        };
+        dir.writeFile(QStringLiteral("pics/Vianden.jpg"), painted({400, 300}));
+        dir.writeFile(QStringLiteral("pics/Vianden@2x.jpg"), painted({800, 600}));
+        QCOMPARE(isDemoPhoto(QStringLiteral("pics/Vianden.jpg")), demo);
+        writeCreditsFile(creditsPath(QStringLiteral(".")), {creditOf("Vianden"), creditOf("Beaufort")});
+        const QByteArray photoBefore = fileBytes(QStringLiteral("pics/Vianden.jpg"));
+        const QByteArray creditsBefore = fileBytes(creditsPath(QStringLiteral(".")));
+        // Too small for a double size: the @2x of the photo replaced goes with it.
+        dir.writeFile(QStringLiteral("in/vianden.jpg"), encode(upright({640, 480}), "jpeg"));
+
+        const CommandRun run = runCommand(QStringList{QStringLiteral("import")} + options + QStringList{"in"});
+        QCOMPARE(run.code, ExitCode::Success);
+        QVERIFY2(run.out.contains(said), qPrintable(run.out.join(u'\n')));
+        if (written) {
+            QVERIFY(looksUpright(loadPicture(QStringLiteral("pics/Vianden.jpg"), PhotoFrame).image));
+            QVERIFY(!isDemoPhoto(QStringLiteral("pics/Vianden.jpg")));
+            QCOMPARE(filesUnder(QStringLiteral("pics")),
+                     (QStringList{QStringLiteral("Vianden.jpg"), QStringLiteral("credits.tsv")}));
+            QCOMPARE(creditedNames(), QByteArrayList{"Beaufort"});
+        } else {
+            QCOMPARE(fileBytes(QStringLiteral("pics/Vianden.jpg")), photoBefore);
+            QVERIFY(QFileInfo::exists(QStringLiteral("pics/Vianden@2x.jpg")));
+            QCOMPARE(fileBytes(creditsPath(QStringLiteral("."))), creditsBefore);
+        }
+    }
+
+    // A credits file with lines it could not read is not rewritten (they would be lost): the photo is
+    // written all the same, and the report says which credit stays and why.
+    void creditsLeftWhenUnreadable()
+    {
+        const WorkDir dir;
+        dir.writeCatalogue("LUX B Vianden\n");
+        dir.writePhoto("Vianden", {400, 300});
+        const QByteArray credits = formatCredits({creditOf("Vianden")}) + "a line of someone's own\n";
+        dir.writeFile(QStringLiteral("pics/credits.tsv"), credits);
+        dir.writeFile(QStringLiteral("in/vianden.jpg"), encode(upright({640, 480}), "jpeg"));
+        const CommandRun run = runCommand({QStringLiteral("import"), QStringLiteral("--force"), QStringLiteral("in")});
+        QCOMPARE(run.code, ExitCode::Failure);
+        QVERIFY(looksUpright(loadPicture(QStringLiteral("pics/Vianden.jpg"), PhotoFrame).image));
+        QCOMPARE(fileBytes(QStringLiteral("pics/credits.tsv")), credits);
+        QCOMPARE(run.err,
+                 QStringList{QStringLiteral("Crédits des photos remplacées laissés dans « %1 » : des lignes y sont "
+                                            "illisibles (Fichier des crédits « %1 » : ligne 3 : 1 champs séparés par "
+                                            "des tabulations au lieu de 6 ; ligne ignorée)")
+                                 .arg(QDir::toNativeSeparators(creditsPath(dir.path())))});
+        QVERIFY2(run.out.contains(QStringLiteral("Bilan : 1 photo écrite.")), qPrintable(run.out.join(u'\n')));
+    }
+
+    // Asked to stop, import ends between two photos: those written are whole, the others untouched,
+    // and the credits of those written are gone.
+    void stopsBetweenPhotos_data()
+    {
+        QTest::addColumn<qsizetype>("stopAfter"); // steps begun; negative: never asked
+        QTest::newRow("before the first") << qsizetype(0);
+        QTest::newRow("after the first") << qsizetype(1);
+        QTest::newRow("before the last") << qsizetype(2);
+        QTest::newRow("never") << qsizetype(-1);
+    }
+    void stopsBetweenPhotos()
+    {
+        QFETCH(qsizetype, stopAfter);
+        const WorkDir dir;
+        dir.writeCatalogue("LUX B Burg 1\nLUX B Burg 2\nLUX B Burg 3\n");
+        PhotoCredits credits;
+        for (const QByteArray name : {"Burg 1", "Burg 2", "Burg 3"}) {
+            dir.writePhoto(name, {400, 300});
+            credits.append(creditOf(name));
+            dir.writeFile(QStringLiteral("in/") + QString::fromUtf8(name) + QStringLiteral(".jpg"),
+                          encode(upright({1000, 750}), "jpeg"));
+        }
+        writeCreditsFile(creditsPath(QStringLiteral(".")), credits);
+        const QByteArray untouched = fileBytes(QStringLiteral("pics/Burg 3.jpg"));
+
+        ScriptedConsole console;
+        console.stopAfter = stopAfter;
+        ImportSettings settings;
+        settings.source = QStringLiteral("in");
+        settings.force = true;
+        const int code = importPhotos(settings, console);
+        const qsizetype written = stopAfter < 0 ? 3 : stopAfter;
+        QCOMPARE(console.steps.size(), written);
+        if (written > 0) {
+            QCOMPARE(console.steps.last().number, written);
+            QCOMPARE(console.steps.last().total, qsizetype(3));
+            QCOMPARE(console.steps.last().current, QStringLiteral("Burg %1").arg(written));
+        }
+        QStringList files;
+        for (qsizetype i = 1; i <= 3; ++i) {
+            const QString photo = QStringLiteral("pics/Burg %1.jpg").arg(i);
+            files.append(QStringLiteral("Burg %1.jpg").arg(i));
+            if (i <= written) {
+                files.append(QStringLiteral("Burg %1@2x.jpg").arg(i));
+                QVERIFY(looksUpright(loadPicture(photo, PhotoFrame).image));
+                QVERIFY(looksUpright(loadPhoto(photo, PhotoFrame, 2).image));
+            }
+        }
+        files.append(QStringLiteral("credits.tsv"));
+        files.sort();
+        QCOMPARE(filesUnder(QStringLiteral("pics")), files); // nothing half written beside them
+        if (written < 3)
+            QCOMPARE(fileBytes(QStringLiteral("pics/Burg 3.jpg")), untouched);
+        QByteArrayList left{"Burg 1", "Burg 2", "Burg 3"};
+        left.remove(0, written);
+        QCOMPARE(creditedNames(), left);
+        if (stopAfter < 0) {
+            QCOMPARE(code, ExitCode::Success);
+            QCOMPARE(console.err, QStringList());
+        } else {
+            QCOMPARE(code, ExitCode::Interrupted);
+            QCOMPARE(console.err, QStringList{QStringLiteral("Interrompu : les photos déjà écrites sont complètes.")});
+        }
+    }
+
+    // Ctrl+C or SIGTERM to the command stops it between two photos, as the window's "Annuler" does.
+    void interruptedCommand_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("Ctrl+C") << SIGINT;
+        QTest::newRow("SIGTERM") << SIGTERM;
+    }
+    void interruptedCommand()
+    {
+        QFETCH(int, signal);
+        const WorkDir dir;
+        dir.writeCatalogue("LUX B Burg 1\nLUX B Burg 2\n");
+        for (const QString &name : {QStringLiteral("Burg 1"), QStringLiteral("Burg 2")})
+            dir.writeFile(QStringLiteral("in/%1.jpg").arg(name), encode(upright({1000, 750}), "jpeg"));
+        SignallingOutput output(signal, "écrite : « pics/Burg 1.jpg »");
+        QString err;
+        QTextStream outStream(&output), errStream(&err);
+        TerminalConsole console(outStream, errStream, false);
+        const int code = runPhotosCommand(
+            {QStringLiteral("tourelix-photos"), QStringLiteral("import"), QStringLiteral("in")}, console);
+        QCOMPARE(code, ExitCode::Interrupted);
+        QCOMPARE(err, QStringLiteral("Interrompu : les photos déjà écrites sont complètes.\n"));
+        QCOMPARE(filesUnder(QStringLiteral("pics")),
+                 (QStringList{QStringLiteral("Burg 1.jpg"), QStringLiteral("Burg 1@2x.jpg")}));
+    }
+
+    // Read in the window, the report points to its buttons instead of to commands.
+    void hintsInWindow_data()
+    {
+        QTest::addColumn<bool>("window");
+        QTest::addColumn<QString>("present");
+        QTest::addColumn<QString>("check");
+        QTest::newRow("command") << false << "(--force pour la remplacer par « Vianden.png »)"
+                                 << "Vérifiez ensuite le dossier : tourelix-photos check '.'";
+        QTest::newRow("window") << true << "(retirez-la du dossier pour la remplacer par « Vianden.png »)"
+                                << "Vérifiez ensuite le dossier : bouton « Vérifier le dossier ».";
+    }
+    void hintsInWindow()
+    {
+        QFETCH(bool, window);
+        QFETCH(QString, present);
+        QFETCH(QString, check);
+        const WorkDir dir;
+        dir.writeCatalogue("LUX B Vianden\n");
+        dir.writePhoto("Vianden");
+        dir.writeFile(QStringLiteral("in/Vianden.png"), encode(upright({64, 48}), "png"));
+        ScriptedConsole console;
+        console.window = window;
+        ImportSettings settings;
+        settings.source = QStringLiteral("in");
+        QCOMPARE(importPhotos(settings, console), ExitCode::Success);
+        QCOMPARE(console.out.value(1), QStringLiteral("  déjà là : « pics/Vianden.jpg » ") + present);
+        QCOMPARE(console.out.constLast(), check);
+    }
+
     // A quiz folder inside the photos' folder: its own pics/ is not taken for photos to import, so
     // running the import twice finds no second photo for each castle.
     void picsInsideSource()
@@ -443,7 +715,7 @@ private slots:
     }
 
     // Remade from itself with --force, a photo that already suits the frame is left as it is; a large
-    // one, and a PNG under a JPEG's name, are made right.
+    // one, and a PNG under a JPEG's name, are made right, and still need their credits.
     void fromItsOwnPics()
     {
         const WorkDir dir;
@@ -451,6 +723,8 @@ private slots:
         dir.writePhoto("Vianden", {400, 300});
         dir.writePhoto("Beaufort", {1600, 1200});
         dir.writeFile(QStringLiteral("pics/Clervaux.jpg"), encode(upright({64, 48}), "png"));
+        writeCreditsFile(creditsPath(QStringLiteral(".")),
+                         {creditOf("Vianden"), creditOf("Beaufort"), creditOf("Clervaux")});
         const QByteArray vianden = fileBytes(QStringLiteral("pics/Vianden.jpg"));
         const CommandRun run =
             runCommand({QStringLiteral("import"), QStringLiteral("--force"), QStringLiteral("pics")});
@@ -460,6 +734,7 @@ private slots:
         QCOMPARE(loadPicture(QStringLiteral("pics/Beaufort.jpg"), PhotoFrame).fullSize, QSize(400, 300));
         QCOMPARE(loadPicture(QStringLiteral("pics/Clervaux.jpg"), PhotoFrame).fullSize, QSize(64, 48));
         QCOMPARE(QImageReader::imageFormat(QStringLiteral("pics/Clervaux.jpg")), QByteArray("jpeg"));
+        QCOMPARE(creditedNames(), (QByteArrayList{"Vianden", "Beaufort", "Clervaux"}));
     }
 
     // With --force, a source the quiz could not show whole (cut short in any format) writes nothing:

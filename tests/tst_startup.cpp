@@ -70,34 +70,62 @@ private slots:
     void commandLine_data()
     {
         QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<QString>("dataHome"); // under @TMP
-        QTest::addColumn<bool>("bundled");     // whether the program finds its bundled data
-        QTest::addColumn<int>("exitCode");     // -1: the window is made
-        QTest::addColumn<QString>("played");   // the working directory then, under @TMP ("." unchanged)
-        QTest::addColumn<QString>("error");    // a part of what is said on the standard error
+        QTest::addColumn<QString>("dataHome");     // under @TMP
+        QTest::addColumn<bool>("bundled");         // whether the program finds its bundled data
+        QTest::addColumn<int>("exitCode");         // -1: the window is made
+        QTest::addColumn<QString>("played");       // the working directory then, under @TMP ("." unchanged)
+        QTest::addColumn<QString>("error");        // a part of what is said on the standard error
+        QTest::addColumn<QStringList>("services"); // the Wikidata and Commons addresses; none: the defaults
 
         QTest::newRow("no argument") << QStringList{} << "home" << true << -1 << "."
-                                     << "";
+                                     << "" << QStringList{};
         QTest::newRow("folder") << QStringList{"@TMP/quiz"} << "home" << true << -1 << "quiz"
-                                << "";
+                                << "" << QStringList{};
         QTest::newRow("missing folder") << QStringList{"@TMP/nowhere"} << "home" << true << 1 << "."
-                                        << "tourelix : dossier à jouer « @TMP/nowhere » : il n'existe pas.";
+                                        << "tourelix : dossier à jouer « @TMP/nowhere » : il n'existe pas."
+                                        << QStringList{};
         QTest::newRow("file for a folder") << QStringList{"@TMP/file"} << "home" << true << 1 << "."
-                                           << "« @TMP/file » : ce n'est pas un dossier.";
+                                           << "« @TMP/file » : ce n'est pas un dossier." << QStringList{};
         QTest::newRow("two folders") << QStringList{"@TMP/quiz", "@TMP/quiz"} << "home" << true << 2 << "."
-                                     << "un seul dossier à jouer";
+                                     << "un seul dossier à jouer" << QStringList{};
         QTest::newRow("folder and player's folder")
             << QStringList{"--player-folder", "@TMP/quiz"} << "home" << true << 2 << "."
-            << "un seul dossier à jouer";
+            << "un seul dossier à jouer" << QStringList{};
         QTest::newRow("unknown option") << QStringList{"--joueur"} << "home" << true << 2 << "."
-                                        << "tourelix : ";
+                                        << "tourelix : " << QStringList{};
         QTest::newRow("player's folder") << QStringList{"--player-folder"} << "home" << true << -1 << "home/tourelix"
-                                         << "";
+                                         << "" << QStringList{};
         QTest::newRow("player's folder under a file")
             << QStringList{"--player-folder"} << "file" << true << 1 << "."
-            << "Le dossier du joueur « @TMP/file/tourelix » n'a pas pu être fait : le dossier ne peut pas être créé.";
+            << "Le dossier du joueur « @TMP/file/tourelix » n'a pas pu être fait : le dossier ne peut pas être créé."
+            << QStringList{};
         QTest::newRow("no bundled data") << QStringList{"--player-folder"} << "home" << false << 1 << "."
-                                         << "« @TMP/home/tourelix » n'a pas pu être fait : les données fournies";
+                                         << "« @TMP/home/tourelix » n'a pas pu être fait : les données fournies"
+                                         << QStringList{};
+        const QString wikidata = QStringLiteral("http://127.0.0.1:8080/w/api.php");
+        const QString commons = QStringLiteral("https://commons.example/w/api.php?x=1");
+        QTest::newRow("service addresses")
+            << QStringList{"--wikidata-api", wikidata, "--commons-api=" + commons} << "home" << true << -1 << "."
+            << "" << QStringList{wikidata, commons};
+        QTest::newRow("service address with a folder")
+            << QStringList{"@TMP/quiz", "--commons-api", commons} << "home" << true << -1 << "quiz"
+            << "" << QStringList{QString::fromLatin1(Wikimedia::WikidataApi), commons};
+        QTest::newRow("service address with the player's folder")
+            << QStringList{"--wikidata-api", wikidata, "--player-folder"} << "home" << true << -1 << "home/tourelix"
+            << "" << QStringList{wikidata, QString::fromLatin1(Wikimedia::CommonsApi)};
+        QTest::newRow("ftp address") << QStringList{"--wikidata-api", "ftp://example.org/w/api.php", "@TMP/quiz"}
+                                     << "home" << true << 2 << "."
+                                     << "tourelix : « ftp://example.org/w/api.php » n'est pas une adresse http ou "
+                                        "https.\n\nUtilisation : tourelix"
+                                     << QStringList{};
+        QTest::newRow("bare word") << QStringList{"--commons-api", "commons"} << "home" << true << 2 << "."
+                                   << "tourelix : « commons » n'est pas une adresse http ou https." << QStringList{};
+        QTest::newRow("address without a host")
+            << QStringList{"--commons-api", "https:///w/api.php"} << "home" << true << 2 << "."
+            << "« https:///w/api.php » n'est pas une adresse http ou https." << QStringList{};
+        QTest::newRow("address missing") << QStringList{"--player-folder", "--wikidata-api"} << "home" << true << 2
+                                         << "."
+                                         << "tourelix : " << QStringList{};
     }
     void commandLine()
     {
@@ -107,6 +135,7 @@ private slots:
         QFETCH(int, exitCode);
         QFETCH(QString, played);
         QFETCH(QString, error);
+        QFETCH(QStringList, services);
         QTemporaryDir tmp;
         QVERIFY(tmp.isValid());
         const QString root = QDir(tmp.path()).canonicalPath();
@@ -127,6 +156,12 @@ private slots:
         QVERIFY2(outcome.error.contains(error), qPrintable(outcome.error));
         QCOMPARE(outcome.error.isEmpty(), error.isEmpty());
         QVERIFY(outcome.output.isEmpty());
+        if (exitCode == -1) {
+            const QStringList defaults{QString::fromLatin1(Wikimedia::WikidataApi),
+                                       QString::fromLatin1(Wikimedia::CommonsApi)};
+            QCOMPARE((QStringList{outcome.wikidataApi.toString(), outcome.commonsApi.toString()}),
+                     services.isEmpty() ? defaults : services);
+        }
     }
 
     // First use copies the bundled catalogue and both sizes of every demo photo, still known as demo
@@ -220,6 +255,7 @@ private slots:
         if (arguments == QStringList{QStringLiteral("--help")}) {
             for (const QString &line : {QStringLiteral("Options :"), QStringLiteral("Affiche cette aide."),
                                         QStringLiteral("Affiche la version."), QStringLiteral("--player-folder"),
+                                        QStringLiteral("--wikidata-api <URL>"), QStringLiteral("--commons-api <URL>"),
                                         QStringLiteral("Arguments :")})
                 QVERIFY2(out.contains(line), qPrintable(out));
         }
