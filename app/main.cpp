@@ -10,6 +10,7 @@
 
 int main(int argc, char *argv[])
 {
+    PhotoServices services;
     {
         // The help, the version and the folder to play need no display.
         const QCoreApplication probe(argc, argv);
@@ -20,6 +21,7 @@ int main(int argc, char *argv[])
         std::fputs(start.error.toUtf8().constData(), stderr);
         if (start.exitCode >= 0)
             return start.exitCode;
+        services = {start.wikidataApi, start.commonsApi};
     }
     if (const QString problem = missingDisplay(); !problem.isEmpty()) {
         std::fprintf(stderr, "tourelix: %s\n", qPrintable(problem));
@@ -31,6 +33,7 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral(TOURELIX_APP_ID));
     QApplication::setWindowIcon(applicationIcon(QStringLiteral(TOURELIX_APP_ID)));
     TfTourelix fTourelix;
+    fTourelix.setPhotoServices(services);
     Lcl::runGuarded([&fTourelix] { fTourelix.FormCreate(); });
     fTourelix.show();
     return app.exec();
