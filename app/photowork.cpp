@@ -1,8 +1,8 @@
 #include "photowork.h"
 
 #include "lcl/error.h"
-#include "photos/command.h"
 #include "photos/console.h"
+#include "photos/exitcode.h"
 
 #include <QThread>
 

@@ -1,7 +1,8 @@
 #include "startfolder.h"
 
 #include "lcl/error.h"
-#include "photos/options.h"
+#include "lcl/translations.h"
+#include "photos/wikimedia.h"
 #include "playerfolder.h"
 
 #include <QCommandLineParser>
@@ -41,14 +42,14 @@ StartOutcome prepareStart(const QStringList &arguments, const QString &programFo
     const auto usageError = [&](const QString &message) {
         outcome.exitCode = 2;
         outcome.error = command + QStringLiteral(" : ") + message + QStringLiteral("\n\n") +
-                        frenchHelpText(parser, command) + u'\n';
+                        Lcl::frenchHelpText(parser, command) + u'\n';
         return outcome;
     };
     if (!parser.parse(arguments))
         return usageError(parser.errorText());
     if (parser.isSet(help)) {
         outcome.exitCode = 0;
-        outcome.output = frenchHelpText(parser, command) + u'\n';
+        outcome.output = Lcl::frenchHelpText(parser, command) + u'\n';
         return outcome;
     }
     if (parser.isSet(version)) {
@@ -64,9 +65,9 @@ StartOutcome prepareStart(const QStringList &arguments, const QString &programFo
          {std::pair{&wikidata, &outcome.wikidataApi}, std::pair{&commons, &outcome.commonsApi}}) {
         if (!parser.isSet(*option))
             continue;
-        *url = serviceAddress(parser.value(*option));
+        *url = Wikimedia::serviceAddress(parser.value(*option));
         if (!url->isValid())
-            return usageError(serviceAddressError(parser.value(*option)));
+            return usageError(Wikimedia::serviceAddressError(parser.value(*option)));
     }
 
     QString folder;

@@ -4,6 +4,7 @@
 // castle.
 #include "benchsupport.h"
 
+#include "command/terminalconsole.h"
 #include "photos/console.h"
 #include "photos/fetch.h"
 #include "tests/fakewikimedia.h"

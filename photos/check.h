@@ -102,5 +102,3 @@ QString shownPath(const QString &folder, const QString &relative);
 
 // Writes the report on `folder`, only its problems when `quiet`; returns the exit code.
 int checkFolder(const QString &folder, bool quiet, Console &console);
-
-int runCheck(const QStringList &arguments, Console &console);

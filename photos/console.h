@@ -2,7 +2,6 @@
 
 #include <QElapsedTimer>
 #include <QString>
-#include <QTextStream>
 
 // One step of a long run: step `number` of `total` begins, working on `current`.
 struct ProgressStep
@@ -33,32 +32,6 @@ public:
     virtual bool stopRequested() const { return false; }
     // Whether the report is read in the window, where it points to its buttons instead of to commands.
     virtual bool inWindow() const { return false; }
-};
-
-// The command's front end: the report on one stream, the errors on another. On a terminal the progress
-// is a bar rewritten in place; elsewhere each step that asks for it is a plain line. Ctrl+C and SIGTERM
-// ask to stop while an InterruptWatcher lives.
-class TerminalConsole final : public Console
-{
-public:
-    TerminalConsole(QTextStream &out, QTextStream &err, bool terminal) : m_out(out), m_err(err), m_terminal(terminal) {}
-
-    void line(const QString &text) override;
-    void error(const QString &text) override;
-    void progress(const ProgressStep &step) override;
-    void redrawProgress() override;
-    bool stopRequested() const override;
-
-private:
-    // Rewrites the progress line in place; line() and error() clear it first.
-    void progressLine(const QString &text);
-    void clearProgress();
-
-    QTextStream &m_out;
-    QTextStream &m_err;
-    bool m_terminal;
-    qsizetype m_progressWidth = 0;
-    QString m_bar; // as last drawn
 };
 
 // Progress through a long run, timed so that each step tells the time left.

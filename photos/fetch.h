@@ -22,9 +22,6 @@ struct FetchSettings
     int batch = Wikimedia::MaxBatch; // ids or titles asked in one call (1 asks one by one)
 };
 
-// "tourelix-photos fetch [options] [DOSSIER]": `arguments` starts with "tourelix-photos fetch".
-int runFetch(const QStringList &arguments, Console &console);
-
 // Fills the folder's pics/ with freely licensed photos and their credits; returns the exit code.
 int fetchPhotos(const FetchSettings &settings, Console &console);
 

@@ -90,5 +90,3 @@ struct ImportSettings
 
 // Makes the folder's pics/ from the photos of `settings.source`, whatever their names; returns the exit code.
 int importPhotos(const ImportSettings &settings, Console &console);
-
-int runImport(const QStringList &arguments, Console &console);

@@ -1,8 +1,9 @@
 #include "fixture.h"
 
 #include "app/tourelix.h"
+#include "command/command.h"
+#include "command/terminalconsole.h"
 #include "lcl/controls.h"
-#include "photos/command.h"
 #include "photos/console.h"
 #include "picture/imageview.h"
 

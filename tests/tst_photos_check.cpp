@@ -2,10 +2,10 @@
 // it, the report on a folder, the command on real folders, and what the window says of a short list.
 #include "app/tourelix.h"
 #include "catalogue/readcastles.h"
+#include "command/command.h"
 #include "fixture.h"
 #include "lcl/error.h"
 #include "photos/check.h"
-#include "photos/command.h"
 #include "photos/names.h"
 #include "picture/fit.h"
 #include "picture/imageview.h"

@@ -1,9 +1,10 @@
 // tourelix-photos import: matching photos to names, reading photos of any size upright and fitted,
 // writing them safely, the command on real folders, and a quiz played on what it made.
 #include "app/tourelix.h"
+#include "command/command.h"
+#include "command/terminalconsole.h"
 #include "fixture.h"
 #include "lcl/error.h"
-#include "photos/command.h"
 #include "photos/console.h"
 #include "photos/credits.h"
 #include "photos/importer.h"

@@ -1,9 +1,7 @@
 #include "command.h"
 
-#include "check.h"
-#include "console.h"
-#include "fetch.h"
-#include "importer.h"
+#include "subcommands.h"
+#include "terminalconsole.h"
 
 #include <QCoreApplication>
 #include <QList>

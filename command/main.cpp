@@ -1,6 +1,6 @@
+#include "command/command.h"
+#include "command/terminalconsole.h"
 #include "lcl/translations.h"
-#include "photos/command.h"
-#include "photos/console.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

@@ -1,4 +1,4 @@
-#include "fetchinterrupt.h"
+#include "interrupt.h"
 
 #include <QSocketNotifier>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "photos/exitcode.h"
+
 #include <QStringList>
 
 class Console;
@@ -12,15 +14,6 @@ struct Subcommand
     const char *summary; // one line for the command's help
     int (*run)(const QStringList &arguments, Console &console);
 };
-
-// Exit codes shared by every subcommand.
-namespace ExitCode {
-inline constexpr int Success = 0;
-inline constexpr int Failure = 1; // the work could not be done, or found problems
-inline constexpr int Usage = 2;   // the command line is wrong
-// Stopped by Ctrl+C or SIGTERM, as shells report it.
-inline constexpr int Interrupted = 130;
-} // namespace ExitCode
 
 // Runs "tourelix-photos [--help | --version | <subcommand> ...]"; `arguments` holds the program name first.
 int runPhotosCommand(const QStringList &arguments, Console &console);

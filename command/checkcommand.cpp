@@ -1,0 +1,31 @@
+#include "subcommands.h"
+
+#include "options.h"
+#include "photos/check.h"
+#include "photos/console.h"
+#include "photos/exitcode.h"
+
+#include <QCommandLineParser>
+
+int runCheck(const QStringList &arguments, Console &console)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Lit le dossier comme le quiz le lira (castles.txt et pics/) et dit ce qui n'ira pas, avec la "
+                       "correction.\nCode de sortie 0 quand le dossier se joue sans boîte d'erreur, 1 sinon."));
+    parser.addPositionalArgument(QStringLiteral("DOSSIER"),
+                                 QStringLiteral("le dossier du quiz, qui tient castles.txt et pics/ (par défaut, le "
+                                                "dossier courant)"),
+                                 QStringLiteral("[DOSSIER]"));
+    const QCommandLineOption quiet({QStringLiteral("q"), QStringLiteral("quiet")},
+                                   QStringLiteral("N'écrit que les problèmes."));
+    parser.addOption(quiet);
+    if (const int code = parseSubcommand(parser, arguments, console); code >= 0)
+        return code;
+    const QStringList operands = parser.positionalArguments();
+    if (operands.size() > 1) {
+        console.error(QStringLiteral("%1 : un seul dossier à la fois.").arg(arguments.value(0)));
+        return ExitCode::Usage;
+    }
+    return checkFolder(operands.value(0, QStringLiteral(".")), parser.isSet(quiet), console);
+}

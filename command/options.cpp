@@ -1,0 +1,24 @@
+#include "options.h"
+
+#include "lcl/translations.h"
+#include "photos/console.h"
+#include "photos/exitcode.h"
+
+#include <QCommandLineParser>
+
+int parseSubcommand(QCommandLineParser &parser, const QStringList &arguments, Console &console)
+{
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Affiche cette aide."));
+    parser.addOption(help);
+    const QString command = arguments.value(0);
+    if (!parser.parse(arguments)) {
+        console.error(command + QStringLiteral(" : ") + parser.errorText() + QStringLiteral("\n\n") +
+                      Lcl::frenchHelpText(parser, command));
+        return ExitCode::Usage;
+    }
+    if (parser.isSet(help)) {
+        console.line(Lcl::frenchHelpText(parser, command));
+        return ExitCode::Success;
+    }
+    return -1;
+}
