@@ -59,8 +59,6 @@ TfPhotos::TfPhotos(const QString &folder, const PhotoServices &services, QWidget
     sgCastles->setSelectionBehavior(QAbstractItemView::SelectRows);
     sgCastles->verticalHeader()->hide();
     sgCastles->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-    for (int column = 0; column < 4; ++column)
-        sgCastles->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     sgCastles->horizontalHeader()->setStretchLastSection(true);
 
     meReport = new QPlainTextEdit(this);
@@ -135,6 +133,11 @@ void TfPhotos::refresh()
     QString summary = folderSummary(state);
     for (const QString &problem : state.creditProblems)
         summary += u'\n' + problem;
+    // A folder played from where the program is installed: say so before a run fails on every photo.
+    const QFileInfo pics(QDir(m_folder).filePath(QStringLiteral("pics")));
+    if (!(pics.exists() ? pics : QFileInfo(m_folder)).isWritable())
+        summary += QStringLiteral("\nCe dossier est en lecture seule : aucune photo ne peut y être écrite. Le lanceur "
+                                  "de Tourelix joue votre propre dossier (tourelix --player-folder).");
     stSummary->setText(summary);
     fillTable(state);
 }
@@ -149,6 +152,10 @@ void TfPhotos::fillTable(const FolderState &state)
         for (int column = 0; column < cells.size(); ++column)
             sgCastles->setItem(int(row), column, new QTableWidgetItem(cells[column]));
     }
+    // Once, after the rows: fitted as each cell arrives, the columns would be measured over every row each
+    // time. The last column takes what is left.
+    for (int column = 0; column + 1 < sgCastles->columnCount(); ++column)
+        sgCastles->resizeColumnToContents(column);
 }
 
 void TfPhotos::btFetchClick()

@@ -19,6 +19,8 @@
 #include <QImageReader>
 #include <QSet>
 
+#include <optional>
+
 #include <algorithm>
 #include <array>
 
@@ -532,7 +534,7 @@ CatalogueFacts readCatalogueFacts(const QString &path, const QString &shownPath)
     return facts;
 }
 
-FolderFacts gatherFacts(const QString &folder)
+FolderFacts gatherFacts(const QString &folder, const PhotoWatch &beforePhoto)
 {
     FolderFacts facts;
     facts.folder = folder;
@@ -562,13 +564,21 @@ FolderFacts gatherFacts(const QString &folder)
         facts.blankPhotoLoads = photo.error.isEmpty();
     }
 
+    QList<QByteArray> names;
     QSet<QByteArray> named;
     for (const CatalogueLine &line : facts.catalogue.lines) {
         if (line.castle.Name.isEmpty() || !inPlay(line) || named.contains(line.castle.Name))
             continue;
         named.insert(line.castle.Name);
+        names.append(line.castle.Name);
+    }
+    for (const QByteArray &name : std::as_const(names)) {
+        if (beforePhoto && !beforePhoto(name, names.size())) {
+            facts.stopped = true;
+            return facts;
+        }
         PhotoFacts photo;
-        photo.name = line.castle.Name;
+        photo.name = name;
         const QString path = photoPath(folder, photo.name);
         photo.file = photoUnderPics(folder, photo.name);
         photo.exists = Lcl::fileExists(path);
@@ -666,7 +676,21 @@ int checkFolder(const QString &folder, bool quiet, Console &console)
         console.error(QStringLiteral("tourelix-photos check : le dossier %1 n'existe pas.").arg(quoted(folder)));
         return ExitCode::Failure;
     }
-    const QList<ReportSection> report = buildReport(gatherFacts(folder));
+    // Each photo is decoded: a step of its own, and a chance to stop.
+    std::optional<Progress> progress;
+    const FolderFacts facts = gatherFacts(folder, [&console, &progress](const QByteArray &name, qsizetype total) {
+        if (console.stopRequested())
+            return false;
+        if (!progress)
+            progress.emplace(console, total, false);
+        progress->step(QString::fromUtf8(name));
+        return true;
+    });
+    if (facts.stopped) {
+        console.error(QStringLiteral("Interrompu : vérification abandonnée."));
+        return ExitCode::Interrupted;
+    }
+    const QList<ReportSection> report = buildReport(facts);
     for (const QString &line : formatReport(report, quiet))
         console.line(line);
     return hasErrors(report) ? ExitCode::Failure : ExitCode::Success;

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 
 class Console;
 
@@ -81,12 +82,16 @@ struct FolderFacts
     QList<PhotoFacts> photos;     // one per name the program can ask for, in catalogue order
     QStringList files;            // every file under pics/, relative to it, sorted
     bool blankPhotoLoads = false; // "pics/.jpg" loads, so nameless entries show it instead of failing
+    bool stopped = false;         // the watch stopped the reading: the photos are not all there
 };
+
+// Told before each photo is read, with the number of photos to read; returns false to stop.
+using PhotoWatch = std::function<bool(const QByteArray &name, qsizetype total)>;
 
 // Reads the catalogue at `path` through the program's reader.
 CatalogueFacts readCatalogueFacts(const QString &path, const QString &shownPath);
 // Reads a folder: its catalogue, then every photo through the program's loader.
-FolderFacts gatherFacts(const QString &folder);
+FolderFacts gatherFacts(const QString &folder, const PhotoWatch &beforePhoto = {});
 
 // The report on a folder: the catalogue, then the photos, grouped by kind of problem.
 QList<ReportSection> buildReport(const FolderFacts &facts);

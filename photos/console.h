@@ -42,6 +42,8 @@ public:
 
     // Step `done + 1` begins, working on `current`.
     void step(const QString &current);
+    // Step `done + 1` needs no work: counted, not shown.
+    void skip() { ++m_done; }
     // Draws the progress again after a line written over it.
     void redraw();
     qsizetype done() const { return m_done; }

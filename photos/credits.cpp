@@ -287,7 +287,9 @@ void forgetCredits(const QString &folder, const QSet<QByteArray> &names)
     if (removed == 0)
         return;
     if (!problems.isEmpty())
-        throw Error(fileErrorMessage(QStringLiteral("Crédits des photos remplacées laissés dans"), path,
-                                     QStringLiteral("des lignes y sont illisibles (%1)").arg(problems.first())));
+        // Each problem names the file already.
+        throw Error(QStringLiteral("Crédits des photos remplacées laissés en place, le fichier ayant des lignes "
+                                   "illisibles : %1")
+                        .arg(problems.first()));
     writeCreditsFile(path, credits);
 }

@@ -262,7 +262,8 @@ int Fetcher::run()
             m_client.interrupt();
     });
     stopPoll.start(50);
-    Progress progress(m_console, m_jobs.size());
+    // Two steps a castle, its search and its photo, so that the bar names the castle under way in both.
+    Progress progress(m_console, 2 * m_jobs.size());
     m_progress = &progress;
     const auto forget = qScopeGuard([this] { m_progress = nullptr; });
     try {
@@ -275,8 +276,13 @@ int Fetcher::run()
             searchBatch(progress);
             readItems();
             readFiles();
-            for (qsizetype i = m_batchBegin; i < m_batchEnd; ++i)
+            for (qsizetype i = m_batchBegin; i < m_batchEnd; ++i) {
+                if (m_jobs[i].result)
+                    progress.skip(); // no photo to fetch
+                else
+                    progress.step(shownCastle(m_jobs[i].name));
                 fetchPhoto(m_jobs[i]);
+            }
         }
         retryThrottled();
     } catch (const RequestFailed &e) {

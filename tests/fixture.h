@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lcl/dialogs.h"
+#include "photos/console.h"
 
 #include <QAction>
 #include <QAnyStringView>
@@ -133,6 +134,23 @@ struct CommandRun
     QStringList out, err;
 };
 CommandRun runCommand(const QStringList &arguments);
+
+// A front end as the window is one: it keeps what it is told, asks to stop once `stopAfter` steps have
+// begun (never when negative), and may say that the report is read in the window.
+class ScriptedConsole final : public Console
+{
+public:
+    QStringList out, err;
+    QList<ProgressStep> steps;
+    qsizetype stopAfter = -1;
+    bool window = false;
+
+    void line(const QString &text) override { out += text.split(u'\n'); }
+    void error(const QString &text) override { err += text.split(u'\n'); }
+    void progress(const ProgressStep &step) override { steps.append(step); }
+    bool stopRequested() const override { return stopAfter >= 0 && steps.size() >= stopAfter; }
+    bool inWindow() const override { return window; }
+};
 
 struct RigOptions
 {

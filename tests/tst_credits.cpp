@@ -249,8 +249,9 @@ private slots:
         QTest::newRow("no file") << QByteArray() << QByteArrayList{"B"} << false << QByteArrayList{} << QString();
         QTest::newRow("lines it could not read")
             << bad << QByteArrayList{"Château de Vianden"} << false << QByteArrayList{}
-            << QStringLiteral("Crédits des photos remplacées laissés dans « @FILE » : des lignes y sont illisibles "
-                              "(Fichier des crédits « @FILE » : ligne 3 : 1 champs séparés par des tabulations");
+            << QStringLiteral("Crédits des photos remplacées laissés en place, le fichier ayant des lignes "
+                              "illisibles : Fichier des crédits « @FILE » : ligne 3 : 1 champs séparés par des "
+                              "tabulations");
     }
     void forget()
     {

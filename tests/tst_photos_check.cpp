@@ -719,6 +719,43 @@ private slots:
         QCOMPARE(clean.out, QStringList{});
     }
 
+    // Each photo read is a step of the progress; a request to stop ends the check between two photos,
+    // with no report, since one on part of the photos would mislead.
+    void stopsBetweenPhotos_data()
+    {
+        QTest::addColumn<qsizetype>("stopAfter"); // steps begun; negative for never
+        QTest::newRow("before the first photo") << qsizetype(0);
+        QTest::newRow("after two") << qsizetype(2);
+        QTest::newRow("never") << qsizetype(-1);
+    }
+    void stopsBetweenPhotos()
+    {
+        QFETCH(qsizetype, stopAfter);
+        const WorkDir dir;
+        const QList<QByteArray> lines = completeLines();
+        dir.writeLines(lines);
+        dir.writePhotos(lines);
+        ScriptedConsole console;
+        console.stopAfter = stopAfter;
+        const int code = checkFolder(dir.path(), false, console);
+        if (stopAfter >= 0) {
+            QCOMPARE(code, ExitCode::Interrupted);
+            QCOMPARE(console.err, QStringList{QStringLiteral("Interrompu : vérification abandonnée.")});
+            QCOMPARE(console.out, QStringList{});
+            QCOMPARE(console.steps.size(), stopAfter);
+        } else {
+            QCOMPARE(code, ExitCode::Success);
+            QVERIFY(console.out.last().startsWith(QStringLiteral("Bilan : 0 erreur")));
+            QCOMPARE(console.steps.size(), 163);
+        }
+        for (qsizetype i = 0; i < console.steps.size(); ++i) {
+            QCOMPARE(console.steps[i].number, i + 1);
+            QCOMPARE(console.steps[i].total, qsizetype(163));
+        }
+        if (!console.steps.isEmpty())
+            QCOMPARE(console.steps.first().current, QString::fromUtf8(lines.first().mid(6)));
+    }
+
     // The working directory is the default folder, and the report's paths are then relative to it.
     void currentFolder()
     {

@@ -1093,7 +1093,7 @@ private slots:
         settings.wikidataApi = server.wikidataApi();
         settings.commonsApi = server.commonsApi();
         QCOMPARE(fetchPhotos(settings, console), ExitCode::Success);
-        const QString bar = QStringLiteral("\r[                    ] 1/1 Château de Vianden");
+        const QString bar = QStringLiteral("\r[                    ] 1/2 Château de Vianden");
         QVERIFY2(out.contains(QStringLiteral("Wikidata est surchargé, nouvel essai dans 1 s\n") + bar),
                  qPrintable(QString(out).replace(u'\r', u'|')));
     }

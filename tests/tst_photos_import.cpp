@@ -67,23 +67,6 @@ bool looksUpright(const QImage &image)
            near(colourAt(image, 0.02, 0.5), Qt::green) && near(colourAt(image, 0.98, 0.2), Qt::red);
 }
 
-// A front end as the window is one: it keeps what it is told, asks to stop once `stopAfter` steps have
-// begun (never when negative), and may say that the report is read in the window.
-class ScriptedConsole final : public Console
-{
-public:
-    QStringList out, err;
-    QList<ProgressStep> steps;
-    qsizetype stopAfter = -1;
-    bool window = false;
-
-    void line(const QString &text) override { out += text.split(u'\n'); }
-    void error(const QString &text) override { err += text.split(u'\n'); }
-    void progress(const ProgressStep &step) override { steps.append(step); }
-    bool stopRequested() const override { return stopAfter >= 0 && steps.size() >= stopAfter; }
-    bool inWindow() const override { return window; }
-};
-
 // The command's output, where Ctrl+C (`signal`) comes the first time a line holding `trigger` shows.
 class SignallingOutput final : public QIODevice
 {
@@ -573,9 +556,9 @@ private slots:
         QVERIFY(looksUpright(loadPicture(QStringLiteral("pics/Vianden.jpg"), PhotoFrame).image));
         QCOMPARE(fileBytes(QStringLiteral("pics/credits.tsv")), credits);
         QCOMPARE(run.err,
-                 QStringList{QStringLiteral("Crédits des photos remplacées laissés dans « %1 » : des lignes y sont "
-                                            "illisibles (Fichier des crédits « %1 » : ligne 3 : 1 champs séparés par "
-                                            "des tabulations au lieu de 6 ; ligne ignorée)")
+                 QStringList{QStringLiteral("Crédits des photos remplacées laissés en place, le fichier ayant des "
+                                            "lignes illisibles : Fichier des crédits « %1 » : ligne 3 : 1 champs "
+                                            "séparés par des tabulations au lieu de 6 ; ligne ignorée")
                                  .arg(QDir::toNativeSeparators(creditsPath(dir.path())))});
         QVERIFY2(run.out.contains(QStringLiteral("Bilan : 1 photo écrite.")), qPrintable(run.out.join(u'\n')));
     }

@@ -297,7 +297,8 @@ private slots:
         QVERIFY(window.dialog->isWorking());
         QVERIFY(window.dialog->pbPhotos->isVisible());
         QVERIFY(!window.dialog->btFetch->isEnabled());
-        QVERIFY2(text(*window.dialog, "stCurrent").contains(QStringLiteral("/163 ")),
+        // The castle named is the one whose photo is awaited.
+        QVERIFY2(text(*window.dialog, "stCurrent").endsWith(QStringLiteral("/326 Château de Larochette")),
                  qPrintable(text(*window.dialog, "stCurrent")));
 
         QTest::mouseClick(window.dialog->btCancel, Qt::LeftButton);

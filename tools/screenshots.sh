@@ -6,5 +6,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 TOURELIX_TARGETS="tst_photosdialog" "$root/tools/setup.sh"
 cd "$root/build"
-TOURELIX_SCREENSHOT="$root/docs/photos-dialog.png" QT_QPA_PLATFORM=offscreen tests/tst_photosdialog fullCatalogue
+# On a desktop-sized screen: the offscreen platform's own is 800 × 600, which the dialog shrinks to fit.
+TOURELIX_SCREENSHOT="$root/docs/photos-dialog.png" QT_QPA_PLATFORM="offscreen:configfile=$root/tools/screenshots.json" \
+    tests/tst_photosdialog fullCatalogue
 echo "$root/docs/photos-dialog.png"
