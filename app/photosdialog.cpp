@@ -102,6 +102,10 @@ TfPhotos::TfPhotos(const QString &folder, const PhotoServices &services, QWidget
     layout->addLayout(progressRow);
     layout->addLayout(buttons);
 
+    // Names come from the catalogue and the file system: shown as they are, never as markup.
+    for (QLabel *label : {stFolder, stSummary, stCurrent, stTimeLeft})
+        label->setTextFormat(Qt::PlainText);
+
     connect(m_work, &PhotoWork::line, meReport, &QPlainTextEdit::appendPlainText);
     connect(m_work, &PhotoWork::error, meReport, &QPlainTextEdit::appendPlainText);
     connect(m_work, &PhotoWork::progressed, this, &TfPhotos::progressed);

@@ -101,13 +101,19 @@ QByteArray readRegularFile(const QString &path, qint64 maxBytes, QString *reason
         *reason = systemErrorReason(EBADF);
         return {};
     }
-    QByteArray bytes = file.read(maxBytes);
-    if (file.error() != QFileDevice::NoError) {
-        *reason = systemErrorReason(EIO);
-        return {};
+    // In chunks: read(maxBytes) would allocate the whole bound for a file of a few bytes.
+    QByteArray bytes("");
+    bytes.reserve(qMin(maxBytes, file.size()));
+    while (bytes.size() < maxBytes) {
+        const QByteArray chunk = file.read(qMin<qint64>(maxBytes - bytes.size(), 1 << 16));
+        if (file.error() != QFileDevice::NoError) {
+            *reason = systemErrorReason(EIO);
+            return {};
+        }
+        if (chunk.isEmpty())
+            break;
+        bytes += chunk;
     }
-    if (bytes.isNull())
-        bytes = QByteArray(""); // an empty file is read, not failed
     return bytes;
 }
 

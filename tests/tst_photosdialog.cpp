@@ -162,6 +162,7 @@ private slots:
     {
         const PlayerFolder player;
         FakeWikimedia server;
+        server.answerDelayMs = 0; // one request at a time: no overlap to show
         Window window(servicesOf(server));
         const QList<QAction *> items = find<QMenu>(window.form.get(), "mFile")->actions();
         const qsizetype review = items.indexOf(window.form->mFileReview);
@@ -183,6 +184,7 @@ private slots:
     {
         const PlayerFolder player;
         FakeWikimedia server;
+        server.answerDelayMs = 0; // one request at a time: no overlap to show
         addCastle(server, Vianden, QStringLiteral("Q1"));
         addCastle(server, Clervaux, QStringLiteral("Q2"), QStringLiteral("CC BY-NC 4.0"));
         addCastle(server, Beaufort, QStringLiteral("Q3"));
@@ -238,7 +240,7 @@ private slots:
     {
         const PlayerFolder player;
         FakeWikimedia server;
-        server.answerDelayMs = 0;
+        server.answerDelayMs = 0; // one request at a time: no overlap to show
         TCastles lu, bnl, f1, f2, all;
         readCastlesFile(QStringLiteral("castles.txt"), lu, bnl, f1, f2, all);
         QList<std::pair<QString, QString>> castles;
@@ -275,6 +277,7 @@ private slots:
     {
         const PlayerFolder player;
         FakeWikimedia server;
+        server.answerDelayMs = 0; // one request at a time: no overlap to show
         addCastle(server, Vianden, QStringLiteral("Q1"));
         addCastle(server, Larochette, QStringLiteral("Q5"));
         server.addFault(QStringLiteral("thumb"), FakeWikimedia::Fault::Stall, 1, QStringLiteral("Photo_Q5.jpg"));
@@ -330,6 +333,7 @@ private slots:
         QFETCH(bool, wholeWindow);
         const PlayerFolder player;
         FakeWikimedia server;
+        server.answerDelayMs = 0; // one request at a time: no overlap to show
         addCastle(server, Vianden, QStringLiteral("Q1"));
         server.addFault(QStringLiteral("thumb"), FakeWikimedia::Fault::Stall, 1);
         bool pending = false;
