@@ -10,7 +10,7 @@
 
 int main(int argc, char *argv[])
 {
-    PhotoServices services;
+    Wikimedia::Services services;
     {
         // The help, the version and the folder to play need no display.
         const QCoreApplication probe(argc, argv);
@@ -21,7 +21,7 @@ int main(int argc, char *argv[])
         std::fputs(start.error.toUtf8().constData(), stderr);
         if (start.exitCode >= 0)
             return start.exitCode;
-        services = {start.wikidataApi, start.commonsApi};
+        services = start.services;
     }
     if (const QString problem = missingDisplay(); !problem.isEmpty()) {
         std::fprintf(stderr, "tourelix: %s\n", qPrintable(problem));

@@ -33,7 +33,7 @@ QString spoken(QString caption)
 
 } // namespace
 
-TfPhotos::TfPhotos(const QString &folder, const PhotoServices &services, QWidget *parent)
+TfPhotos::TfPhotos(const QString &folder, const Wikimedia::Services &services, QWidget *parent)
     : QDialog(parent), m_folder(QDir(folder).absolutePath()), m_services(services), m_work(new PhotoWork(this))
 {
     setObjectName(QStringLiteral("fPhotos"));
@@ -166,8 +166,7 @@ void TfPhotos::btFetchClick()
 {
     FetchSettings settings;
     settings.folder = m_folder;
-    settings.wikidataApi = m_services.wikidataApi;
-    settings.commonsApi = m_services.commonsApi;
+    settings.services = m_services;
     begin(QStringLiteral("Téléchargement des photos réelles"));
     m_work->start([settings](Console &console) { return fetchPhotos(settings, console); });
 }

@@ -5,7 +5,6 @@
 #include <QDialog>
 #include <QPointer>
 #include <QString>
-#include <QUrl>
 
 class PhotoWork;
 class QFileDialog;
@@ -16,13 +15,6 @@ class QPushButton;
 class QTableWidget;
 struct FolderState;
 
-// The services the photos are downloaded from.
-struct PhotoServices
-{
-    QUrl wikidataApi = QUrl(QString::fromLatin1(Wikimedia::WikidataApi));
-    QUrl commonsApi = QUrl(QString::fromLatin1(Wikimedia::CommonsApi));
-};
-
 // "Photos des châteaux": what the folder played holds, castle by castle, and the photo tools on it
 // (download, import, check), run on a thread of their own while the quiz goes on. It changes nothing of
 // the quiz; photos it writes show at the next question or slide.
@@ -31,7 +23,7 @@ class TfPhotos : public QDialog
     Q_OBJECT
 
 public:
-    TfPhotos(const QString &folder, const PhotoServices &services, QWidget *parent = nullptr);
+    TfPhotos(const QString &folder, const Wikimedia::Services &services, QWidget *parent = nullptr);
 
     // Reads the folder again and shows it; the report of the last run stays.
     void refresh();
@@ -69,7 +61,7 @@ private:
     void fillTable(const FolderState &state);
 
     QString m_folder;
-    PhotoServices m_services;
+    Wikimedia::Services m_services;
     PhotoWork *m_work;
     QPointer<QPushButton> m_started; // had the focus when the run began
 };

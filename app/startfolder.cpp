@@ -2,15 +2,13 @@
 
 #include "lcl/error.h"
 #include "lcl/translations.h"
-#include "photos/wikimedia.h"
+#include "photos/serviceoptions.h"
 #include "playerfolder.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-
-#include <utility>
 
 StartOutcome prepareStart(const QStringList &arguments, const QString &programFolder)
 {
@@ -24,15 +22,9 @@ StartOutcome prepareStart(const QStringList &arguments, const QString &programFo
                                     QStringLiteral("Joue le dossier du joueur (%1), fait au premier usage avec le "
                                                    "catalogue et les photos de démonstration.")
                                         .arg(QDir::toNativeSeparators(playerFolderPath())));
-    const QCommandLineOption wikidata(
-        QStringLiteral("wikidata-api"),
-        QStringLiteral("Adresse de l'api.php de Wikidata (par défaut %1).").arg(QLatin1String(Wikimedia::WikidataApi)),
-        QStringLiteral("URL"));
-    const QCommandLineOption commons(QStringLiteral("commons-api"),
-                                     QStringLiteral("Adresse de l'api.php de Wikimedia Commons (par défaut %1).")
-                                         .arg(QLatin1String(Wikimedia::CommonsApi)),
-                                     QStringLiteral("URL"));
-    parser.addOptions({help, version, player, wikidata, commons});
+    const ServiceOptions services;
+    parser.addOptions({help, version, player});
+    services.addTo(parser);
     parser.addPositionalArgument(QStringLiteral("dossier"),
                                  QStringLiteral("Le dossier du quiz à jouer (le dossier courant sinon)."),
                                  QStringLiteral("[dossier]"));
@@ -61,14 +53,8 @@ StartOutcome prepareStart(const QStringList &arguments, const QString &programFo
     if (folders.size() > 1 || (parser.isSet(player) && !folders.isEmpty()))
         return usageError(QStringLiteral("un seul dossier à jouer, s'il vous plaît."));
 
-    for (const auto &[option, url] :
-         {std::pair{&wikidata, &outcome.wikidataApi}, std::pair{&commons, &outcome.commonsApi}}) {
-        if (!parser.isSet(*option))
-            continue;
-        *url = Wikimedia::serviceAddress(parser.value(*option));
-        if (!url->isValid())
-            return usageError(Wikimedia::serviceAddressError(parser.value(*option)));
-    }
+    if (const QString refused = services.read(parser, outcome.services); !refused.isEmpty())
+        return usageError(refused);
 
     QString folder;
     if (parser.isSet(player)) {

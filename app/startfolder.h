@@ -3,7 +3,6 @@
 #include "photos/wikimedia.h"
 
 #include <QStringList>
-#include <QUrl>
 
 // What the command line of `tourelix` leaves to do before the window is made.
 struct StartOutcome
@@ -12,8 +11,7 @@ struct StartOutcome
     QString output;    // for the standard output (the help, the version)
     QString error;     // for the standard error, in French
     // The services the window's "Photos des châteaux" downloads from (--wikidata-api, --commons-api).
-    QUrl wikidataApi = QUrl(QString::fromLatin1(Wikimedia::WikidataApi));
-    QUrl commonsApi = QUrl(QString::fromLatin1(Wikimedia::CommonsApi));
+    Wikimedia::Services services;
 };
 
 // Reads the command line (`arguments` start with the program): the help, the version, or the folder to

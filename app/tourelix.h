@@ -111,7 +111,7 @@ public:
     AnswerControls answerControls() const { return {rbAnswers, cobAnswers}; }
 
     // Where "Photos des châteaux" downloads from (the public services unless the command line says otherwise).
-    void setPhotoServices(const PhotoServices &services) { m_photoServices = services; }
+    void setPhotoServices(const Wikimedia::Services &services) { m_photoServices = services; }
     // The dialog, once opened; kept while a run it started goes on.
     TfPhotos *photosDialog() const { return m_photos; }
 
@@ -159,7 +159,7 @@ private:
     qint32 m_drawRange = 0;
     bool m_placed = false; // placed whole on its screen at the first show
     PhotoCache m_nextSlide;
-    PhotoServices m_photoServices;
+    Wikimedia::Services m_photoServices;
     QPointer<TfPhotos> m_photos;
     // Last, so that it goes first: events sent while the base class tears the controls down must
     // not reach a filter that reads this window's members.

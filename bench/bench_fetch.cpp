@@ -54,8 +54,8 @@ Outcome runOnce(const Case &hostile)
     TerminalConsole console(outStream, errStream, false);
     FetchSettings settings;
     settings.folder = dir.path();
-    settings.wikidataApi = server.wikidataApi();
-    settings.commonsApi = server.commonsApi();
+    settings.services.wikidataApi = server.wikidataApi();
+    settings.services.commonsApi = server.commonsApi();
     settings.deadlineMs = hostile.deadlineMs;
 
     Outcome outcome;

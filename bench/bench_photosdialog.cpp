@@ -47,7 +47,7 @@ int main(int argc, char *argv[])
     constexpr int Runs = 15;
     const double read = medianMs(Runs, [&folder] { readFolderState(folder); });
 
-    TfPhotos dialog(folder, PhotoServices());
+    TfPhotos dialog(folder, Wikimedia::Services());
     dialog.show();
     const double shown = medianMs(Runs, [&dialog] { dialog.refresh(); });
     printRow(QStringLiteral("refresh: read, then table filled and fitted once"), shown, read, "ms");

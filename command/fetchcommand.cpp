@@ -5,7 +5,7 @@
 #include "photos/console.h"
 #include "photos/exitcode.h"
 #include "photos/fetch.h"
-#include "photos/wikimedia.h"
+#include "photos/serviceoptions.h"
 
 #include <QCommandLineParser>
 
@@ -17,15 +17,9 @@ int runFetch(const QStringList &arguments, Console &console)
                        "du catalogue qui n'en a pas encore, l'enregistre dans pics/ et note ses crédits dans "
                        "pics/credits.tsv."));
     const QCommandLineOption force(QStringLiteral("force"), QStringLiteral("Remplace aussi les photos déjà là."));
-    const QCommandLineOption wikidata(
-        QStringLiteral("wikidata-api"),
-        QStringLiteral("Adresse de l'api.php de Wikidata (par défaut %1).").arg(QLatin1String(Wikimedia::WikidataApi)),
-        QStringLiteral("URL"));
-    const QCommandLineOption commons(QStringLiteral("commons-api"),
-                                     QStringLiteral("Adresse de l'api.php de Wikimedia Commons (par défaut %1).")
-                                         .arg(QLatin1String(Wikimedia::CommonsApi)),
-                                     QStringLiteral("URL"));
-    parser.addOptions({force, wikidata, commons});
+    const ServiceOptions services;
+    parser.addOption(force);
+    services.addTo(parser);
     parser.addPositionalArgument(QStringLiteral("dossier"),
                                  QStringLiteral("Dossier du quiz, qui reçoit castles.txt et pics/ (par défaut le "
                                                 "dossier courant)."),
@@ -41,18 +35,10 @@ int runFetch(const QStringList &arguments, Console &console)
     FetchSettings settings;
     settings.folder = operands.value(0, QStringLiteral("."));
     settings.force = parser.isSet(force);
-    const auto endpoint = [&](const QCommandLineOption &option, QUrl &url) {
-        if (!parser.isSet(option))
-            return true;
-        const QString text = parser.value(option);
-        url = Wikimedia::serviceAddress(text);
-        if (url.isValid())
-            return true;
-        console.error(QStringLiteral("tourelix-photos fetch : ") + Wikimedia::serviceAddressError(text));
-        return false;
-    };
-    if (!endpoint(wikidata, settings.wikidataApi) || !endpoint(commons, settings.commonsApi))
+    if (const QString refused = services.read(parser, settings.services); !refused.isEmpty()) {
+        console.error(QStringLiteral("tourelix-photos fetch : ") + refused);
         return ExitCode::Usage;
+    }
     const InterruptWatcher watcher; // Ctrl+C stops between two steps
     return fetchPhotos(settings, console);
 }

@@ -349,7 +349,7 @@ void Fetcher::search(Job &job)
         return;
     }
     const QString error = castleStep([&] {
-        job.ids = Wikimedia::searchIds(api(Wikidata, m_settings.wikidataApi,
+        job.ids = Wikimedia::searchIds(api(Wikidata, m_settings.services.wikidataApi,
                                            {{QStringLiteral("action"), QStringLiteral("wbsearchentities")},
                                             {QStringLiteral("search"), QString::fromUtf8(job.name)},
                                             {QStringLiteral("language"), QStringLiteral("fr")},
@@ -380,7 +380,7 @@ void Fetcher::readItems()
         const QStringList ids = list.split(u'|');
         const QString error = castleStep([&] {
             const QList<Wikimedia::Candidate> found =
-                Wikimedia::candidates(api(Wikidata, m_settings.wikidataApi,
+                Wikimedia::candidates(api(Wikidata, m_settings.services.wikidataApi,
                                           {{QStringLiteral("action"), QStringLiteral("wbgetentities")},
                                            {QStringLiteral("ids"), list},
                                            {QStringLiteral("props"), QStringLiteral("claims|labels")},
@@ -443,7 +443,7 @@ void Fetcher::readFiles()
         const QStringList titles = list.split(u'|');
         const QString error = castleStep([&] {
             const QHash<QString, Wikimedia::FileInfo> files = Wikimedia::imageInfos(
-                api(Commons, m_settings.commonsApi,
+                api(Commons, m_settings.services.commonsApi,
                     {{QStringLiteral("action"), QStringLiteral("query")},
                      {QStringLiteral("prop"), QStringLiteral("imageinfo")},
                      {QStringLiteral("titles"), list},
@@ -484,7 +484,7 @@ void Fetcher::readFiles()
             job.result = {Outcome::NotPhoto, QStringLiteral("l'image n'est pas une photo (%1)").arg(info.mime)};
         } else {
             job.info = info;
-            job.thumb = Wikimedia::webUrl(info.thumbUrl.toString(), m_settings.commonsApi);
+            job.thumb = Wikimedia::webUrl(info.thumbUrl.toString(), m_settings.services.commonsApi);
             if (job.thumb.isEmpty())
                 job.result = {Outcome::Failed,
                               QStringLiteral("adresse de l'image inutilisable : %1").arg(info.thumbUrl.toString())};
@@ -518,10 +518,10 @@ void Fetcher::fetchPhoto(Job &job)
     PhotoCredit credit;
     credit.name = job.name;
     credit.wikidataId = job.itemId;
-    credit.filePage = Wikimedia::webUrl(job.info.filePage.toString(), m_settings.commonsApi).toString();
+    credit.filePage = Wikimedia::webUrl(job.info.filePage.toString(), m_settings.services.commonsApi).toString();
     credit.author = htmlToPlainText(job.info.artist);
     credit.licence = htmlToPlainText(job.info.licenceShortName);
-    credit.licenceUrl = Wikimedia::webUrl(job.info.licenceUrl, m_settings.commonsApi).toString();
+    credit.licenceUrl = Wikimedia::webUrl(job.info.licenceUrl, m_settings.services.commonsApi).toString();
     if (m_console.stopRequested())
         throw RequestFailed(RequestFailed::Interrupted, QStringLiteral("interrompu"));
     try {

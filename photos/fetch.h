@@ -14,8 +14,7 @@ struct FetchSettings
 {
     QString folder = QStringLiteral("."); // holds castles.txt and pics/
     bool force = false;                   // replace photos that are already there
-    QUrl wikidataApi = QUrl(QString::fromLatin1(Wikimedia::WikidataApi));
-    QUrl commonsApi = QUrl(QString::fromLatin1(Wikimedia::CommonsApi));
+    Wikimedia::Services services;
     Wikimedia::RetryPolicy retry;
     int timeoutMs = 30'000;          // of silence, for one request
     int deadlineMs = 60'000;         // for one request, whatever comes

@@ -89,19 +89,6 @@ bool isFileName(const QString &name)
     return !name.trimmed().isEmpty() && !forbidden.match(name).hasMatch();
 }
 
-QUrl serviceAddress(const QString &text)
-{
-    const QUrl url(text, QUrl::StrictMode);
-    if (url.isValid() && (url.scheme() == u"http" || url.scheme() == u"https") && !url.host().isEmpty())
-        return url;
-    return {};
-}
-
-QString serviceAddressError(const QString &text)
-{
-    return QStringLiteral("« %1 » n'est pas une adresse http ou https.").arg(text);
-}
-
 QByteArray userAgent(const QString &version)
 {
     return QStringLiteral("tourelix-photos/%1 (%2)").arg(version, QLatin1String(ProjectAddress)).toUtf8();

@@ -23,11 +23,12 @@ inline constexpr char CommonsApi[] = "https://commons.wikimedia.org/w/api.php";
 // Where the service's operators can reach whoever runs the command, as its User-Agent policy asks.
 inline constexpr char ProjectAddress[] = "https://github.com/tourelix/tourelix";
 
-// The address of a web service given on a command line: http or https with a host. Invalid when refused.
-QUrl serviceAddress(const QString &text);
-
-// "« text » n'est pas une adresse http ou https.": why serviceAddress() refused `text`.
-QString serviceAddressError(const QString &text);
+// The endpoints a download asks: the public ones unless a command line names others.
+struct Services
+{
+    QUrl wikidataApi = QUrl(QString::fromLatin1(WikidataApi));
+    QUrl commonsApi = QUrl(QString::fromLatin1(CommonsApi));
+};
 
 // "tourelix-photos/1.0.1 (https://github.com/tourelix/tourelix)".
 QByteArray userAgent(const QString &version);

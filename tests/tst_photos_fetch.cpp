@@ -79,8 +79,8 @@ Run fetch(const FakeWikimedia &server, const QString &folder, const std::functio
     TerminalConsole console(out, err, false);
     FetchSettings settings;
     settings.folder = folder;
-    settings.wikidataApi = server.wikidataApi();
-    settings.commonsApi = server.commonsApi();
+    settings.services.wikidataApi = server.wikidataApi();
+    settings.services.commonsApi = server.commonsApi();
     change(settings);
     run.code = fetchPhotos(settings, console);
     return run;
@@ -1090,8 +1090,8 @@ private slots:
         TerminalConsole console(outStream, errStream, true);
         FetchSettings settings;
         settings.folder = dir.path();
-        settings.wikidataApi = server.wikidataApi();
-        settings.commonsApi = server.commonsApi();
+        settings.services.wikidataApi = server.wikidataApi();
+        settings.services.commonsApi = server.commonsApi();
         QCOMPARE(fetchPhotos(settings, console), ExitCode::Success);
         const QString bar = QStringLiteral("\r[                    ] 1/2 Château de Vianden");
         QVERIFY2(out.contains(QStringLiteral("Wikidata est surchargé, nouvel essai dans 1 s\n") + bar),

@@ -89,7 +89,7 @@ void addCastle(FakeWikimedia &server, const QByteArray &name, const QString &id,
 // The window of the folder played, and its "Photos des châteaux" open.
 struct Window
 {
-    explicit Window(const PhotoServices &services)
+    explicit Window(const Wikimedia::Services &services)
     {
         form = createForm();
         form->setPhotoServices(services);
@@ -128,7 +128,7 @@ struct Window
     TfPhotos *dialog = nullptr;
 };
 
-PhotoServices servicesOf(const FakeWikimedia &server)
+Wikimedia::Services servicesOf(const FakeWikimedia &server)
 {
     return {server.wikidataApi(), server.commonsApi()};
 }

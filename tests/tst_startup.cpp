@@ -159,7 +159,7 @@ private slots:
         if (exitCode == -1) {
             const QStringList defaults{QString::fromLatin1(Wikimedia::WikidataApi),
                                        QString::fromLatin1(Wikimedia::CommonsApi)};
-            QCOMPARE((QStringList{outcome.wikidataApi.toString(), outcome.commonsApi.toString()}),
+            QCOMPARE((QStringList{outcome.services.wikidataApi.toString(), outcome.services.commonsApi.toString()}),
                      services.isEmpty() ? defaults : services);
         }
     }
