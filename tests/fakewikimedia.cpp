@@ -120,6 +120,19 @@ QUrl FakeWikimedia::commonsApi() const
     return QUrl(QStringLiteral("http://127.0.0.1:%1/commons/w/api.php").arg(port()));
 }
 
+void FakeWikimedia::addCastle(const QString &name, const QString &id, const QString &country, QSize size,
+                              const QString &licence)
+{
+    const QString image = QStringLiteral("Photo %1.jpg").arg(id);
+    addItem({id, name, {country}, image});
+    addSearch(name, {id});
+    File file;
+    file.name = image;
+    file.size = size;
+    file.licence = licence;
+    addFile(file);
+}
+
 void FakeWikimedia::addFault(const QString &kind, Fault fault, int count, const QString &key)
 {
     m_rules.append({kind, key, fault, count});

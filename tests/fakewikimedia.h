@@ -94,6 +94,10 @@ public:
     // Item `from` was merged into `to`.
     void addRedirect(const QString &from, const QString &to) { m_redirects.insert(from, to); }
     void addFile(const File &file) { m_files.insert(file.name, file); }
+    // A castle the service knows well: found by its name, in `country` (an item), with a photo "Photo ID.jpg"
+    // of `size` under `licence`.
+    void addCastle(const QString &name, const QString &id, const QString &country, QSize size = QSize(1024, 768),
+                   const QString &licence = QStringLiteral("CC BY-SA 4.0"));
     // The next `count` requests of `kind` (and `key` when given) are answered with `fault`.
     void addFault(const QString &kind, Fault fault, int count, const QString &key = {});
 

@@ -200,6 +200,14 @@ QByteArray fileBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+QMap<QString, QByteArray> contentsOf(const QString &folder)
+{
+    QMap<QString, QByteArray> contents;
+    for (const QString &file : filesUnder(folder))
+        contents.insert(file, fileBytes(folder + u'/' + file));
+    return contents;
+}
+
 CommandRun runCommand(const QStringList &arguments)
 {
     QString out, err;

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QImage>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -125,6 +126,8 @@ QString text(const QObject &form, QAnyStringView control);
 QStringList filesUnder(const QString &folder);
 // The bytes of a file; empty when it cannot be read.
 QByteArray fileBytes(const QString &path);
+// Every file under `folder`, by path relative to it, with its bytes.
+QMap<QString, QByteArray> contentsOf(const QString &folder);
 
 // What `tourelix-photos <arguments>` returned and printed, run in this process as its main() does;
 // the lines it printed, empty ones left out.

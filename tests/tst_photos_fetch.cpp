@@ -92,28 +92,6 @@ Run fetch(const FakeWikimedia &server, const QString &folder, int batch)
     return fetch(server, folder, [batch](FetchSettings &settings) { settings.batch = batch; });
 }
 
-// Every file under `folder`, by path, with its bytes.
-QMap<QString, QByteArray> contentsOf(const QString &folder)
-{
-    QMap<QString, QByteArray> contents;
-    for (const QString &file : filesUnder(folder))
-        contents.insert(file, fileBytes(folder + u'/' + file));
-    return contents;
-}
-
-// A castle the service knows well: found by its name, in its country, with a photo of `size`.
-void addCastle(FakeWikimedia &server, const QString &name, const QString &id, const QString &country,
-               QSize size = QSize(1024, 768))
-{
-    const QString image = QStringLiteral("Photo %1.jpg").arg(id);
-    server.addItem({id, name, {country}, image});
-    server.addSearch(name, {id});
-    FakeWikimedia::File file;
-    file.name = image;
-    file.size = size;
-    server.addFile(file);
-}
-
 QSize jpegSize(const QString &path)
 {
     QImageReader reader(path);
@@ -426,9 +404,9 @@ private slots:
         WorkDir dir;
         dir.writeLines({"LUX B Château de Vianden", "BEL   Burcht/Kasteel van Beersel", "FRA 1 Château de Chambord"});
         FakeWikimedia server;
-        addCastle(server, Vianden, "Q1", "Q32", {1024, 768});
-        addCastle(server, "Burcht/Kasteel van Beersel", "Q2", "Q31", {300, 200});
-        addCastle(server, "Château de Chambord", "Q3", "Q142", {1600, 1200});
+        server.addCastle(Vianden, "Q1", "Q32", {1024, 768});
+        server.addCastle("Burcht/Kasteel van Beersel", "Q2", "Q31", {300, 200});
+        server.addCastle("Château de Chambord", "Q3", "Q142", {1600, 1200});
         FakeWikimedia::File chambord;
         chambord.name = QStringLiteral("Photo Q3.jpg");
         chambord.size = {1600, 1200};
@@ -500,7 +478,7 @@ private slots:
     {
         WorkDir dir;
         FakeWikimedia server;
-        addCastle(server, Vianden, "Q1", "Q32");
+        server.addCastle(Vianden, "Q1", "Q32");
         const QString folder = dir.path() + QStringLiteral("/Châteaux");
         const Run run = fetch(server, {folder});
         QCOMPARE(run.code, ExitCode::Success); // no item is no failure
@@ -610,7 +588,7 @@ private slots:
         FakeWikimedia server;
         server.addItem({id, Vianden, {"Q32"}, image});
         server.addSearch(Vianden, {id});
-        addCastle(server, "Château de Clervaux", "Q2", "Q32");
+        server.addCastle("Château de Clervaux", "Q2", "Q32");
         const Run run = fetch(server);
         QCOMPARE(run.code, ExitCode::Failure);
         QVERIFY2(run.out.contains(QStringLiteral("Photos téléchargées : 1\nDéjà là : 0\nIntrouvables : 1\n"
@@ -644,9 +622,9 @@ private slots:
         WorkDir dir;
         dir.writeLines({"LUX B Château de Vianden", "LUX B Château de Clervaux", "LUX B Château de Beaufort"});
         FakeWikimedia server;
-        addCastle(server, Vianden, "Q1", "Q32");
-        addCastle(server, "Château de Clervaux", "Q2", "Q32");
-        addCastle(server, "Château de Beaufort", "Q3", "Q32");
+        server.addCastle(Vianden, "Q1", "Q32");
+        server.addCastle("Château de Clervaux", "Q2", "Q32");
+        server.addCastle("Château de Beaufort", "Q3", "Q32");
         server.addFault(kind, FakeWikimedia::Fault(fault), 1);
 
         // One id a castle: room for the next search while 1 + 7 ids fit.
@@ -715,7 +693,7 @@ private slots:
         WorkDir dir;
         dir.writeLines({"LUX B Château de Vianden"});
         FakeWikimedia server;
-        addCastle(server, Vianden, "Q1", "Q32");
+        server.addCastle(Vianden, "Q1", "Q32");
         FakeWikimedia::File file;
         file.name = QStringLiteral("Photo Q1.jpg");
         file.size = {1024, 768};
@@ -890,7 +868,7 @@ private slots:
             const QString path = photoPath(dir.path(), "Château de Vianden");
             const QByteArray own = force ? fileBytes(path) : QByteArray();
             FakeWikimedia server;
-            addCastle(server, Vianden, "Q1", "Q32");
+            server.addCastle(Vianden, "Q1", "Q32");
             FakeWikimedia::File file;
             file.name = QStringLiteral("Photo Q1.jpg");
             file.size = {4000, 3000};
@@ -920,7 +898,7 @@ private slots:
         WorkDir dir;
         dir.writeLines({"LUX B Château de Vianden"});
         FakeWikimedia server;
-        addCastle(server, Vianden, "Q7", "Q32");
+        server.addCastle(Vianden, "Q7", "Q32");
         server.addSearch(Vianden, {QStringLiteral("Q1")});
         server.addRedirect(QStringLiteral("Q1"), QStringLiteral("Q7"));
         const Run run = fetch(server);
@@ -967,8 +945,8 @@ private slots:
             QVERIFY(QFile::link(outsidePath, dir.path() + u'/' + link));
         }
         FakeWikimedia server;
-        addCastle(server, QString::fromUtf8(name), "Q1", "Q32");
-        addCastle(server, "Château de Clervaux", "Q2", "Q32");
+        server.addCastle(QString::fromUtf8(name), "Q1", "Q32");
+        server.addCastle("Château de Clervaux", "Q2", "Q32");
 
         const Run run = fetch(server, QStringList{QStringLiteral("--force")});
         QCOMPARE(run.code, ExitCode::Failure);
@@ -1007,7 +985,7 @@ private slots:
         dir.writeLines({"LUX B Château de Vianden"});
         dir.writePhoto("Château de Vianden@2x", {64, 48}); // an earlier photo's
         FakeWikimedia server;
-        addCastle(server, Vianden, "Q1", "Q32", original);
+        server.addCastle(Vianden, "Q1", "Q32", original);
         const Run run = fetch(server, {QStringLiteral("--force"), dir.path()});
         QCOMPARE(run.code, ExitCode::Success);
         const QString path = photoPath(dir.path(), "Château de Vianden");
@@ -1045,7 +1023,7 @@ private slots:
         WorkDir dir;
         dir.writeLines({"LUX B Château de Vianden"});
         FakeWikimedia server;
-        addCastle(server, Vianden, "Q1", "Q32");
+        server.addCastle(Vianden, "Q1", "Q32");
         server.addFault(kind, FakeWikimedia::Fault(fault), count);
 
         const Run run = fetch(server);
@@ -1066,7 +1044,7 @@ private slots:
         WorkDir dir;
         dir.writeLines({"LUX B Château de Vianden"});
         FakeWikimedia server;
-        addCastle(server, Vianden, "Q1", "Q32");
+        server.addCastle(Vianden, "Q1", "Q32");
         server.addFault(QStringLiteral("wbsearchentities"), FakeWikimedia::Fault::Maxlag, 1000);
         const Run run =
             fetch(server, dir.path(), [](FetchSettings &settings) { settings.retry.maxlagPatienceMs = 2500; });
@@ -1083,7 +1061,7 @@ private slots:
         WorkDir dir;
         dir.writeLines({"LUX B Château de Vianden"});
         FakeWikimedia server;
-        addCastle(server, Vianden, "Q1", "Q32");
+        server.addCastle(Vianden, "Q1", "Q32");
         server.addFault(QStringLiteral("wbgetentities"), FakeWikimedia::Fault::Maxlag, 1);
         QString out, err;
         QTextStream outStream(&out), errStream(&err);
@@ -1113,8 +1091,8 @@ private slots:
         WorkDir dir;
         dir.writeLines({"LUX B Château de Vianden", "LUX B Château de Clervaux"});
         FakeWikimedia server;
-        addCastle(server, Vianden, "Q1", "Q32");
-        addCastle(server, "Château de Clervaux", "Q2", "Q32");
+        server.addCastle(Vianden, "Q1", "Q32");
+        server.addCastle("Château de Clervaux", "Q2", "Q32");
         server.addFault(QStringLiteral("thumb"), FakeWikimedia::Fault::Throttled, count,
                         QStringLiteral("Photo_Q1.jpg"));
         const Run run = fetch(server, dir.path(), [](FetchSettings &settings) {
@@ -1139,8 +1117,8 @@ private slots:
         WorkDir dir;
         dir.writeLines({"LUX B Château de Vianden", "LUX B Château de Clervaux"});
         FakeWikimedia server;
-        addCastle(server, Vianden, "Q1", "Q32");
-        addCastle(server, "Château de Clervaux", "Q2", "Q32");
+        server.addCastle(Vianden, "Q1", "Q32");
+        server.addCastle("Château de Clervaux", "Q2", "Q32");
         server.addFault(QStringLiteral("imageinfo"), FakeWikimedia::Fault::Unavailable, 1000);
 
         const Run run = fetch(server);
@@ -1199,8 +1177,8 @@ private slots:
         QCOMPARE(isDemoPhoto(path), demo);
         const QByteArray before = fileBytes(path);
         FakeWikimedia server;
-        addCastle(server, Vianden, "Q1", "Q32");
-        addCastle(server, "Château de Clervaux", "Q2", "Q32");
+        server.addCastle(Vianden, "Q1", "Q32");
+        server.addCastle("Château de Clervaux", "Q2", "Q32");
 
         const Run run = fetch(server, force ? QStringList{QStringLiteral("--force")} : QStringList());
         QCOMPARE(run.code, ExitCode::Success);
@@ -1246,9 +1224,9 @@ private slots:
         dir.writeLines({"LUX B Château de Vianden", "LUX B Château de Clervaux", "LUX B Château de Beaufort"});
         const QList<QByteArray> names{"Château de Vianden", "Château de Clervaux", "Château de Beaufort"};
         FakeWikimedia server;
-        addCastle(server, Vianden, "Q1", "Q32");
-        addCastle(server, "Château de Clervaux", "Q2", "Q32");
-        addCastle(server, "Château de Beaufort", "Q3", "Q32");
+        server.addCastle(Vianden, "Q1", "Q32");
+        server.addCastle("Château de Clervaux", "Q2", "Q32");
+        server.addCastle("Château de Beaufort", "Q3", "Q32");
         server.addFault(kind, FakeWikimedia::Fault::Stall, 1, key);
         server.onRequest = [&](const FakeWikimedia::Request &request) {
             if (request.kind == kind && request.key == key)
@@ -1306,7 +1284,7 @@ private slots:
         WorkDir dir;
         dir.writeLines({line, "LUX B Château de Vianden"});
         FakeWikimedia server;
-        addCastle(server, Vianden, "Q1", "Q32");
+        server.addCastle(Vianden, "Q1", "Q32");
         const Run run = fetch(server);
         QCOMPARE(run.code, ExitCode::Failure);
         QVERIFY2(
@@ -1324,7 +1302,7 @@ private slots:
         dir.writeLines({"LUX B Château de Vianden"});
         dir.writeFile(QStringLiteral("pics/credits.tsv"), "name;author\n");
         FakeWikimedia server;
-        addCastle(server, Vianden, "Q1", "Q32");
+        server.addCastle(Vianden, "Q1", "Q32");
         const Run run = fetch(server);
         QCOMPARE(run.code, ExitCode::Failure);
         QVERIFY2(run.err.startsWith(QStringLiteral("Fichier des crédits « %1 » : ligne 1 : ")

@@ -63,27 +63,11 @@ private:
     QByteArray m_dataHome;
 };
 
-// Every file under `folder`, by path, with its bytes.
-QMap<QString, QByteArray> contentsOf(const QString &folder)
-{
-    QMap<QString, QByteArray> contents;
-    for (const QString &file : filesUnder(folder))
-        contents.insert(file, fileBytes(folder + u'/' + file));
-    return contents;
-}
-
-// A castle the fake services know: found by its name in Luxembourg, its photo under `licence`.
+// A castle the fake services know, in Luxembourg.
 void addCastle(FakeWikimedia &server, const QByteArray &name, const QString &id,
                const QString &licence = QStringLiteral("CC BY-SA 4.0"))
 {
-    const QString image = QStringLiteral("Photo %1.jpg").arg(id);
-    server.addItem({id, QString::fromUtf8(name), {QStringLiteral("Q32")}, image});
-    server.addSearch(QString::fromUtf8(name), {id});
-    FakeWikimedia::File file;
-    file.name = image;
-    file.size = QSize(1600, 1200);
-    file.licence = licence;
-    server.addFile(file);
+    server.addCastle(QString::fromUtf8(name), id, QStringLiteral("Q32"), QSize(1600, 1200), licence);
 }
 
 // The window of the folder played, and its "Photos des châteaux" open.
