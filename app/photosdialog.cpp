@@ -134,15 +134,7 @@ bool TfPhotos::isWorking() const
 void TfPhotos::refresh()
 {
     const FolderState state = readFolderState(m_folder);
-    QString summary = folderSummary(state);
-    for (const QString &problem : state.creditProblems)
-        summary += u'\n' + problem;
-    // A folder played from where the program is installed: say so before a run fails on every photo.
-    const QFileInfo pics(QDir(m_folder).filePath(QStringLiteral("pics")));
-    if (!(pics.exists() ? pics : QFileInfo(m_folder)).isWritable())
-        summary += QStringLiteral("\nCe dossier est en lecture seule : aucune photo ne peut y être écrite. Le lanceur "
-                                  "de Tourelix joue votre propre dossier (tourelix --player-folder).");
-    stSummary->setText(summary);
+    stSummary->setText(folderSummary(state));
     fillTable(state);
 }
 
@@ -247,9 +239,8 @@ void TfPhotos::progressed(qint64 number, qint64 total, const QString &current, q
         stTimeLeft->setText(msLeft < 0 ? QString() : QStringLiteral("%1 restantes").arg(durationText(msLeft)));
 }
 
-void TfPhotos::ended(int exitCode)
+void TfPhotos::ended()
 {
-    Q_UNUSED(exitCode) // the report says how it went
     showWorking(false);
     // Disabled during the run, the button lost the focus to the next one.
     if (m_started && m_started->isEnabled())
@@ -260,8 +251,7 @@ void TfPhotos::ended(int exitCode)
 
 void TfPhotos::showWorking(bool working)
 {
-    for (QWidget *control : {static_cast<QWidget *>(stCurrent), static_cast<QWidget *>(pbPhotos),
-                             static_cast<QWidget *>(stTimeLeft), static_cast<QWidget *>(btCancel)})
+    for (QWidget *control : std::initializer_list<QWidget *>{stCurrent, pbPhotos, stTimeLeft, btCancel})
         control->setVisible(working);
     btCancel->setEnabled(working);
     for (QPushButton *button : {btFetch, btImport, btCheck})

@@ -56,7 +56,7 @@ private:
     void importFrom(const QString &source);
     void begin(const QString &title);
     void progressed(qint64 number, qint64 total, const QString &current, qint64 msLeft);
-    void ended(int exitCode);
+    void ended();
     void showWorking(bool working);
     void fillTable(const FolderState &state);
 

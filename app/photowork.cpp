@@ -2,7 +2,6 @@
 
 #include "lcl/error.h"
 #include "photos/console.h"
-#include "photos/exitcode.h"
 
 #include <QThread>
 
@@ -42,10 +41,9 @@ void PhotoWork::start(Task task)
     m_stop = false;
     m_thread.reset(QThread::create([this, task = std::move(task)] {
         WindowConsole console(*this);
-        int code = ExitCode::Failure;
         // Nothing may leave the thread: what went wrong is said like any other failure.
         try {
-            code = task(console);
+            task(console);
         } catch (const Error &e) {
             console.error(e.message());
         } catch (const std::exception &e) {
@@ -53,7 +51,6 @@ void PhotoWork::start(Task task)
         } catch (...) {
             console.error(QStringLiteral("Erreur inattendue."));
         }
-        m_exitCode = code;
     }));
     m_thread->setObjectName(QStringLiteral("PhotoWork"));
     // Queued to this object's thread: the signals the tool sent are delivered first.
@@ -65,5 +62,5 @@ void PhotoWork::threadEnded()
 {
     m_thread->wait(); // finished is sent just before the thread ends
     m_thread.reset();
-    emit finished(m_exitCode);
+    emit finished();
 }

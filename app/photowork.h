@@ -17,7 +17,8 @@ class PhotoWork : public QObject
     Q_OBJECT
 
 public:
-    // The tool, run on the work's thread with the work's Console; returns its exit code.
+    // The tool, run on the work's thread with the work's Console; it returns its exit code, which the
+    // report already tells.
     using Task = std::function<int(Console &console)>;
 
     explicit PhotoWork(QObject *parent = nullptr);
@@ -36,7 +37,7 @@ signals:
     void error(const QString &text);
     // Step `number` of `total` begins on `current`; `msLeft` < 0 until it can be told.
     void progressed(qint64 number, qint64 total, const QString &current, qint64 msLeft);
-    void finished(int exitCode);
+    void finished();
 
 private:
     class WindowConsole;
@@ -45,5 +46,4 @@ private:
 
     std::unique_ptr<QThread> m_thread;
     std::atomic<bool> m_stop = false;
-    std::atomic<int> m_exitCode = 0;
 };

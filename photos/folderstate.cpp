@@ -5,11 +5,14 @@
 #include "console.h"
 #include "credits.h"
 #include "lcl/error.h"
+#include "names.h"
 #include "picture/demophoto.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+
+#include <utility>
 
 #include <algorithm>
 
@@ -30,56 +33,45 @@ FolderState readFolderState(const QString &folder)
         state.catalogueError = e.message();
         return state;
     }
-    PhotoCredits credits;
+    QHash<QByteArray, PhotoCredit> creditOf;
     try {
-        credits = readCreditsFile(creditsPath(folder), &state.creditProblems);
+        for (const PhotoCredit &credit : readCreditsFile(creditsPath(folder), &state.creditProblems))
+            creditOf.insert(credit.name, credit);
     } catch (const Error &e) {
         state.creditProblems.append(e.message());
     }
-    QHash<QByteArray, qsizetype> creditOf;
-    for (qsizetype i = 0; i < credits.size(); ++i)
-        creditOf.insert(credits[i].name, i);
+    // A folder played where the program is installed cannot take a photo.
+    const QFileInfo pics(QDir(folder).filePath(QStringLiteral("pics")));
+    state.writable = (pics.exists() ? pics : QFileInfo(folder)).isWritable();
 
-    const std::pair<RegionId, const TCastles *> lists[] = {
-        {RegionId::Luxembourg, &lu}, {RegionId::Benelux, &bnl}, {RegionId::France1, &f1}, {RegionId::France2, &f2}};
-    QHash<QByteArray, qsizetype> row; // name → its place in `castles`
-    const auto add = [&](const TCastle &castle) {
-        if (castle.Name.isEmpty() || row.contains(castle.Name))
-            return;
-        row.insert(castle.Name, state.castles.size());
+    // The lists each name is asked in, in the menu's order.
+    QHash<QByteArray, QStringList> regionsOf;
+    for (const auto &[id, list] : {std::pair{RegionId::Luxembourg, &lu}, std::pair{RegionId::Benelux, &bnl},
+                                   std::pair{RegionId::France1, &f1}, std::pair{RegionId::France2, &f2}})
+        for (const TCastle &castle : std::as_const(*list)) {
+            QStringList &regions = regionsOf[castle.Name];
+            if (const QString key = QString::fromUtf8(region(id).key); !regions.contains(key))
+                regions.append(key);
+        }
+
+    for (const QByteArray &name : catalogueNames({all, lu, bnl, f1, f2})) {
         CastlePhoto photo;
-        photo.name = castle.Name;
-        const QString path = photoPath(folder, castle.Name);
+        photo.name = name;
+        photo.regions = regionsOf.value(name, {QString::fromUtf8(region(RegionId::All).key)}).join(u", ");
+        const QString path = photoPath(folder, name);
         if (!QFileInfo::exists(path)) {
             photo.origin = PhotoOrigin::Missing;
         } else if (isDemoPhoto(path)) {
             photo.origin = PhotoOrigin::Demo;
-        } else if (const auto credit = creditOf.constFind(castle.Name); credit != creditOf.cend()) {
+        } else if (const auto credit = creditOf.constFind(name); credit != creditOf.cend()) {
             photo.origin = PhotoOrigin::Credited;
-            photo.author = credits[*credit].author;
-            photo.licence = credits[*credit].licence;
+            photo.author = credit->author;
+            photo.licence = credit->licence;
         } else {
             photo.origin = PhotoOrigin::Own;
         }
         state.castles.append(photo);
-    };
-    for (const TCastle &castle : std::as_const(all))
-        add(castle);
-    for (const auto &[id, list] : lists)
-        for (const TCastle &castle : *list)
-            add(castle);
-    for (const auto &[id, list] : lists)
-        for (const TCastle &castle : *list) {
-            if (castle.Name.isEmpty())
-                continue;
-            QString &regions = state.castles[row.value(castle.Name)].regions;
-            const QString key = QString::fromUtf8(region(id).key);
-            if (!regions.split(QStringLiteral(", ")).contains(key))
-                regions += (regions.isEmpty() ? QString() : QStringLiteral(", ")) + key;
-        }
-    for (CastlePhoto &castle : state.castles)
-        if (castle.regions.isEmpty())
-            castle.regions = QString::fromUtf8(region(RegionId::All).key);
+    }
     return state;
 }
 
@@ -96,10 +88,14 @@ QString folderSummary(const FolderState &state)
         parts << counted(n, "photo à vous", "photos à vous");
     if (const qsizetype n = state.count(PhotoOrigin::Missing))
         parts << counted(n, "château sans photo", "châteaux sans photo");
-    const QString castles = counted(state.castles.size(), "château", "châteaux");
-    if (parts.isEmpty())
-        return castles + u'.';
-    return castles + QStringLiteral(" : ") + parts.join(QStringLiteral(", ")) + u'.';
+    QString summary = counted(state.castles.size(), "château", "châteaux");
+    summary += parts.isEmpty() ? QStringLiteral(".") : QStringLiteral(" : ") + parts.join(QStringLiteral(", ")) + u'.';
+    for (const QString &problem : state.creditProblems)
+        summary += u'\n' + problem;
+    if (!state.writable)
+        summary += QStringLiteral("\nCe dossier est en lecture seule : aucune photo ne peut y être écrite. Le lanceur "
+                                  "de Tourelix joue votre propre dossier (tourelix --player-folder).");
+    return summary;
 }
 
 QString originText(PhotoOrigin origin)

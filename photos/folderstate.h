@@ -28,6 +28,7 @@ struct FolderState
     QString folder;
     QString catalogueError;     // why the catalogue could not be read; then no castles are listed
     QStringList creditProblems; // the credits file or some of its lines could not be read
+    bool writable = true;       // pics/, or the folder without it, can take a photo
     QList<CastlePhoto> castles; // each name once, in the full list's order
 
     qsizetype count(PhotoOrigin origin) const;
@@ -36,7 +37,7 @@ struct FolderState
 FolderState readFolderState(const QString &folder);
 
 // "163 châteaux : 12 photos réelles créditées, 140 photos de démonstration, 3 photos à vous, 8 châteaux sans
-// photo."
+// photo.", then a line for each problem with the credits, and one when the folder is read-only.
 QString folderSummary(const FolderState &state);
 
 // How the table names an origin: "réelle, créditée", "démonstration", "à vous", "aucune".

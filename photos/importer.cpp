@@ -55,20 +55,6 @@ QString canonical(const QString &path)
     return QFileInfo(path).canonicalFilePath();
 }
 
-// The names the program can ask for, each once, in the order of the full list first.
-QList<QByteArray> catalogueNames(const QList<TCastles> &lists)
-{
-    QList<QByteArray> names;
-    QSet<QByteArray> seen;
-    for (const TCastles &list : lists)
-        for (const TCastle &castle : list)
-            if (!castle.Name.isEmpty() && !seen.contains(castle.Name)) {
-                seen.insert(castle.Name);
-                names.append(castle.Name);
-            }
-    return names;
-}
-
 struct Tally
 {
     qsizetype written = 0, present = 0, ready = 0;

@@ -1,5 +1,7 @@
 #include "names.h"
 
+#include <QSet>
+
 namespace {
 
 enum Family : unsigned {
@@ -146,4 +148,17 @@ QString shellQuoted(const QString &text)
     QString quoted = text;
     quoted.replace(u'\'', QStringLiteral("'\\''"));
     return u'\'' + quoted + u'\'';
+}
+
+QList<QByteArray> catalogueNames(const QList<TCastles> &lists)
+{
+    QList<QByteArray> names;
+    QSet<QByteArray> seen;
+    for (const TCastles &list : lists)
+        for (const TCastle &castle : list)
+            if (!castle.Name.isEmpty() && !seen.contains(castle.Name)) {
+                seen.insert(castle.Name);
+                names.append(castle.Name);
+            }
+    return names;
 }

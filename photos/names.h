@@ -1,5 +1,8 @@
 #pragma once
 
+#include "catalogue/castle.h"
+
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -32,3 +35,7 @@ QList<NearMiss> nearMisses(const QString &wanted, const QStringList &files);
 
 // `text` quoted for a POSIX shell, so that a command shown can be pasted as it is.
 QString shellQuoted(const QString &text);
+
+// The names the program can ask for, each once: those of the first list in its order, then those the
+// others add.
+QList<QByteArray> catalogueNames(const QList<TCastles> &lists);

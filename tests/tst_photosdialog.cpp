@@ -162,6 +162,44 @@ private slots:
         QVERIFY(server.requests.isEmpty());
     }
 
+    // The line above the table: counts that agree with their numbers, then what the player should know.
+    void folderSummary_data()
+    {
+        QTest::addColumn<QList<PhotoOrigin>>("origins");
+        QTest::addColumn<QStringList>("problems");
+        QTest::addColumn<bool>("writable");
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("one of each") << QList<PhotoOrigin>{PhotoOrigin::Credited, PhotoOrigin::Demo, PhotoOrigin::Own,
+                                                           PhotoOrigin::Missing}
+                                     << QStringList() << true
+                                     << "4 châteaux : 1 photo réelle créditée, 1 photo de démonstration, 1 photo à "
+                                        "vous, 1 château sans photo.";
+        QTest::newRow("plurals, kinds with none left out")
+            << QList<PhotoOrigin>{PhotoOrigin::Own, PhotoOrigin::Missing, PhotoOrigin::Own, PhotoOrigin::Missing}
+            << QStringList() << true << "4 châteaux : 2 photos à vous, 2 châteaux sans photo.";
+        QTest::newRow("empty catalogue") << QList<PhotoOrigin>{} << QStringList() << true << "0 château.";
+        QTest::newRow("credits problems, read-only")
+            << QList<PhotoOrigin>{PhotoOrigin::Demo} << QStringList{"ligne 3 : illisible"} << false
+            << "1 château : 1 photo de démonstration.\nligne 3 : illisible\nCe dossier est en lecture seule : "
+               "aucune photo ne peut y être écrite. Le lanceur de Tourelix joue votre propre dossier (tourelix "
+               "--player-folder).";
+    }
+    void folderSummary()
+    {
+        QFETCH(QList<PhotoOrigin>, origins);
+        QFETCH(QStringList, problems);
+        QFETCH(bool, writable);
+        QFETCH(QString, summary);
+        FolderState state;
+        for (const PhotoOrigin origin : origins)
+            state.castles.append({"Burg", QStringLiteral("Luxembourg"), origin, {}, {}});
+        state.creditProblems = problems;
+        state.writable = writable;
+        QCOMPARE(::folderSummary(state), summary);
+        state.catalogueError = QStringLiteral("Catalogue « castles.txt » : fichier introuvable");
+        QCOMPARE(::folderSummary(state), state.catalogueError);
+    }
+
     // The real photos replace the demo ones that have a free photo; the others stay, and so does the
     // player's own.
     void fetchReplacesDemoPhotos()
