@@ -117,16 +117,26 @@ void writeSeeds(const QString &folder)
         {"baseline-declaring-12600.jpg", 40, 24, 3, 2, 2, false, 0, {}, 0, {12600, 12600}},
     };
     QDir().mkpath(folder);
-    for (const Seed &seed : seeds) {
-        QFile file(folder + u'/' + QLatin1String(seed.name));
-        QByteArray bytes = Hostile::repeatLastScan(encode(seed), seed.repeatedScans);
-        if (seed.declared.isValid())
-            bytes = Hostile::withDeclaredSize(bytes, seed.declared);
+    const auto write = [&folder](const char *name, const QByteArray &bytes) {
+        QFile file(folder + u'/' + QLatin1String(name));
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) < 0) {
             std::fprintf(stderr, "jpeg_fuzz: cannot write %s\n", qPrintable(file.fileName()));
             std::exit(1);
         }
+    };
+    for (const Seed &seed : seeds) {
+        QByteArray bytes = Hostile::repeatLastScan(encode(seed), seed.repeatedScans);
+        if (seed.declared.isValid())
+            bytes = Hostile::withDeclaredSize(bytes, seed.declared);
+        write(seed.name, bytes);
     }
+    // Files ending inside a later scan's header, where libjpeg holds no scan's components.
+    QImage small(24, 16, QImage::Format_RGB32);
+    small.fill(Qt::darkCyan);
+    write("scan-per-component-cut-in-header.jpg",
+          Hostile::cutAfterSecondScanCount(Hostile::jpeg(small, {.scanPerComponent = true})));
+    write("progressive-cut-in-header.jpg",
+          Hostile::cutAfterSecondScanCount(Hostile::jpeg(small, {.progressive = true})));
 }
 
 void removeInput()

@@ -107,6 +107,8 @@ void onMessage(j_common_ptr info, int level)
 // Whether the data read so far can be a whole photo without its end marker: a scan has begun (its
 // rows check their own data) and, for a multi-scan photo, the scans begun leave nothing to refine.
 // An arithmetic-coded scan reads zeros past the end without a word, so it never qualifies.
+// The file may end inside a scan's header, where libjpeg has cleared the scan's component list
+// before reading it: only what the progress monitor counted when each scan began is trusted here.
 bool mayLackOnlyEnd(const jpeg_decompress_struct &info, const Progress &progress)
 {
     if (info.input_scan_number < 1 || info.arith_code)
@@ -114,6 +116,8 @@ bool mayLackOnlyEnd(const jpeg_decompress_struct &info, const Progress &progress
     if (!progress.multiScan)
         return true;
     if (info.progressive_mode) {
+        if (!info.coef_bits)
+            return false;
         // The bits still to come per coefficient; -1 for none received yet.
         for (int c = 0; c < info.num_components; ++c)
             for (int k = 0; k < DCTSIZE2; ++k)
@@ -122,10 +126,7 @@ bool mayLackOnlyEnd(const jpeg_decompress_struct &info, const Progress &progress
         return true;
     }
     // A sequential multi-scan photo sends each component in one scan.
-    quint32 components = progress.components;
-    for (int i = 0; i < info.comps_in_scan; ++i)
-        components |= 1u << info.cur_comp_info[i]->component_index;
-    return components == (1u << info.num_components) - 1;
+    return progress.components == (1u << info.num_components) - 1;
 }
 
 void initSource(j_decompress_ptr) {}

@@ -197,6 +197,13 @@ private slots:
             << QByteArray("Vianden") << QStringLiteral("bytes")
             << Hostile::halfWithEndMarker(encode(patternImage({1600, 1200})))
             << QStringLiteral("le fichier JPEG est tronqué") << true;
+        QTest::newRow("one scan a component, cut in the second scan's header")
+            << QByteArray("Vianden") << QStringLiteral("bytes")
+            << Hostile::cutAfterSecondScanCount(Hostile::jpeg(patternImage({400, 300}), {.scanPerComponent = true}))
+            << QStringLiteral("le fichier JPEG est tronqué") << true;
+        QTest::newRow("progressive, cut in the second scan's header")
+            << QByteArray("Vianden") << QStringLiteral("bytes") << Hostile::cutAfterSecondScanCount(progressive)
+            << QStringLiteral("le fichier JPEG est tronqué") << true;
         QTest::newRow("sparse file of 1 GiB without an end marker")
             << QByteArray("Vianden") << QStringLiteral("sparse") << shown.chopped(2)
             << QStringLiteral("le décodage demanderait de lire plus de 128 Mio") << true;

@@ -3,7 +3,7 @@
 # JPEG header reader and region decoder, or the reading of the Wikimedia services' answers.
 # Usage: tools/fuzz.sh [seconds] [catalogue|jpeg|wikimedia]   (default: 300 catalogue)
 # Build folder: $TOURELIX_FUZZ_BUILD (default: build-fuzz/). Installs clang when missing. The fuzzer grows a
-# corpus kept in the build folder, started from fuzz/corpus/ (or generated JPEGs); inputs that fail land in
+# corpus kept in the build folder, started from fuzz/corpus/ (and generated JPEGs); inputs that fail land in
 # <build folder>/findings/.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -31,9 +31,8 @@ findings=$build/findings
 mkdir -p "$corpus" "$findings"
 if [[ $target == jpeg ]]; then
     TOURELIX_JPEG_SEEDS=$corpus "$fuzzer"
-else
-    cp -n "$root"/fuzz/corpus/"$target"/* "$corpus"/
 fi
+cp -n "$root"/fuzz/corpus/"$target"/* "$corpus"/
 log=$build/${target}_fuzz.log
 echo "tourelix: fuzzing $target for $seconds s (log: $log)"
 status=0

@@ -149,6 +149,17 @@ QByteArray halfWithEndMarker(const QByteArray &jpeg)
     return jpeg.first(jpeg.size() / 2) + "\xFF\xD9";
 }
 
+QByteArray cutAfterSecondScanCount(const QByteArray &jpeg)
+{
+    const QByteArray startOfScan("\xFF\xDA", 2);
+    const qsizetype first = jpeg.indexOf(startOfScan);
+    const qsizetype second = first < 0 ? -1 : jpeg.indexOf(startOfScan, first + 2);
+    if (second < 0)
+        return jpeg;
+    // The marker, the segment's length (2 bytes) and the component count (1 byte).
+    return jpeg.first(second + 5);
+}
+
 QByteArray pngWithDeclaredSize(QSize size)
 {
     QImage image(8, 8, QImage::Format_RGB32);

@@ -34,6 +34,9 @@ QByteArray repeatLastScan(const QByteArray &jpeg, int times);
 QByteArray withDeclaredSize(const QByteArray &jpeg, QSize size);
 // The first half of the file, closed with an end marker as if it were whole.
 QByteArray halfWithEndMarker(const QByteArray &jpeg);
+// A multi-scan file cut in its second scan's header, right after the count of the scan's components:
+// libjpeg has then forgotten the previous scan's components and not yet read the new ones.
+QByteArray cutAfterSecondScanCount(const QByteArray &jpeg);
 // A valid little PNG whose header declares `size`.
 QByteArray pngWithDeclaredSize(QSize size);
 
