@@ -10,8 +10,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
 #include <QToolTip>
 
 #include <cmath>
@@ -25,6 +23,8 @@ constexpr qreal MarkRadius = 6;
 constexpr qreal ChosenRadius = 9;
 // A click this far outside a mark still takes it.
 constexpr qreal HitSlack = 3;
+// The side of a mark's picture, the chosen mark's ring included.
+constexpr int SpriteSize = 2 * (int(ChosenRadius) + 8);
 
 QColor mix(const QColor &a, const QColor &b, double share)
 {
@@ -48,6 +48,61 @@ QColor contrasting(QColor color, std::initializer_list<QColor> backgrounds, doub
     for (int step = 0; step < 20 && worst(color) < least; ++step)
         color = mix(color, towards, 0.15);
     return color;
+}
+
+// One mark centred on `at`.
+void paintMark(QPainter &painter, QPointF at, MarkKind kind, bool isChosen, const MapColors &colors)
+{
+    const qreal r = isChosen ? ChosenRadius : MarkRadius;
+    QPainterPath shape;
+    switch (kind) {
+    case MarkKind::Plain:
+        shape.addEllipse(at, r * 0.85, r * 0.85);
+        break;
+    case MarkKind::Right:
+        shape.addPolygon(QPolygonF({at + QPointF(0, -r * 1.05), at + QPointF(r, r * 0.75), at + QPointF(-r, r * 0.75),
+                                    at + QPointF(0, -r * 1.05)}));
+        break;
+    case MarkKind::Wrong: {
+        // A cross of two bars, as one outline so that its edge is drawn once; as wide as the disc.
+        const qreal half = r * 1.3, w = r * 0.4;
+        QPainterPath bar;
+        bar.addRect(QRectF(-half, -w, 2 * half, 2 * w));
+        shape = QTransform().rotate(45).map(bar).united(QTransform().rotate(-45).map(bar)).translated(at);
+        break;
+    }
+    }
+    if (isChosen) {
+        painter.setPen(QPen(colors.outline, 5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(at, r + 4, r + 4);
+        painter.setPen(QPen(colors.chosen, 3));
+        painter.drawEllipse(at, r + 4, r + 4);
+    }
+    painter.setPen(QPen(colors.outline, 1.5));
+    painter.setBrush(colors.mark(kind));
+    painter.drawPath(shape);
+}
+
+// `polygon` in pixels, without the points closer than `least` to the one kept before them: a coast drawn
+// at a small scale has many points to a pixel, which cost time and change nothing.
+QPolygonF toPixels(const QPolygonF &polygon, const QTransform &transform, qreal least)
+{
+    QPolygonF pixels;
+    pixels.reserve(polygon.size());
+    const qreal least2 = least * least;
+    for (const QPointF &point : polygon) {
+        const QPointF pixel = transform.map(point);
+        if (!pixels.isEmpty()) {
+            const QPointF step = pixel - pixels.last();
+            if (step.x() * step.x() + step.y() * step.y() < least2)
+                continue;
+        }
+        pixels.append(pixel);
+    }
+    if (pixels.size() > 1 && polygon.size() > 1)
+        pixels.last() = transform.map(polygon.last()); // a border's end meets the next one's
+    return pixels;
 }
 
 } // namespace
@@ -172,6 +227,17 @@ bool MapView::event(QEvent *event)
 void MapView::paintBackground(qreal ratio)
 {
     const MapColors colors = mapColors(palette());
+    // Each kind of mark, plain and chosen, drawn once: the marks are then copies.
+    for (int kind = 0; kind < 3; ++kind)
+        for (int isChosen = 0; isChosen < 2; ++isChosen) {
+            QPixmap &sprite = m_sprites[kind][isChosen];
+            sprite = QPixmap(QSize(SpriteSize, SpriteSize) * ratio);
+            sprite.setDevicePixelRatio(ratio);
+            sprite.fill(Qt::transparent);
+            QPainter painter(&sprite);
+            painter.setRenderHint(QPainter::Antialiasing);
+            paintMark(painter, QPointF(SpriteSize / 2.0, SpriteSize / 2.0), MarkKind(kind), isChosen != 0, colors);
+        }
     m_background = QPixmap(size() * ratio);
     m_background.setDevicePixelRatio(ratio);
     m_background.fill(colors.sea);
@@ -185,8 +251,10 @@ void MapView::paintBackground(qreal ratio)
     transform.translate(width() / 2.0, height() / 2.0);
     transform.scale(scale, -scale);
     transform.translate(-m_frame.center().x(), -m_frame.center().y());
-    // What lies outside the widget is left out before drawing (the path of all Europe's coasts is long).
+    // What lies outside the widget is left out before drawing (the path of all Europe's coasts is long);
+    // the rest is mapped to pixels here, which the raster engine fills faster than a transformed path.
     const QRectF visible = transform.inverted().mapRect(QRectF(rect()).adjusted(-2, -2, 2, 2));
+    const qreal least = 0.5 / ratio;
     painter.setPen(Qt::NoPen);
     for (const Map::Country &country : m_geography.countries) {
         if (!country.bounds.intersects(visible))
@@ -195,7 +263,7 @@ void MapView::paintBackground(qreal ratio)
         path.setFillRule(Qt::OddEvenFill);
         for (const QPolygonF &ring : country.rings)
             if (ring.boundingRect().intersects(visible))
-                path.addPolygon(transform.map(ring));
+                path.addPolygon(toPixels(ring, transform, least));
         painter.setBrush(m_regionCountries.contains(country.code) ? colors.land : colors.neighbour);
         painter.drawPath(path);
     }
@@ -206,46 +274,7 @@ void MapView::paintBackground(qreal ratio)
     painter.setBrush(Qt::NoBrush);
     for (const QPolygonF &border : m_geography.borders)
         if (border.boundingRect().intersects(visible))
-            painter.drawPolyline(transform.map(border));
-}
-
-void MapView::paintMark(QPainter &painter, int index, const MapColors &colors) const
-{
-    const MapMark &mark = m_marks[index];
-    const QPointF at = markPosition(index);
-    const bool isChosen = index == m_chosen;
-    const qreal r = isChosen ? ChosenRadius : MarkRadius;
-    QPainterPath shape;
-    switch (mark.kind) {
-    case MarkKind::Plain:
-        shape.addEllipse(at, r * 0.85, r * 0.85);
-        break;
-    case MarkKind::Right:
-        shape.addPolygon(QPolygonF({at + QPointF(0, -r * 1.05), at + QPointF(r, r * 0.75), at + QPointF(-r, r * 0.75),
-                                    at + QPointF(0, -r * 1.05)}));
-        break;
-    case MarkKind::Wrong: {
-        // A cross of two bars, as one outline so that its edge is drawn once.
-        const qreal w = r * 0.38;
-        QPainterPath bar;
-        bar.addRect(QRectF(-r, -w, 2 * r, 2 * w));
-        QTransform turn;
-        turn.rotate(45);
-        QPainterPath cross = turn.map(bar).united(QTransform().rotate(-45).map(bar));
-        shape = cross.translated(at);
-        break;
-    }
-    }
-    if (isChosen) {
-        painter.setPen(QPen(colors.outline, 5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawEllipse(at, r + 4, r + 4);
-        painter.setPen(QPen(colors.chosen, 3));
-        painter.drawEllipse(at, r + 4, r + 4);
-    }
-    painter.setPen(QPen(colors.outline, 1.5));
-    painter.setBrush(colors.mark(mark.kind));
-    painter.drawPath(shape);
+            painter.drawPolyline(toPixels(border, transform, least));
 }
 
 void MapView::paintEvent(QPaintEvent *)
@@ -255,18 +284,19 @@ void MapView::paintEvent(QPaintEvent *)
         paintBackground(ratio);
     QPainter painter(this);
     painter.drawPixmap(0, 0, m_background);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const MapColors colors = mapColors(palette());
+    const QPointF centre(SpriteSize / 2.0, SpriteSize / 2.0);
     for (int i = 0; i < m_marks.size(); ++i)
         if (i != m_chosen)
-            paintMark(painter, i, colors);
+            painter.drawPixmap(markPosition(i) - centre, m_sprites[int(m_marks[i].kind)][0]);
     if (m_chosen >= 0)
-        paintMark(painter, m_chosen, colors);
+        painter.drawPixmap(markPosition(m_chosen) - centre, m_sprites[int(m_marks[m_chosen].kind)][1]);
     if (hasFocus()) {
-        QStyleOptionFocusRect option;
-        option.initFrom(this);
-        option.backgroundColor = colors.sea;
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+        const MapColors colors = mapColors(palette());
+        // The style's focus frame is a faint dotted line on a picture: a ring of the chosen mark's colour.
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(QPen(colors.chosen, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
     }
 }
 

@@ -90,7 +90,6 @@ protected:
 private:
     QPointF toWidget(const QPointF &metres) const;
     void paintBackground(qreal ratio);
-    void paintMark(QPainter &painter, int index, const MapColors &colors) const;
     void choose(int index);
     int markToward(int dx, int dy) const;
 
@@ -101,6 +100,8 @@ private:
     QList<MapMark> m_marks;
     QList<QPointF> m_markMetres;
     int m_chosen = -1;
-    // Land, sea and borders for the current size, ratio and palette: drawn once, then copied.
+    // Land, sea and borders for the current size, ratio and palette, and each kind of mark, plain and
+    // chosen: drawn once, then copied.
     QPixmap m_background;
+    QPixmap m_sprites[3][2];
 };
