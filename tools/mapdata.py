@@ -27,14 +27,15 @@ import math
 import sys
 
 # Longitude west, east; latitude south, north: France and the Benelux with room around them.
-BOX = (-12.0, 18.0, 36.0, 57.5)
+BOX = (-16.0, 22.0, 35.0, 57.0)
 
 # Tolerances in metres, from the finest to the coarsest; a point takes the first area that holds it.
 TOLERANCES = [
     ((5.4, 6.8, 49.2, 50.3), 0.0),  # Luxembourg: its frame spans 80 km, keep every source point
     ((2.0, 7.6, 49.0, 53.8), 120.0),  # the Benelux
     ((-5.6, 10.0, 41.0, 51.5), 300.0),  # France
-    (None, 1200.0),  # the rest
+    ((-9.0, 14.0, 39.0, 55.0), 1200.0),  # what a window a little wider or taller than the frames shows
+    (None, 3000.0),  # the rest, seen only in very wide or tall windows
 ]
 
 # ISO 3166 numeric to alpha-3, for the countries the box may hold.
@@ -44,8 +45,12 @@ ALPHA3 = {
     "352": "ISL", "372": "IRL", "380": "ITA", "438": "LIE", "442": "LUX", "470": "MLT", "492": "MCO",
     "499": "MNE", "504": "MAR", "528": "NLD", "578": "NOR", "616": "POL", "620": "PRT", "674": "SMR",
     "703": "SVK", "705": "SVN", "724": "ESP", "752": "SWE", "756": "CHE", "788": "TUN", "826": "GBR",
-    "831": "GGY", "832": "JEY", "833": "IMN", "234": "FRO", "688": "SRB",
+    "831": "GGY", "832": "JEY", "833": "IMN", "234": "FRO", "688": "SRB", "440": "LTU", "643": "RUS", "112": "BLR", "804": "UKR", "642": "ROU",
+    "807": "MKD", "300": "GRC", "428": "LVA", "498": "MDA", "100": "BGR", "434": "LBY", "233": "EST",
 }
+
+# Natural Earth's countries that have no ISO number, by name.
+UNNUMBERED = {"Kosovo": "XKX"}
 
 # Lambert-93 (GRS80), the program's own projection, so that tolerances are in metres on its map.
 A = 6378137.0
@@ -261,7 +266,7 @@ def main(source, target):
     for geometry in topology["objects"]["countries"]["geometries"]:
         rings = [ring for polygon in polygons_of(geometry) for ring in polygon]
         if any(in_box(p) for ring in rings for index in ring for p in arcs[index if index >= 0 else ~index]):
-            code = ALPHA3.get(geometry.get("id"))
+            code = ALPHA3.get(geometry.get("id")) or UNNUMBERED.get(geometry["properties"]["name"])
             if code is None:
                 sys.exit("mapdata.py: no alpha-3 code for %s (%s): add it to ALPHA3"
                          % (geometry.get("id"), geometry["properties"]["name"]))
@@ -291,8 +296,9 @@ def main(source, target):
         if not out:
             continue
         largest = max(area(r) for r in out)
-        # Islands too small to see on a full-screen map go; a country keeps its largest ring (Monaco).
-        out = [r for r in out if area(r) >= 0.5e6 or area(r) == largest]
+        # Islands too small to see on a full-screen map go (the coarser the area, the larger they may be);
+        # a country keeps its largest ring (Monaco).
+        out = [r for r in out if area(r) >= max(0.5e6, (3 * tolerance(*r[0])) ** 2) or area(r) == largest]
         lines.append("country %s %s" % (code, name))
         for ring in out:
             lines.append("ring %d" % len(ring))
