@@ -49,6 +49,7 @@ class MapView : public QWidget
 
 public:
     explicit MapView(QWidget *parent = nullptr); // on the built-in map
+    // On `geography`, which must outlive the view.
     explicit MapView(const Map::Geography &geography, QWidget *parent = nullptr);
 
     // The frame and the countries set apart are the region's; the marks stay.
