@@ -12,7 +12,7 @@ export QT_QPA_PLATFORM=offscreen
 benchmarks=("$@")
 if ((${#benchmarks[@]} == 0)); then
     benchmarks=(bench_question bench_startup bench_slideshow bench_catalogue bench_memory bench_import bench_hostile bench_fetch
-        bench_photosdialog)
+        bench_photosdialog bench_map)
 fi
 echo "tourelix benchmarks, $(date -u '+%Y-%m-%d %H:%M UTC'), build $build"
 for benchmark in "${benchmarks[@]}"; do

@@ -1,0 +1,119 @@
+// The map widget drawn at 1600 × 1200 with 163 marks: the first paint at a size (land, sea and borders
+// drawn from the projected outlines, and the marks' pictures) and every later one (the drawn map copied,
+// then the marks), beside the copy of a full-size picture alone; at ratio 1, then at ratio 2 in a child
+// process (a screen's ratio is fixed when the application starts). Also the size of the map data file
+// built into the program, and the time to read it.
+#include "benchsupport.h"
+
+#include "map/geography.h"
+#include "map/mapview.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+
+#include <cstdio>
+#include <functional>
+
+using namespace Bench;
+
+namespace {
+
+constexpr char ChildOption[] = "--ratio-2";
+
+double medianMs(int runs, const std::function<void()> &work)
+{
+    QList<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        times.append(msecsSince(timer));
+    }
+    return median(times);
+}
+
+void measurePaints(const Map::Geography &geography)
+{
+    QList<MapMark> marks;
+    for (int i = 0; i < 163; ++i)
+        marks.append(
+            {QStringLiteral("Château %1").arg(i), 42.5 + (i % 13) * 0.7, -4.0 + (i / 13) * 0.9, MarkKind(i % 3)});
+    MapView view(geography);
+    view.setRegion(RegionId::All);
+    view.setMarks(marks);
+    view.setChosen(7);
+    view.resize(1600, 1200);
+    const qreal ratio = view.devicePixelRatioF();
+    QImage target(view.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    target.setDevicePixelRatio(ratio);
+    auto paint = [&] {
+        QPainter painter(&target);
+        view.render(&painter);
+    };
+    // A new size drops the drawn map: the next paint draws it again.
+    auto firstPaint = [&] {
+        view.resize(1600, 1199);
+        view.resize(1600, 1200);
+        paint();
+    };
+    paint();
+    const double first = medianMs(9, firstPaint);
+    const double later = medianMs(31, paint);
+    QPixmap copy(view.size() * ratio);
+    copy.setDevicePixelRatio(ratio);
+    copy.fill(Qt::gray);
+    const double copyOnly = medianMs(31, [&] {
+        QPainter painter(&target);
+        painter.drawPixmap(0, 0, copy);
+    });
+    const QString at = QStringLiteral(" (ratio %1)").arg(ratio);
+    printRow(QStringLiteral("first paint at a size") + at, first, copyOnly, "ms");
+    printRow(QStringLiteral("later paints: copy and 163 marks") + at, later, copyOnly, "ms");
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const bool child = argc > 1 && qstrcmp(argv[1], ChildOption) == 0;
+    if (child)
+        qputenv("QT_SCALE_FACTOR", "2");
+    useOffscreenPlatform();
+    const QApplication app(argc, argv);
+
+    QFile data(QStringLiteral(":/tourelix/map.txt"));
+    if (!data.open(QIODevice::ReadOnly))
+        return 1;
+    QElapsedTimer readTimer;
+    readTimer.start();
+    const Map::Geography geography = Map::readGeography(data.readAll(), data.fileName());
+    const double read = msecsSince(readTimer);
+    if (child) {
+        measurePaints(geography);
+        return 0;
+    }
+
+    printMachine("Map of the full list, 1600 × 1200, 163 marks (offscreen)");
+    printNote(QStringLiteral("baseline: copying a picture of the widget's size"));
+    qsizetype points = 0;
+    for (const Map::Country &country : geography.countries)
+        for (const QPolygonF &ring : country.rings)
+            points += ring.size();
+    for (const QPolygonF &border : geography.borders)
+        points += border.size();
+    printNote(QStringLiteral("map data: %1 bytes, %2 countries, %3 points; read and projected in %4 ms")
+                  .arg(data.size())
+                  .arg(geography.countries.size())
+                  .arg(points)
+                  .arg(read, 0, 'f', 1));
+    measurePaints(geography);
+    std::fflush(stdout);
+
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(ChildOption)});
+    return process.waitForFinished(-1) && process.exitCode() == 0 ? 0 : 1;
+}

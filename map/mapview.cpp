@@ -1,0 +1,410 @@
+#include "mapview.h"
+
+#include "lcl/contrast.h"
+#include "map/projection.h"
+
+#include <QEvent>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPalette>
+#include <QToolTip>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// A mark's size in device-independent pixels: large enough to hit with a mouse, small enough for
+// 163 castles over France.
+constexpr qreal MarkRadius = 6;
+constexpr qreal ChosenRadius = 9;
+// A click this far outside a mark still takes it.
+constexpr qreal HitSlack = 3;
+// The side of a mark's picture, the chosen mark's ring included.
+constexpr int SpriteSize = 2 * (int(ChosenRadius) + 8);
+
+QColor mix(const QColor &a, const QColor &b, double share)
+{
+    const QColor x = a.toRgb(), y = b.toRgb();
+    return QColor::fromRgbF(float(x.redF() * (1 - share) + y.redF() * share),
+                            float(x.greenF() * (1 - share) + y.greenF() * share),
+                            float(x.blueF() * (1 - share) + y.blueF() * share));
+}
+
+// `color` made lighter or darker, whichever way its contrast grows, until it reaches `least` against
+// every background.
+QColor contrasting(QColor color, std::initializer_list<QColor> backgrounds, double least)
+{
+    auto worst = [&](const QColor &c) {
+        double ratio = std::numeric_limits<double>::max();
+        for (const QColor &background : backgrounds)
+            ratio = qMin(ratio, Lcl::contrastRatio(c, background));
+        return ratio;
+    };
+    const QColor towards = Lcl::readableOn(*backgrounds.begin());
+    for (int step = 0; step < 20 && worst(color) < least; ++step)
+        color = mix(color, towards, 0.15);
+    return color;
+}
+
+// One mark centred on `at`.
+void paintMark(QPainter &painter, QPointF at, MarkKind kind, bool isChosen, const MapColors &colors)
+{
+    const qreal r = isChosen ? ChosenRadius : MarkRadius;
+    QPainterPath shape;
+    switch (kind) {
+    case MarkKind::Plain:
+        shape.addEllipse(at, r * 0.85, r * 0.85);
+        break;
+    case MarkKind::Right:
+        shape.addPolygon(QPolygonF({at + QPointF(0, -r * 1.05), at + QPointF(r, r * 0.75), at + QPointF(-r, r * 0.75),
+                                    at + QPointF(0, -r * 1.05)}));
+        break;
+    case MarkKind::Wrong: {
+        // A cross of two bars, as one outline so that its edge is drawn once; as wide as the disc.
+        const qreal half = r * 1.3, w = r * 0.4;
+        QPainterPath bar;
+        bar.addRect(QRectF(-half, -w, 2 * half, 2 * w));
+        shape = QTransform().rotate(45).map(bar).united(QTransform().rotate(-45).map(bar)).translated(at);
+        break;
+    }
+    }
+    if (isChosen) {
+        painter.setPen(QPen(colors.outline, 5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(at, r + 4, r + 4);
+        painter.setPen(QPen(colors.chosen, 3));
+        painter.drawEllipse(at, r + 4, r + 4);
+    }
+    painter.setPen(QPen(colors.outline, 1.5));
+    painter.setBrush(colors.mark(kind));
+    painter.drawPath(shape);
+}
+
+// `polygon` in pixels, without the points closer than `least` to the one kept before them: a coast drawn
+// at a small scale has many points to a pixel, which cost time and change nothing.
+QPolygonF toPixels(const QPolygonF &polygon, const QTransform &transform, qreal least)
+{
+    QPolygonF pixels;
+    pixels.reserve(polygon.size());
+    const qreal least2 = least * least;
+    for (const QPointF &point : polygon) {
+        const QPointF pixel = transform.map(point);
+        if (!pixels.isEmpty()) {
+            const QPointF step = pixel - pixels.last();
+            if (step.x() * step.x() + step.y() * step.y() < least2)
+                continue;
+        }
+        pixels.append(pixel);
+    }
+    if (pixels.size() > 1 && polygon.size() > 1)
+        pixels.last() = transform.map(polygon.last()); // a border's end meets the next one's
+    return pixels;
+}
+
+} // namespace
+
+MapColors mapColors(const QPalette &palette)
+{
+    const QColor base = palette.color(QPalette::Base);
+    const bool dark = base.lightnessF() < 0.5;
+    MapColors c;
+    c.sea = mix(base, dark ? QColor(0x2a, 0x4d, 0x7a) : QColor(0x9c, 0xc4, 0xe8), dark ? 0.6 : 0.7);
+    c.land = mix(base, dark ? QColor(0x6b, 0x67, 0x55) : QColor(0xf7, 0xf1, 0xdc), dark ? 0.75 : 0.8);
+    c.neighbour = mix(c.land, c.sea, dark ? 0.45 : 0.35);
+    c.border = contrasting(mix(c.land, palette.color(QPalette::Text), 0.55), {c.land, c.neighbour}, 3.0);
+    const QColor plain = dark ? QColor(0x8c, 0xb8, 0xff) : QColor(0x1f, 0x4f, 0xb0);
+    const QColor right = dark ? QColor(0x5c, 0xd6, 0x8a) : QColor(0x1a, 0x7a, 0x3a);
+    const QColor wrong = dark ? QColor(0xff, 0x80, 0x80) : QColor(0xc0, 0x1c, 0x28);
+    c.marks[static_cast<int>(MarkKind::Plain)] = contrasting(plain, {c.land, c.neighbour, c.sea}, 3.0);
+    c.marks[static_cast<int>(MarkKind::Right)] = contrasting(right, {c.land, c.neighbour, c.sea}, 3.0);
+    c.marks[static_cast<int>(MarkKind::Wrong)] = contrasting(wrong, {c.land, c.neighbour, c.sea}, 3.0);
+    c.outline = dark ? QColor(0x10, 0x10, 0x10) : QColor(Qt::white);
+    c.chosen = contrasting(palette.color(QPalette::Highlight), {c.land, c.neighbour, c.sea}, 3.0);
+    return c;
+}
+
+MapView::MapView(QWidget *parent) : MapView(Map::builtInGeography(), parent) {}
+
+MapView::MapView(const Map::Geography &geography, QWidget *parent) : QWidget(parent), m_geography(geography)
+{
+    setAccessibleName(QStringLiteral("Carte"));
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setRegion(RegionId::All);
+}
+
+void MapView::setRegion(RegionId region)
+{
+    m_region = region;
+    m_frame = Map::regionFrame(m_geography, region);
+    m_regionCountries = Map::frameCountries(region);
+    m_background = QPixmap();
+    update();
+}
+
+void MapView::setMarks(const QList<MapMark> &marks)
+{
+    m_marks = marks;
+    m_markMetres.clear();
+    m_markMetres.reserve(marks.size());
+    for (const MapMark &mark : marks)
+        m_markMetres.append(Map::toLambert93(mark.latitude, mark.longitude));
+    m_chosen = -1;
+    setAccessibleDescription(QString());
+    update();
+}
+
+void MapView::setChosen(int index)
+{
+    if (index < -1 || index >= m_marks.size())
+        index = -1;
+    if (index == m_chosen)
+        return;
+    m_chosen = index;
+    setAccessibleDescription(index < 0 ? QString() : m_marks[index].name);
+    update();
+}
+
+QPointF MapView::toWidget(const QPointF &metres) const
+{
+    if (m_frame.isEmpty())
+        return {};
+    const qreal scale = qMin(width() / m_frame.width(), height() / m_frame.height());
+    const QPointF centre = m_frame.center();
+    return {width() / 2.0 + (metres.x() - centre.x()) * scale, height() / 2.0 - (metres.y() - centre.y()) * scale};
+}
+
+QPointF MapView::markPosition(int index) const
+{
+    return index >= 0 && index < m_markMetres.size() ? toWidget(m_markMetres[index]) : QPointF();
+}
+
+int MapView::markAt(const QPointF &position) const
+{
+    int best = -1;
+    qreal bestDistance = std::numeric_limits<qreal>::max();
+    for (int i = 0; i < m_marks.size(); ++i) {
+        const qreal reach = (i == m_chosen ? ChosenRadius : MarkRadius) + HitSlack;
+        const QPointF offset = markPosition(i) - position;
+        const qreal distance = std::hypot(offset.x(), offset.y());
+        if (distance <= reach && distance < bestDistance) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+QSize MapView::sizeHint() const
+{
+    return {640, 560};
+}
+
+QSize MapView::minimumSizeHint() const
+{
+    return {160, 140};
+}
+
+bool MapView::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const int index = markAt(help->pos());
+        if (index >= 0)
+            QToolTip::showText(help->globalPos(), m_marks[index].name, this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void MapView::paintBackground(qreal ratio)
+{
+    const MapColors colors = mapColors(palette());
+    // Each kind of mark, plain and chosen, drawn once: the marks are then copies.
+    for (int kind = 0; kind < 3; ++kind)
+        for (int isChosen = 0; isChosen < 2; ++isChosen) {
+            QPixmap &sprite = m_sprites[kind][isChosen];
+            sprite = QPixmap(QSize(SpriteSize, SpriteSize) * ratio);
+            sprite.setDevicePixelRatio(ratio);
+            sprite.fill(Qt::transparent);
+            QPainter painter(&sprite);
+            painter.setRenderHint(QPainter::Antialiasing);
+            paintMark(painter, QPointF(SpriteSize / 2.0, SpriteSize / 2.0), MarkKind(kind), isChosen != 0, colors);
+        }
+    m_background = QPixmap(size() * ratio);
+    m_background.setDevicePixelRatio(ratio);
+    m_background.fill(colors.sea);
+    if (m_frame.isEmpty())
+        return;
+    QPainter painter(&m_background);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // Metres to widget pixels: y grows north in metres and south on the screen.
+    const qreal scale = qMin(width() / m_frame.width(), height() / m_frame.height());
+    QTransform transform;
+    transform.translate(width() / 2.0, height() / 2.0);
+    transform.scale(scale, -scale);
+    transform.translate(-m_frame.center().x(), -m_frame.center().y());
+    // What lies outside the widget is left out before drawing (the path of all Europe's coasts is long);
+    // the rest is mapped to pixels here, which the raster engine fills faster than a transformed path.
+    const QRectF visible = transform.inverted().mapRect(QRectF(rect()).adjusted(-2, -2, 2, 2));
+    const qreal least = 0.5 / ratio;
+    painter.setPen(Qt::NoPen);
+    for (const Map::Country &country : m_geography.countries) {
+        if (!country.bounds.intersects(visible))
+            continue;
+        QPainterPath path;
+        path.setFillRule(Qt::OddEvenFill);
+        for (const QPolygonF &ring : country.rings)
+            if (ring.boundingRect().intersects(visible))
+                path.addPolygon(toPixels(ring, transform, least));
+        painter.setBrush(m_regionCountries.contains(country.code) ? colors.land : colors.neighbour);
+        painter.drawPath(path);
+    }
+    QPen pen(colors.border, 1.2);
+    pen.setCosmetic(true);
+    pen.setJoinStyle(Qt::RoundJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    for (const QPolygonF &border : m_geography.borders)
+        if (border.boundingRect().intersects(visible))
+            painter.drawPolyline(toPixels(border, transform, least));
+}
+
+void MapView::paintEvent(QPaintEvent *)
+{
+    const qreal ratio = devicePixelRatioF();
+    if (m_background.isNull() || m_background.devicePixelRatio() != ratio || m_background.size() != size() * ratio)
+        paintBackground(ratio);
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, m_background);
+    const QPointF centre(SpriteSize / 2.0, SpriteSize / 2.0);
+    for (int i = 0; i < m_marks.size(); ++i)
+        if (i != m_chosen)
+            painter.drawPixmap(markPosition(i) - centre, m_sprites[int(m_marks[i].kind)][0]);
+    if (m_chosen >= 0)
+        painter.drawPixmap(markPosition(m_chosen) - centre, m_sprites[int(m_marks[m_chosen].kind)][1]);
+    if (hasFocus()) {
+        const MapColors colors = mapColors(palette());
+        // The style's focus frame is a faint dotted line on a picture: a ring of the chosen mark's colour.
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(QPen(colors.chosen, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
+}
+
+void MapView::resizeEvent(QResizeEvent *event)
+{
+    m_background = QPixmap();
+    QWidget::resizeEvent(event);
+}
+
+void MapView::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
+        m_background = QPixmap();
+        update();
+    }
+    QWidget::changeEvent(event);
+}
+
+void MapView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        const int index = markAt(event->position());
+        if (index >= 0) {
+            choose(index);
+            return;
+        }
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void MapView::choose(int index)
+{
+    setChosen(index);
+    emit markChosen(index);
+}
+
+// The mark next in the direction (dx, dy) from the chosen one: the nearest within 45° of it, else the
+// nearest ahead, favouring those straight ahead over those off to the side.
+int MapView::markToward(int dx, int dy) const
+{
+    const QPointF from = markPosition(m_chosen);
+    int best = -1;
+    bool bestInCone = false;
+    qreal bestScore = std::numeric_limits<qreal>::max();
+    for (int i = 0; i < m_marks.size(); ++i) {
+        const QPointF offset = markPosition(i) - from;
+        const qreal ahead = offset.x() * dx + offset.y() * dy;
+        const qreal aside = std::abs(offset.x() * dy - offset.y() * dx);
+        if (i == m_chosen || ahead <= 0)
+            continue;
+        const bool inCone = aside <= ahead;
+        const qreal score = inCone ? std::hypot(ahead, aside) : ahead + 2 * aside;
+        if ((inCone && !bestInCone) || (inCone == bestInCone && score < bestScore)) {
+            best = i;
+            bestInCone = inCone;
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
+void MapView::keyPressEvent(QKeyEvent *event)
+{
+    int dx = 0, dy = 0;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        dx = -1;
+        break;
+    case Qt::Key_Right:
+        dx = 1;
+        break;
+    case Qt::Key_Up:
+        dy = -1;
+        break;
+    case Qt::Key_Down:
+        dy = 1;
+        break;
+    case Qt::Key_Home:
+        if (!m_marks.isEmpty())
+            choose(0);
+        return;
+    case Qt::Key_End:
+        if (!m_marks.isEmpty())
+            choose(int(m_marks.size()) - 1);
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (m_marks.isEmpty())
+        return;
+    if (m_chosen < 0) {
+        choose(0);
+        return;
+    }
+    const int next = markToward(dx, dy);
+    if (next >= 0)
+        choose(next);
+}
+
+void MapView::focusInEvent(QFocusEvent *event)
+{
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void MapView::focusOutEvent(QFocusEvent *event)
+{
+    update();
+    QWidget::focusOutEvent(event);
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "catalogue/regions.h"
+#include "map/geography.h"
+
+#include <QColor>
+#include <QList>
+#include <QPixmap>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+#include <QWidget>
+
+class QPalette;
+
+// What a mark says: a castle of the list, or an answer of a quiz. Each kind has its own shape, so that
+// colour is never the only clue: a plain mark is a disc, a right answer a triangle, a wrong one a cross.
+enum class MarkKind { Plain, Right, Wrong };
+
+struct MapMark
+{
+    QString name; // the castle's name, shown as the mark's tool tip and accessible description
+    double latitude = 0;
+    double longitude = 0;
+    MarkKind kind = MarkKind::Plain;
+};
+
+// The map's colours for a palette: light or dark as the palette is, each mark readable on land and sea.
+struct MapColors
+{
+    QColor sea;
+    QColor land;      // the region's countries
+    QColor neighbour; // the others
+    QColor border;
+    QColor marks[3]; // by MarkKind
+    QColor outline;  // around every mark
+    QColor chosen;   // the ring around the chosen mark
+
+    const QColor &mark(MarkKind kind) const { return marks[static_cast<int>(kind)]; }
+};
+MapColors mapColors(const QPalette &palette);
+
+// The map of a region drawn with QPainter in Lambert-93, its frame fitted to the widget with the
+// aspect kept, and the castles as marks. A click on a mark, or the arrow keys moving from mark to
+// mark, choose it: it is ringed and markChosen(index) is emitted. Accessible name "Carte".
+class MapView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit MapView(QWidget *parent = nullptr); // on the built-in map
+    // On `geography`, which must outlive the view.
+    explicit MapView(const Map::Geography &geography, QWidget *parent = nullptr);
+
+    // The frame and the countries set apart are the region's; the marks stay.
+    void setRegion(RegionId region);
+    RegionId region() const { return m_region; }
+    // The region's frame, in Lambert-93 metres.
+    QRectF frame() const { return m_frame; }
+
+    // The marks, in this order; the chosen one is cleared.
+    void setMarks(const QList<MapMark> &marks);
+    const QList<MapMark> &marks() const { return m_marks; }
+
+    // Rings the mark `index` (-1 for none) without emitting markChosen: for a choice made elsewhere.
+    void setChosen(int index);
+    int chosen() const { return m_chosen; }
+
+    // Where the mark `index` stands, in widget coordinates.
+    QPointF markPosition(int index) const;
+    // The mark under `position` (widget coordinates), the nearest when several are, or -1.
+    int markAt(const QPointF &position) const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+signals:
+    // The user chose the mark `index`, by a click or a key.
+    void markChosen(int index);
+
+protected:
+    bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    QPointF toWidget(const QPointF &metres) const;
+    void paintBackground(qreal ratio);
+    void choose(int index);
+    int markToward(int dx, int dy) const;
+
+    const Map::Geography &m_geography;
+    RegionId m_region = RegionId::All;
+    QRectF m_frame;
+    QList<QByteArray> m_regionCountries;
+    QList<MapMark> m_marks;
+    QList<QPointF> m_markMetres;
+    int m_chosen = -1;
+    // Land, sea and borders for the current size, ratio and palette, and each kind of mark, plain and
+    // chosen: drawn once, then copied.
+    QPixmap m_background;
+    QPixmap m_sprites[3][2];
+};

@@ -1,0 +1,427 @@
+// The map: the projection against published values, the built-in borders, the regions' frames, the
+// reader of the map file, and the map widget as a player uses it.
+#include "lcl/contrast.h"
+#include "lcl/error.h"
+#include "map/geography.h"
+#include "map/mapview.h"
+#include "map/projection.h"
+
+#include <QFile>
+#include <QPainterPath>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <numbers>
+
+namespace {
+
+QPointF at(double latitude, double longitude)
+{
+    return Map::toLambert93(latitude, longitude);
+}
+
+bool inside(const Map::Country &country, const QPointF &point)
+{
+    QPainterPath path;
+    path.setFillRule(Qt::OddEvenFill);
+    for (const QPolygonF &ring : country.rings)
+        path.addPolygon(ring);
+    return path.contains(point);
+}
+
+QPalette paletteOn(const QColor &window, const QColor &base, const QColor &text)
+{
+    QPalette palette(window);
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::WindowText, text);
+    return palette;
+}
+
+} // namespace
+
+class TestMap : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // IGN, NT/G 71 "Projection cartographique conique conforme de Lambert" (algorithmes ALG0001, ALG0003,
+    // ALG0054), its test sets ("jeux d'essai"): angles in radians, lengths in metres.
+    void isometricLatitude_data()
+    {
+        QTest::addColumn<double>("phi");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("ALG0001 a") << 0.87266462600 << 1.00552653649;
+        QTest::newRow("ALG0001 b") << -0.30000000000 << -0.30261690063;
+        QTest::newRow("ALG0001 c") << 0.19998903370 << 0.20000000001;
+    }
+    void isometricLatitude()
+    {
+        QFETCH(double, phi);
+        QFETCH(double, expected);
+        QVERIFY(std::abs(Map::isometricLatitude(phi, 0.08199188998) - expected) < 1e-10);
+    }
+
+    void conicProjection()
+    {
+        // ALG0003's test set (Lambert I on Clarke 1880 IGN).
+        Map::ConicConformal p;
+        p.e = 0.0824832568;
+        p.n = 0.760405966;
+        p.c = 11603796.9767;
+        p.lambdaC = 0.04079234433;
+        p.xs = 600000.0;
+        p.ys = 5657616.674;
+        const QPointF xy = p.project(0.14551209900, 0.87266462600);
+        QVERIFY2(std::abs(xy.x() - 1029705.0818) < 1e-3, qPrintable(QString::number(xy.x(), 'f', 4)));
+        QVERIFY2(std::abs(xy.y() - 272723.8510) < 1e-3, qPrintable(QString::number(xy.y(), 'f', 4)));
+    }
+
+    void secantConstants_data()
+    {
+        QTest::addColumn<double>("a");
+        QTest::addColumn<double>("e");
+        QTest::addColumn<double>("lambda0");
+        QTest::addColumn<double>("phi0");
+        QTest::addColumn<double>("phi1");
+        QTest::addColumn<double>("phi2");
+        QTest::addColumn<double>("x0");
+        QTest::addColumn<double>("y0");
+        QTest::addColumn<double>("n");
+        QTest::addColumn<double>("c");
+        QTest::addColumn<double>("ys");
+        QTest::newRow("ALG0054 a") << 6378388.0 << 0.081991890 << 0.0 << 0.0 << -0.57595865300 << -0.78539816300 << 0.0
+                                   << 0.0 << -0.63049633000 << -12453174.1795 << -12453174.1795;
+        QTest::newRow("ALG0054 b, pole as origin")
+            << 6378388.0 << 0.081991890 << 0.07623554539 << std::numbers::pi / 2 << 0.86975574400 << 0.89302680100
+            << 150000.0 << 5400000.0 << 0.77164218670 << 11565915.8294 << 5400000.0;
+        // Lambert-93's constants as IGN publishes them.
+        const double deg = std::numbers::pi / 180;
+        const double flattening = 1 / 298.257222101;
+        QTest::newRow("Lambert-93") << 6378137.0 << std::sqrt(flattening * (2 - flattening)) << 3 * deg << 46.5 * deg
+                                    << 44 * deg << 49 * deg << 700000.0 << 6600000.0 << 0.7256077650 << 11754255.426
+                                    << 12655612.050;
+    }
+    void secantConstants()
+    {
+        QFETCH(double, a);
+        QFETCH(double, e);
+        QFETCH(double, lambda0);
+        QFETCH(double, phi0);
+        QFETCH(double, phi1);
+        QFETCH(double, phi2);
+        QFETCH(double, x0);
+        QFETCH(double, y0);
+        QFETCH(double, n);
+        QFETCH(double, c);
+        QFETCH(double, ys);
+        const Map::ConicConformal p = Map::ConicConformal::secant(a, e, lambda0, phi0, phi1, phi2, x0, y0);
+        QVERIFY2(std::abs(p.n - n) < 1e-9, qPrintable(QString::number(p.n, 'f', 11)));
+        QVERIFY2(std::abs(p.c - c) < 1e-2, qPrintable(QString::number(p.c, 'f', 4)));
+        QVERIFY2(std::abs(p.ys - ys) < 1e-2, qPrintable(QString::number(p.ys, 'f', 4)));
+        QCOMPARE(p.xs, x0);
+        QCOMPARE(p.lambdaC, lambda0);
+    }
+
+    void lambert93_data()
+    {
+        QTest::addColumn<double>("latitude");
+        QTest::addColumn<double>("longitude");
+        QTest::addColumn<double>("east");
+        QTest::addColumn<double>("north");
+        // The origin by definition; the cities as PROJ (EPSG:4326 to EPSG:2154) gives them.
+        QTest::newRow("origin") << 46.5 << 3.0 << 700000.0 << 6600000.0;
+        QTest::newRow("Paris") << 48.8566 << 2.3522 << 652469.023 << 6862035.259;
+        QTest::newRow("Lille") << 50.6292 << 3.0573 << 704061.146 << 7059136.589;
+        QTest::newRow("Strasbourg") << 48.5734 << 7.7521 << 1050362.695 << 6840899.647;
+        QTest::newRow("Nice") << 43.7102 << 7.2620 << 1043410.160 << 6299400.043;
+        QTest::newRow("Bordeaux") << 44.8378 << -0.5792 << 417241.539 << 6421813.346;
+        QTest::newRow("Nantes") << 47.2184 << -1.5536 << 355577.802 << 6689723.103;
+    }
+    void lambert93()
+    {
+        QFETCH(double, latitude);
+        QFETCH(double, longitude);
+        QFETCH(double, east);
+        QFETCH(double, north);
+        const QPointF xy = Map::toLambert93(latitude, longitude);
+        QVERIFY2(std::abs(xy.x() - east) < 0.01, qPrintable(QString::number(xy.x(), 'f', 3)));
+        QVERIFY2(std::abs(xy.y() - north) < 0.01, qPrintable(QString::number(xy.y(), 'f', 3)));
+    }
+
+    void builtInMap()
+    {
+        QFile file(QStringLiteral(":/tourelix/map.txt"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY2(file.size() < 300 * 1024, qPrintable(QString::number(file.size())));
+        const Map::Geography &map = Map::builtInGeography();
+        struct Place
+        {
+            const char *code;
+            double latitude, longitude;
+        };
+        // A town inside each country of the catalogue (and Corte, in Corsica), and one in a neighbour.
+        for (const Place &place :
+             {Place{"FRA", 48.8566, 2.3522}, Place{"FRA", 42.3063, 9.1500}, Place{"BEL", 50.8503, 4.3517},
+              Place{"NLD", 52.3676, 4.9041}, Place{"LUX", 49.6116, 6.1319}, Place{"DEU", 50.9375, 6.9603}}) {
+            const Map::Country *country = map.country(place.code);
+            QVERIFY2(country, place.code);
+            QVERIFY2(inside(*country, at(place.latitude, place.longitude)), place.code);
+        }
+        QVERIFY(!inside(*map.country("FRA"), at(49.6116, 6.1319)));
+        // Metropolitan France only: overseas France would stretch it over oceans.
+        const QRectF france = map.country("FRA")->bounds;
+        QVERIFY2(france.width() < 1.3e6 && france.height() < 1.3e6,
+                 qPrintable(QStringLiteral("%1 × %2 m").arg(france.width()).arg(france.height())));
+        QVERIFY(!map.borders.isEmpty());
+    }
+
+    void frames()
+    {
+        const Map::Geography &map = Map::builtInGeography();
+        const QRectF luxembourg = Map::regionFrame(map, RegionId::Luxembourg);
+        const QRectF benelux = Map::regionFrame(map, RegionId::Benelux);
+        const QRectF france = Map::regionFrame(map, RegionId::France1);
+        const QRectF all = Map::regionFrame(map, RegionId::All);
+        QVERIFY(!luxembourg.isEmpty());
+        QVERIFY(benelux.contains(luxembourg));
+        QVERIFY(all.contains(benelux));
+        QVERIFY(all.contains(france));
+        QCOMPARE(Map::regionFrame(map, RegionId::France2), france);
+        QVERIFY(luxembourg.width() < 150000 && luxembourg.height() < 150000);
+        QVERIFY(!luxembourg.contains(at(50.8503, 4.3517))); // Brussels
+        for (const QPointF &town : {at(52.3676, 4.9041), at(50.8503, 4.3517), at(49.6116, 6.1319), at(53.2194, 6.5665)})
+            QVERIFY(benelux.contains(town));
+        QVERIFY(!benelux.contains(at(43.7102, 7.2620))); // Nice
+        // Paris, Nice, Brest, Strasbourg, Perpignan, Dunkirk and Corsica's southern tip.
+        for (const QPointF &town : {at(48.8566, 2.3522), at(43.7102, 7.2620), at(48.3904, -4.4861), at(48.5734, 7.7521),
+                                    at(42.6887, 2.8948), at(51.0344, 2.3768), at(41.3875, 9.1594)})
+            QVERIFY(france.contains(town));
+        QVERIFY(!france.contains(at(52.3676, 4.9041))); // Amsterdam
+        QVERIFY(all.contains(at(53.2194, 6.5665)) && all.contains(at(41.3875, 9.1594)));
+
+        QCOMPARE(Map::regionFrame(map, QByteArrayView("Benelux")), benelux);
+        QCOMPARE(Map::regionFrame(map, QByteArrayView("Liste complète")), all);
+        QVERIFY(Map::regionFrame(map, QByteArrayView("Belgique")).isNull());
+    }
+
+    void reader_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("error"); // empty for a good file
+        const QByteArray head = "tourelix-map 1\n# a comment\ncountry LUX Luxembourg\n";
+        const QByteArray ring = "ring 3\n6.0 49.5\n6.5 49.5\n6.2 50.1\n";
+        QTest::newRow("good") << head + ring + "border 2\n6.0 49.5\n6.5 49.5\n" << QString();
+        QTest::newRow("good, CRLF") << QByteArray(head + ring).replace("\n", "\r\n") << QString();
+        QTest::newRow("no header") << QByteArray("country LUX Luxembourg\n") << QStringLiteral("ligne 1 :");
+        QTest::newRow("other version") << QByteArray("tourelix-map 2\n") << QStringLiteral("ligne 1 :");
+        QTest::newRow("empty") << QByteArray() << QStringLiteral("ligne 0 :");
+        QTest::newRow("ring before country") << QByteArray("tourelix-map 1\n") + ring << QStringLiteral("ligne 2 :");
+        QTest::newRow("bad code") << QByteArray("tourelix-map 1\ncountry LUXE Luxembourg\n")
+                                  << QStringLiteral("ligne 2 :");
+        QTest::newRow("unknown word") << head + "river 2\n" << QStringLiteral("ligne 4 : mot inconnu « river »");
+        QTest::newRow("count too large") << head + "ring 999999999999\n" << QStringLiteral("ligne 4 :");
+        QTest::newRow("negative count") << head + "ring -3\n" << QStringLiteral("ligne 4 :");
+        QTest::newRow("ring of two") << head + "ring 2\n6.0 49.5\n6.5 49.5\n" << QStringLiteral("ligne 4 :");
+        QTest::newRow("cut short") << head + "ring 3\n6.0 49.5\n" << QStringLiteral("ligne 5 : le fichier s'arrête");
+        QTest::newRow("not a number") << head + "ring 3\n6.0 49.5\nsix 49.5\n6.2 50.1\n"
+                                      << QStringLiteral("ligne 6 : point invalide");
+        QTest::newRow("one number") << head + "ring 3\n6.0 49.5\n6.5\n6.2 50.1\n"
+                                    << QStringLiteral("ligne 6 : point invalide");
+        QTest::newRow("nan") << head + "ring 3\n6.0 49.5\nnan 49.5\n6.2 50.1\n"
+                             << QStringLiteral("ligne 6 : point invalide");
+        QTest::newRow("latitude past the pole") << head + "ring 3\n6.0 49.5\n6.5 95\n6.2 50.1\n"
+                                                << QStringLiteral("ligne 6 : point invalide");
+        QTest::newRow("too large") << head + QByteArray(Map::MaxMapBytes, '#') << QStringLiteral("dépasse 4 Mio");
+    }
+    void reader()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, error);
+        const QString name = QStringLiteral("essai.txt");
+        try {
+            const Map::Geography map = Map::readGeography(text, name);
+            QVERIFY2(error.isEmpty(), "read a bad file");
+            QCOMPARE(map.countries.size(), 1);
+            QCOMPARE(map.countries[0].code, QByteArray("LUX"));
+            QCOMPARE(map.countries[0].rings.size(), 1);
+            QVERIFY(map.countries[0].bounds.contains(at(49.7, 6.2)));
+        } catch (const Error &e) {
+            QVERIFY2(!error.isEmpty(), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(name) && e.message().contains(error), qPrintable(e.message()));
+        }
+    }
+
+    void marksFollowPlaces_data()
+    {
+        QTest::addColumn<int>("region");
+        QTest::addColumn<double>("latitude");
+        QTest::addColumn<double>("longitude");
+        QTest::addColumn<double>("step");
+        QTest::newRow("Luxembourg") << int(RegionId::Luxembourg) << 49.93 << 6.20 << 0.02;
+        QTest::newRow("Benelux") << int(RegionId::Benelux) << 50.85 << 4.35 << 0.2;
+        QTest::newRow("France I") << int(RegionId::France1) << 47.60 << 1.20 << 0.5;
+        QTest::newRow("Liste complète") << int(RegionId::All) << 43.70 << 7.26 << 0.5;
+    }
+    void marksFollowPlaces()
+    {
+        QFETCH(int, region);
+        QFETCH(double, latitude);
+        QFETCH(double, longitude);
+        QFETCH(double, step);
+        MapView view;
+        view.resize(700, 500);
+        view.setRegion(RegionId(region));
+        view.setMarks({{QStringLiteral("ici"), latitude, longitude},
+                       {QStringLiteral("à l'est"), latitude, longitude + step},
+                       {QStringLiteral("au nord"), latitude + step, longitude}});
+        const QPointF here = view.markPosition(0), east = view.markPosition(1), north = view.markPosition(2);
+        QVERIFY(QRectF(view.rect()).contains(here));
+        QVERIFY2(east.x() > here.x() + 5, qPrintable(QStringLiteral("%1 %2").arg(east.x()).arg(here.x())));
+        QVERIFY(std::abs(east.y() - here.y()) < std::abs(east.x() - here.x()));
+        QVERIFY2(north.y() < here.y() - 5, qPrintable(QStringLiteral("%1 %2").arg(north.y()).arg(here.y())));
+        QVERIFY(std::abs(north.x() - here.x()) < std::abs(north.y() - here.y()));
+    }
+
+    void frameFitsAndStays()
+    {
+        MapView view;
+        view.setRegion(RegionId::France2);
+        const QRectF frame = view.frame();
+        QCOMPARE(frame, Map::regionFrame(Map::builtInGeography(), RegionId::France2));
+        view.resize(900, 400);
+        const MapMark brest{QStringLiteral("Brest"), 48.3904, -4.4861};
+        view.setMarks({brest});
+        const QPointF alone = view.markPosition(0);
+        QList<MapMark> many;
+        for (int i = 0; i < 163; ++i)
+            many.append({QString::number(i), 42.5 + i * 0.05, -1.0 + i * 0.06});
+        many.append(brest);
+        view.setMarks(many);
+        QCOMPARE(view.frame(), frame);
+        QCOMPARE(view.markPosition(int(many.size()) - 1), alone);
+        // Brest, Strasbourg, Dunkirk and Corsica's tip within the widget, wide or tall, with the aspect kept.
+        view.setMarks({{QStringLiteral("Brest"), 48.3904, -4.4861},
+                       {QStringLiteral("Strasbourg"), 48.5734, 7.7521},
+                       {QStringLiteral("Dunkerque"), 51.0344, 2.3768},
+                       {QStringLiteral("Bonifacio"), 41.3875, 9.1594}});
+        QList<double> aspects;
+        for (const QSize size : {QSize(900, 400), QSize(400, 900)}) {
+            view.resize(size);
+            for (int i = 0; i < 4; ++i)
+                QVERIFY(QRectF(view.rect()).contains(view.markPosition(i)));
+            aspects.append((view.markPosition(3).y() - view.markPosition(2).y()) /
+                           (view.markPosition(1).x() - view.markPosition(0).x()));
+        }
+        QVERIFY(std::abs(aspects[0] - aspects[1]) < 1e-9);
+    }
+
+    void clickChoosesMark()
+    {
+        MapView view;
+        view.resize(700, 600);
+        view.setRegion(RegionId::Luxembourg);
+        view.setMarks({{QStringLiteral("Vianden"), 49.9347, 6.2025},
+                       {QStringLiteral("Bourscheid"), 49.9097, 6.0650, MarkKind::Right},
+                       {QStringLiteral("Beaufort"), 49.8350, 6.2906, MarkKind::Wrong}});
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QSignalSpy chosen(&view, &MapView::markChosen);
+        for (int index : {2, 0, 1}) {
+            QTest::mouseClick(&view, Qt::LeftButton, {}, view.markPosition(index).toPoint());
+            QCOMPARE(chosen.size(), 1);
+            QCOMPARE(chosen.takeFirst().at(0).toInt(), index);
+            QCOMPARE(view.chosen(), index);
+            QCOMPARE(view.accessibleDescription(), view.marks()[index].name);
+        }
+        // Away from every mark nothing is chosen anew.
+        QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(3, 3));
+        QCOMPARE(chosen.size(), 0);
+        QCOMPARE(view.chosen(), 1);
+        // A choice made elsewhere rings the mark without a signal.
+        view.setChosen(2);
+        QCOMPARE(view.chosen(), 2);
+        QCOMPARE(chosen.size(), 0);
+    }
+
+    void keysMoveBetweenMarks()
+    {
+        MapView view;
+        view.resize(700, 600);
+        view.setRegion(RegionId::Luxembourg);
+        // West, east and north of a middle one.
+        view.setMarks({{QStringLiteral("milieu"), 49.75, 6.10},
+                       {QStringLiteral("ouest"), 49.75, 5.90},
+                       {QStringLiteral("est"), 49.76, 6.35},
+                       {QStringLiteral("nord"), 50.05, 6.12}});
+        QCOMPARE(view.accessibleName(), QStringLiteral("Carte"));
+        QCOMPARE(view.focusPolicy(), Qt::StrongFocus);
+        QSignalSpy chosen(&view, &MapView::markChosen);
+        QTest::keyClick(&view, Qt::Key_Right);
+        QCOMPARE(view.chosen(), 0);
+        QTest::keyClick(&view, Qt::Key_Right);
+        QCOMPARE(view.chosen(), 2);
+        QTest::keyClick(&view, Qt::Key_Left);
+        QCOMPARE(view.chosen(), 0);
+        QTest::keyClick(&view, Qt::Key_Left);
+        QCOMPARE(view.chosen(), 1);
+        QTest::keyClick(&view, Qt::Key_Left); // nothing further west
+        QCOMPARE(view.chosen(), 1);
+        QTest::keyClick(&view, Qt::Key_Up);
+        QCOMPARE(view.chosen(), 3);
+        QCOMPARE(chosen.size(), 5);
+        QCOMPARE(chosen.last().at(0).toInt(), 3);
+    }
+
+    void colours_data()
+    {
+        QTest::addColumn<QPalette>("palette");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << paletteOn(QColor(0xef, 0xef, 0xef), Qt::white, Qt::black) << false;
+        QTest::newRow("dark") << paletteOn(QColor(0x30, 0x30, 0x30), QColor(0x1e, 0x1e, 0x1e), QColor(0xee, 0xee, 0xee))
+                              << true;
+        QTest::newRow("grey base") << paletteOn(QColor(0x80, 0x80, 0x80), QColor(0x90, 0x90, 0x90), Qt::black) << false;
+    }
+    void colours()
+    {
+        QFETCH(QPalette, palette);
+        QFETCH(bool, dark);
+        const MapColors c = mapColors(palette);
+        QCOMPARE(c.sea.lightnessF() < 0.5, dark);
+        // Land and sea told apart; borders and marks readable on what lies under them (3:1 for graphics).
+        QVERIFY(Lcl::contrastRatio(c.land, c.sea) >= 1.15);
+        for (const QColor &ground : {c.land, c.neighbour})
+            QVERIFY(Lcl::contrastRatio(c.border, ground) >= 3);
+        for (const QColor &mark : c.marks) {
+            for (const QColor &ground : {c.land, c.neighbour, c.sea})
+                QVERIFY2(Lcl::contrastRatio(mark, ground) >= 3, qPrintable(mark.name() + " on " + ground.name()));
+            QVERIFY(Lcl::contrastRatio(mark, c.outline) >= 1.5);
+        }
+        for (const QColor &ground : {c.land, c.neighbour, c.sea})
+            QVERIFY(Lcl::contrastRatio(c.chosen, ground) >= 3);
+    }
+
+    void drawsLandAndSea()
+    {
+        MapView view;
+        view.resize(600, 600);
+        view.setRegion(RegionId::France1);
+        view.setMarks({{QStringLiteral("Paris"), 48.8566, 2.3522}, {QStringLiteral("golfe"), 45.5, -3.5}});
+        const QImage image = view.grab().toImage();
+        const MapColors colors = mapColors(view.palette());
+        auto pixelNear = [&](int index) {
+            // Beside the mark, off its shape.
+            return image.pixelColor((view.markPosition(index) + QPointF(0, 25)).toPoint());
+        };
+        QCOMPARE(pixelNear(0).rgb(), colors.land.rgb());
+        QCOMPARE(pixelNear(1).rgb(), colors.sea.rgb());
+        QCOMPARE(image.pixelColor(view.markPosition(0).toPoint()).rgb(), colors.mark(MarkKind::Plain).rgb());
+        // Switzerland is a neighbour on France's map.
+        view.setMarks({{QStringLiteral("Berne"), 46.95, 7.45}});
+        QCOMPARE(view.grab().toImage().pixelColor((view.markPosition(0) + QPointF(0, 25)).toPoint()).rgb(),
+                 colors.neighbour.rgb());
+    }
+};
+
+QTEST_MAIN(TestMap)
+#include "tst_map.moc"
