@@ -1,10 +1,13 @@
-// libFuzzer target for the catalogue reader and its UTF-8 helpers. The input is catalogue text; a few
+// libFuzzer target for the catalogue reader and its UTF-8 helpers, and for the readers of the
+// tab-separated files beside the photos (credits and cards). The input is catalogue or file text; a few
 // of its own bytes also choose where to cut it and which characters to take, so that the seeds stay
-// plain catalogue files.
+// plain catalogue and tab-separated files.
 #include "catalogue/castle.h"
 #include "catalogue/readcastles.h"
 #include "catalogue/regions.h"
 #include "catalogue/utf8.h"
+#include "photos/cards.h"
+#include "photos/credits.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -64,6 +67,17 @@ qsizetype pick(QByteArrayView input, qsizetype fromEnd, qsizetype modulo)
     return static_cast<unsigned char>(input[input.size() - fromEnd]) % modulo;
 }
 
+// The input cut once at a chosen position, then the rest in chunks of a chosen size.
+QList<QByteArray> chunks(QByteArrayView input)
+{
+    const qsizetype cut = (pick(input, 1, 256) * 256 + pick(input, 2, 256)) % (input.size() + 1);
+    const qsizetype chunk = 1 + pick(input, 3, 64);
+    QList<QByteArray> pieces{input.first(cut).toByteArray()};
+    for (qsizetype pos = cut; pos < input.size(); pos += chunk)
+        pieces.append(input.sliced(pos, qMin(chunk, input.size() - pos)).toByteArray());
+    return pieces;
+}
+
 QByteArrayView bounded(QByteArrayView line)
 {
     qsizetype kept = 0;
@@ -76,13 +90,7 @@ void checkReader(QByteArrayView input)
 {
     const Reading whole = read({input.toByteArray()});
 
-    // Cut once at a chosen position, then the rest in chunks of a chosen size.
-    const qsizetype cut = (pick(input, 1, 256) * 256 + pick(input, 2, 256)) % (input.size() + 1);
-    const qsizetype chunk = 1 + pick(input, 3, 64);
-    QList<QByteArray> pieces{input.first(cut).toByteArray()};
-    for (qsizetype pos = cut; pos < input.size(); pos += chunk)
-        pieces.append(input.sliced(pos, qMin(chunk, input.size() - pos)).toByteArray());
-    check(read(pieces) == whole, "chunked reading differs from reading in one piece", input);
+    check(read(chunks(input)) == whole, "chunked reading differs from reading in one piece", input);
 
     // The same text read by a plain rule: any run of CR and LF ends a line, empty lines are skipped,
     // Ctrl-Z ends the text, a line keeps the whole characters of its first MaxLineBytes bytes.
@@ -147,6 +155,49 @@ void checkUtf8(QByteArrayView s)
     check(Utf8::trimmed(" \xC2\xA0" + trimmed + "\t\xE2\x80\xA6") == trimmed, "trimmed did not remove added spaces", s);
 }
 
+// What a tab-separated reader gives, read whole and in chunks: the same, bounded, and what its writer
+// makes of it reads back without a problem.
+template<class Parser, class Records>
+void checkTsv(QByteArrayView input, const Records &whole, const QStringList &problems,
+              QByteArray (*format)(const Records &))
+{
+    Parser parser;
+    for (const QByteArray &piece : chunks(input))
+        parser.feed(piece);
+    parser.finish();
+    check(parser.records() == whole && parser.problems() == problems,
+          "chunked reading differs from reading in one piece", input);
+    check(problems.size() <= Tsv::Reader::ProblemsKept + 2, "too many problems kept", input);
+    const QByteArray written = format(whole);
+    Parser reread;
+    reread.feed(written);
+    reread.finish();
+    check(reread.problems().isEmpty(), "a written file does not read back without problems", input);
+    check(format(reread.records()) == written, "a written file reads back as something else", input);
+}
+
+void checkCards(QByteArrayView input)
+{
+    QStringList problems;
+    const CastleCards cards = parseCards(input, &problems);
+    check(cards.size() <= MaxCards, "more cards than the bound", input);
+    for (const CastleCard &card : cards) {
+        check(!card.name.isEmpty(), "a card without a name", input);
+        check(!card.place || card.place->isValid(), "a place out of range", input);
+        check(card.introduction.toUtf8().size() <= MaxIntroductionBytes, "an introduction past its bound", input);
+    }
+    checkTsv<CardsParser>(input, cards, problems, formatCards);
+}
+
+void checkCredits(QByteArrayView input)
+{
+    QStringList problems;
+    const PhotoCredits credits = parseCredits(input, &problems);
+    check(credits.size() <= MaxCredits, "more credits than the bound", input);
+    checkTsv<CreditsParser>(input, credits, problems, formatCredits);
+    check(parseCredits(formatCredits(credits)) == credits, "credits change when written and read", input);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -154,5 +205,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QByteArrayView input(data, static_cast<qsizetype>(size));
     checkReader(input);
     checkUtf8(input);
+    checkCards(input);
+    checkCredits(input);
     return 0;
 }

@@ -110,6 +110,9 @@ void writeSeeds(const QString &folder)
         {"grey.jpg", 24, 17, 1, 1, 1, false, 0, {}},
         {"progressive-restarts-exif-6.jpg", 40, 24, 3, 2, 2, true, 1, exifWithOrientation(true, 6)},
         {"colour-422-exif-3.jpg", 19, 33, 3, 2, 1, false, 2, exifWithOrientation(false, 3)},
+        {"gps.jpg", 17, 13, 3, 2, 2, false, 0, Hostile::exifGps({})},
+        {"gps-big-endian-south-west-exif-8.jpg", 21, 11, 1, 1, 1, false, 0,
+         Hostile::exifGps({.latitudeRef = "S", .longitudeRef = "W", .orientation = 8, .order = QSysInfo::BigEndian})},
         {"wide-420.jpg", 150, 9, 3, 2, 2, false, 0, {}},
         // Bombs made small: more scans than allowed, and a huge declared size.
         {"progressive-many-scans.jpg", 16, 16, 3, 2, 2, true, 0, {}, Jpeg::MaxScans + 20},
@@ -130,6 +133,8 @@ void writeSeeds(const QString &folder)
             bytes = Hostile::withDeclaredSize(bytes, seed.declared);
         write(seed.name, bytes);
     }
+    // An EXIF payload alone: the direct calls read it whole.
+    write("exif-gps-payload", Hostile::exifGps({.status = "A", .orientation = 3}));
     // Files ending inside a later scan's header, where libjpeg holds no scan's components.
     QImage small(24, 16, QImage::Format_RGB32);
     small.fill(Qt::darkCyan);
@@ -171,6 +176,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const int orientation = Jpeg::exifOrientation(input);
     if (orientation < 1 || orientation > 8)
         fail("EXIF orientation out of range", {});
+    if (const std::optional<Lcl::GeoPoint> place = Jpeg::exifGpsPosition(input); place && !place->isValid())
+        fail("EXIF GPS position out of range", {});
 
     QFile file(inputPath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
@@ -195,6 +202,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     }
     const QSize full = header.size;
+    if (header.place && !header.place->isValid())
+        fail("the header's GPS position is out of range", full);
     if (part.size() != region.size() || part.format() != QImage::Format_RGB32)
         fail("decode returned an image of the wrong size or format", full);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/regions.h"
+#include "photos/tsvfile.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -36,38 +37,17 @@ inline constexpr qsizetype MaxCredits = 4 * region(RegionId::All).length;
 inline constexpr qsizetype MaxCreditLineBytes = 16 * 1024;
 inline constexpr qint64 MaxCreditsFileBytes = qint64(MaxCredits + 1) * MaxCreditLineBytes;
 
-// What a credits file gave: the credits of its good lines, and why the others were left out.
-struct CreditsRead
-{
-    PhotoCredits credits;
-    QStringList problems; // "ligne 3 : ..." each, the first few of them
-};
-
-// Reads credits text fed in chunks, in memory bounded by the limits above: a bad line is skipped and
-// reported, a line past MaxCreditLineBytes is skipped without being kept, and reading stops after
-// MaxCredits credits.
-class CreditsParser
+// Reads credits text fed in chunks, in memory bounded by the limits above (see Tsv::Reader).
+class CreditsParser : public Tsv::Reader
 {
 public:
-    static constexpr qsizetype ProblemsKept = 10;
-
-    void feed(QByteArrayView chunk);
-    void finish();
-    // Whether a line past MaxCredits credits was met: more text would only be skipped.
-    bool isStopped() const { return m_stopped; }
-    const CreditsRead &result() const { return m_read; }
+    CreditsParser();
+    const PhotoCredits &records() const { return m_records; }
 
 private:
-    void endLine();
-    void takeLine(QByteArrayView line);
-    void problem(const QString &reason);
+    void take(const Tsv::Line &line) override;
 
-    CreditsRead m_read;
-    QByteArray m_line;
-    bool m_lineTooLong = false;
-    qsizetype m_number = 0; // lines ended so far
-    qsizetype m_problems = 0;
-    bool m_stopped = false;
+    PhotoCredits m_records;
 };
 
 // Reads that text back; `problems`, when given, gets why each line left out was.

@@ -464,16 +464,6 @@ bool endsWithEndMarker(int descriptor)
            ::pread(descriptor, last, 2, status.st_size - 2) == 2 && last[0] == '\xFF' && last[1] == '\xD9';
 }
 
-quint32 readUnsigned(QByteArrayView bytes, qsizetype at, int length, bool bigEndian)
-{
-    quint32 value = 0;
-    for (int i = 0; i < length; ++i) {
-        const quint32 byte = static_cast<uchar>(bytes[at + (bigEndian ? i : length - 1 - i)]);
-        value = value << 8 | byte;
-    }
-    return value;
-}
-
 } // namespace
 
 QImageIOHandler::Transformations transformationForOrientation(int orientation)
@@ -496,33 +486,6 @@ QImageIOHandler::Transformations transformationForOrientation(int orientation)
     default:
         return QImageIOHandler::TransformationNone;
     }
-}
-
-int exifOrientation(QByteArrayView app1)
-{
-    // "Exif\0\0", then a TIFF header whose first directory may hold tag 0x0112.
-    if (!app1.startsWith(QByteArrayView("Exif\0\0", 6)))
-        return 1;
-    const QByteArrayView tiff = app1.sliced(6);
-    if (tiff.size() < 8)
-        return 1;
-    const bool big = tiff.startsWith("MM");
-    if (!big && !tiff.startsWith("II"))
-        return 1;
-    const quint32 directory = readUnsigned(tiff, 4, 4, big);
-    if (directory > quint32(tiff.size()) - 2)
-        return 1;
-    const quint32 entries = readUnsigned(tiff, directory, 2, big);
-    for (quint32 i = 0; i < entries; ++i) {
-        const qsizetype entry = qsizetype(directory) + 2 + qsizetype(i) * 12;
-        if (entry + 12 > tiff.size())
-            return 1;
-        if (readUnsigned(tiff, entry, 2, big) == 0x0112) {
-            const quint32 value = readUnsigned(tiff, entry + 8, 2, big);
-            return value >= 1 && value <= 8 ? int(value) : 1;
-        }
-    }
-    return 1;
 }
 
 namespace {
@@ -559,6 +522,7 @@ Header headerOf(const jpeg_decompress_struct &info)
         const QByteArrayView payload(reinterpret_cast<const char *>(marker->data), marker->data_length);
         if (marker->marker == JPEG_APP0 + 1 && payload.startsWith(QByteArrayView("Exif\0\0", 6))) {
             header.transformation = transformationForOrientation(exifOrientation(payload));
+            header.place = exifGpsPosition(payload);
             break;
         }
     }
@@ -596,6 +560,12 @@ Header checkedHeader(Session &session, const QString &path, Header *headerOut)
 }
 
 } // namespace
+
+Header readHeader(const QString &path)
+{
+    OpenSession session(path);
+    return checkedHeader(*session, path, nullptr);
+}
 
 QImage decode(const QString &path, const std::function<QRect(const Header &)> &chooseRegion, Header *headerOut)
 {

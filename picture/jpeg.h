@@ -1,10 +1,14 @@
 #pragma once
 
+#include "lcl/geopoint.h"
+#include "picture/exif.h"
+
 #include <QImageIOHandler>
 #include <QRect>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 // JPEG decoding of just a region, straight on libjpeg-turbo: a 24-megapixel photo shown in a
 // 400 x 300 control needs neither its whole decode nor its whole image in memory.
@@ -37,7 +41,13 @@ struct Header
 {
     QSize size; // as stored, before the EXIF orientation is applied
     QImageIOHandler::Transformations transformation = QImageIOHandler::TransformationNone;
+    std::optional<Lcl::GeoPoint> place; // where it was taken, from the same EXIF segment (exifGpsPosition)
 };
+
+// Reads only the header of the regular file at `path` (its segments up to the first scan, at most
+// MaxReadBytes of them). Throws Error naming the file as decode() does when it is no JPEG or past the
+// limits on its size.
+Header readHeader(const QString &path);
 
 // Reads the header, then decodes the region (stored coordinates) that chooseRegion picks from it, in
 // one pass over the file; an empty region decodes no pixels, but the file is still checked whole. The
@@ -60,7 +70,5 @@ QImage decodeScaled(const QString &path, const std::function<QSize(const Header 
 
 // Maps an EXIF orientation value (1..8) to the transformation that turns the picture upright.
 QImageIOHandler::Transformations transformationForOrientation(int orientation);
-// The orientation value of an APP1 "Exif" payload, or 1 when there is none or it cannot be read.
-int exifOrientation(QByteArrayView app1);
 
 } // namespace Jpeg

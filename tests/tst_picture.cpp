@@ -12,6 +12,8 @@
 #include <QImageReader>
 #include <QTest>
 
+#include <cmath>
+
 namespace {
 
 const QSize Viewport(400, 300);
@@ -141,6 +143,101 @@ private slots:
         QFETCH(QByteArray, app1);
         QFETCH(int, expected);
         QCOMPARE(Jpeg::exifOrientation(app1), expected);
+    }
+
+    // Where a photo was taken, from its EXIF GPS directory; nothing from one that is incomplete or
+    // hostile, at a cost bounded by the payload.
+    void exifGpsPosition_data()
+    {
+        QTest::addColumn<QByteArray>("app1");
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<double>("latitude");
+        QTest::addColumn<double>("longitude");
+        using Hostile::ExifGps;
+        const double north = 49 + 56 / 60.0 + 12.84 / 3600, east = 6 + 12 / 60.0 + 6 / 3600.0;
+        const auto row = [](const char *name, const ExifGps &gps, bool found = false, double latitude = 0,
+                            double longitude = 0) {
+            QTest::newRow(name) << Hostile::exifGps(gps) << found << latitude << longitude;
+        };
+        row("little-endian, north and east", {}, true, north, east);
+        row("big-endian, north and east", {.order = QSysInfo::BigEndian}, true, north, east);
+        row("south and west", {.latitudeRef = "S", .longitudeRef = "W"}, true, -north, -east);
+        row("big-endian, south and west", {.latitudeRef = "S", .longitudeRef = "W", .order = QSysInfo::BigEndian}, true,
+            -north, -east);
+        row("decimal degrees, then zeros", {.latitude = {499369, 10000, 0, 1, 0, 1}}, true, 49.9369, east);
+        row("degrees and decimal minutes, west", {.longitudeRef = "W", .longitude = {1, 1, 33216, 1000, 0, 1}}, true,
+            north, -(1 + 33.216 / 60));
+        row("beside an orientation", {.orientation = 6}, true, north, east);
+        row("measurement active", {.status = "A"}, true, north, east);
+        row("measurement void", {.status = "V"});
+        row("no latitude reference", {.latitudeRef = ""});
+        row("no longitude", {.longitude = {}});
+        row("reference neither N nor S", {.latitudeRef = "E"});
+        row("lowercase reference", {.longitudeRef = "w"});
+        row("zero denominator", {.latitude = {49, 1, 56, 0, 0, 1}});
+        row("zero denominators, no fix", {.latitude = {0, 0, 0, 0, 0, 0}});
+        row("null island", {.latitude = {0, 1, 0, 1, 0, 1}, .longitude = {0, 1, 0, 1, 0, 1}});
+        row("past the pole", {.latitude = {90, 1, 0, 1, 1, 100}});
+        row("huge numerators", {.longitude = {0xFFFFFFFF, 1, 0xFFFFFFFF, 1, 0xFFFFFFFF, 1}});
+        row("signed rationals", {.rationalType = 10});
+        row("two values", {.latitudeCount = 2});
+        row("a huge count", {.latitudeCount = 0xFFFFFFFF});
+        row("values past the end", {.latitudeOffset = 0xFFFFFFF0});
+        row("values at the very last offset", {.latitudeOffset = 0xFFFFFFFF});
+        row("values overlapping the end", {.latitudeOffset = quint32(Hostile::exifGps({}).size() - 6 - 16)});
+        row("GPS directory past the end", {.gpsDirectory = 0xFFFFFFFE});
+        row("GPS directory the first one", {.gpsDirectory = 8});
+        // The count says more entries than the payload holds: the search stops at its end.
+        row("GPS directory of 65535 entries", {.gpsEntries = 0xFFFF}, true, north, east);
+        QTest::newRow("cut short") << Hostile::exifGps({}).chopped(20) << false << 0.0 << 0.0;
+        QTest::newRow("orientation only") << withOrientation(QByteArray("\xFF\xD8"), 6).mid(6) << false << 0.0 << 0.0;
+        QTest::newRow("not exif") << QByteArray("XMP stuff") << false << 0.0 << 0.0;
+    }
+    void exifGpsPosition()
+    {
+        QFETCH(QByteArray, app1);
+        QFETCH(bool, found);
+        QFETCH(double, latitude);
+        QFETCH(double, longitude);
+        const std::optional<Lcl::GeoPoint> place = Jpeg::exifGpsPosition(app1);
+        QCOMPARE(place.has_value(), found);
+        if (found) {
+            QVERIFY2(std::abs(place->latitude - latitude) < 1e-9,
+                     qPrintable(QString::number(place->latitude, 'g', 17)));
+            QVERIFY2(std::abs(place->longitude - longitude) < 1e-9,
+                     qPrintable(QString::number(place->longitude, 'g', 17)));
+        }
+        // Cut anywhere, it is still read safely.
+        for (qsizetype size = 0; size < app1.size(); ++size) {
+            const std::optional<Lcl::GeoPoint> part = Jpeg::exifGpsPosition(app1.first(size));
+            QVERIFY(!part || part->isValid());
+        }
+    }
+
+    // The header read gives the place of the same EXIF segment as the orientation, before any pixel.
+    void headerPlace()
+    {
+        const WorkDir dir;
+        const QByteArray jpeg = encode(patternImage({40, 30}));
+        dir.writeFile(QStringLiteral("placed.jpg"),
+                      Hostile::withApp1(jpeg, Hostile::exifGps({.latitudeRef = "S", .orientation = 6})));
+        dir.writeFile(QStringLiteral("plain.jpg"), jpeg);
+        const Jpeg::Header header = Jpeg::readHeader(QStringLiteral("placed.jpg"));
+        QCOMPARE(header.size, QSize(40, 30));
+        QCOMPARE(header.transformation, QImageIOHandler::TransformationRotate90);
+        QVERIFY(header.place);
+        QVERIFY(std::abs(header.place->latitude + 49.9369) < 1e-9);
+        Jpeg::Header decoded;
+        Jpeg::decode(
+            QStringLiteral("placed.jpg"), [](const Jpeg::Header &) { return QRect(); }, &decoded);
+        QCOMPARE(decoded.place, header.place);
+        QVERIFY(!Jpeg::readHeader(QStringLiteral("plain.jpg")).place);
+        try {
+            Jpeg::readHeader(QStringLiteral("none.jpg"));
+            QFAIL("read");
+        } catch (const Error &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("none.jpg")), qPrintable(e.message()));
+        }
     }
 
     void brokenPhotos_data()

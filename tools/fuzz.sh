@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Fuzzes with libFuzzer for the given time: the catalogue reader and its UTF-8 helpers (default), the
-# JPEG header reader and region decoder, or the reading of the Wikimedia services' answers.
+# Fuzzes with libFuzzer for the given time: the catalogue reader and its UTF-8 helpers with the readers
+# of the credits and cards files (default), the JPEG header reader (EXIF included) and region decoder, or
+# the reading of the Wikimedia services' answers.
 # Usage: tools/fuzz.sh [seconds] [catalogue|jpeg|wikimedia]   (default: 300 catalogue)
 # Build folder: $TOURELIX_FUZZ_BUILD (default: build-fuzz/). Installs clang when missing. The fuzzer grows a
 # corpus kept in the build folder, started from fuzz/corpus/ (and generated JPEGs); inputs that fail land in

@@ -175,6 +175,84 @@ QByteArray pngWithDeclaredSize(QSize size)
     return png;
 }
 
+QByteArray exifGps(const ExifGps &gps)
+{
+    const bool big = gps.order == QSysInfo::BigEndian;
+    const auto put = [big](QByteArray &out, quint32 value, int length) {
+        for (int i = 0; i < length; ++i) {
+            const int shift = 8 * (big ? length - 1 - i : i);
+            out.append(char(value >> shift & 0xFF));
+        }
+    };
+    struct Tag
+    {
+        quint16 tag, type;
+        quint32 count;
+        QByteArray values; // in the field when 4 bytes or fewer
+    };
+    QList<Tag> tags;
+    const auto addRef = [&tags](quint16 tag, const QByteArray &ref) {
+        if (!ref.isEmpty())
+            tags.append({tag, 2, quint32(ref.size() + 1), ref + '\0'});
+    };
+    const auto addTriplet = [&tags, &put, &gps](quint16 tag, const QList<quint32> &numbers) {
+        if (numbers.isEmpty())
+            return;
+        QByteArray values;
+        for (const quint32 number : numbers)
+            put(values, number, 4);
+        tags.append({tag, gps.rationalType, quint32(numbers.size() / 2), values});
+    };
+    addRef(1, gps.latitudeRef);
+    addTriplet(2, gps.latitude);
+    addRef(3, gps.longitudeRef);
+    addTriplet(4, gps.longitude);
+    addRef(9, gps.status);
+
+    QByteArray tiff(big ? "MM" : "II");
+    put(tiff, 42, 2);
+    put(tiff, 8, 4);
+    const int firstEntries = gps.orientation ? 2 : 1;
+    put(tiff, quint32(firstEntries), 2);
+    if (gps.orientation) {
+        put(tiff, 0x0112, 2);
+        put(tiff, 3, 2);
+        put(tiff, 1, 4);
+        put(tiff, quint32(gps.orientation), 2);
+        put(tiff, 0, 2);
+    }
+    const quint32 gpsAt = quint32(8 + 2 + 12 * firstEntries + 4);
+    put(tiff, 0x8825, 2);
+    put(tiff, 4, 2); // LONG
+    put(tiff, 1, 4);
+    put(tiff, gps.gpsDirectory.value_or(gpsAt), 4);
+    put(tiff, 0, 4); // no next directory
+    put(tiff, gps.gpsEntries.value_or(quint32(tags.size())), 2);
+    quint32 valuesAt = gpsAt + 2 + 12 * quint32(tags.size()) + 4;
+    QByteArray values;
+    for (const Tag &tag : tags) {
+        const bool latitude = tag.tag == 2;
+        put(tiff, tag.tag, 2);
+        put(tiff, tag.type, 2);
+        put(tiff, latitude && gps.latitudeCount ? *gps.latitudeCount : tag.count, 4);
+        if (tag.values.size() <= 4) {
+            tiff += tag.values.leftJustified(4, '\0');
+        } else {
+            put(tiff, latitude && gps.latitudeOffset ? *gps.latitudeOffset : valuesAt, 4);
+            values += tag.values;
+            valuesAt += quint32(tag.values.size());
+        }
+    }
+    put(tiff, 0, 4);
+    return QByteArray("Exif\0\0", 6) + tiff + values;
+}
+
+QByteArray withApp1(const QByteArray &jpeg, const QByteArray &app1)
+{
+    const int length = int(app1.size()) + 2;
+    return jpeg.left(2) + "\xFF\xE1" + char(length >> 8) + char(length & 0xFF) + app1 + jpeg.mid(2);
+}
+
 bool writeSparseFile(const QString &path, const QByteArray &head, qint64 size)
 {
     QFile file(path);

@@ -2,8 +2,12 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QList>
 #include <QSize>
 #include <QString>
+#include <QSysInfo>
+
+#include <optional>
 
 // Hostile inputs made small, for the tests, the benchmarks and the fuzzer's seeds: JPEG bombs built
 // from real encodings, and files that are not what their name says.
@@ -39,6 +43,29 @@ QByteArray halfWithEndMarker(const QByteArray &jpeg);
 QByteArray cutAfterSecondScanCount(const QByteArray &jpeg);
 // A valid little PNG whose header declares `size`.
 QByteArray pngWithDeclaredSize(QSize size);
+
+// An APP1 "Exif" payload: a first directory (an orientation tag when asked, and the pointer to the GPS
+// directory), then the GPS directory with the tags given, their values past it. Each triplet is
+// degrees, minutes and seconds as numerator and denominator pairs; an empty reference or triplet is left
+// out. The hostile fields, when set, are written in place of what the layout says.
+struct ExifGps
+{
+    QByteArray latitudeRef = "N";
+    QList<quint32> latitude{49, 1, 56, 1, 1284, 100}; // 49° 56' 12.84" (Vianden)
+    QByteArray longitudeRef = "E";
+    QList<quint32> longitude{6, 1, 12, 1, 6, 1}; // 6° 12' 6"
+    QByteArray status;                           // GPSStatus, "A" or "V"; empty: none
+    int orientation = 0;                         // 0: no orientation tag
+    quint16 rationalType = 5;                    // RATIONAL
+    QSysInfo::Endian order = QSysInfo::LittleEndian;
+    std::optional<quint32> gpsDirectory;   // the pointer in the first directory
+    std::optional<quint32> gpsEntries;     // the GPS directory's count of entries
+    std::optional<quint32> latitudeCount;  // GPSLatitude's count of values
+    std::optional<quint32> latitudeOffset; // where GPSLatitude's values are said to be
+};
+QByteArray exifGps(const ExifGps &gps);
+// The JPEG with `app1` as an APP1 segment right after its start marker.
+QByteArray withApp1(const QByteArray &jpeg, const QByteArray &app1);
 
 // A file of `size` bytes starting with `head` and holding nothing but a hole after it (no disk used).
 bool writeSparseFile(const QString &path, const QByteArray &head, qint64 size);
