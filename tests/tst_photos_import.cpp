@@ -563,6 +563,97 @@ private slots:
         QVERIFY2(run.out.contains(QStringLiteral("Bilan : 1 photo écrite.")), qPrintable(run.out.join(u'\n')));
     }
 
+    // A photo whose double-size place cannot take its file (a folder, a link) is not written at all: the
+    // photo there and its credit stay, and the summary counts nothing written.
+    void bothOrNeither_data()
+    {
+        QTest::addColumn<QString>("blocker"); // what stands at pics/Vianden@2x.jpg
+        QTest::addColumn<QSize>("source");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a folder, a double size to write")
+            << QStringLiteral("folder") << QSize(1600, 1200) << QStringLiteral("un dossier porte déjà ce nom");
+        QTest::newRow("a folder, none to write: it cannot go")
+            << QStringLiteral("folder") << QSize(640, 480) << QStringLiteral("c'est un dossier");
+        QTest::newRow("a link") << QStringLiteral("link") << QSize(1600, 1200)
+                                << QStringLiteral("est un lien symbolique : rien n'est écrit à travers un lien");
+    }
+    void bothOrNeither()
+    {
+        QFETCH(QString, blocker);
+        QFETCH(QSize, source);
+        QFETCH(QString, reason);
+        const WorkDir dir;
+        dir.writeCatalogue("LUX B Vianden\nLUX B Beaufort\n");
+        dir.writePhoto("Vianden", {400, 300});
+        writeCreditsFile(creditsPath(QStringLiteral(".")), {creditOf("Vianden"), creditOf("Beaufort")});
+        dir.writeFile(QStringLiteral("outside.jpg"), "not to be touched");
+        if (blocker == u"folder")
+            QVERIFY(QDir().mkpath(QStringLiteral("pics/Vianden@2x.jpg")));
+        else
+            QVERIFY(QFile::link(QStringLiteral("../outside.jpg"), QStringLiteral("pics/Vianden@2x.jpg")));
+        const QByteArray photoBefore = fileBytes(QStringLiteral("pics/Vianden.jpg"));
+        const QByteArray creditsBefore = fileBytes(creditsPath(QStringLiteral(".")));
+        dir.writeFile(QStringLiteral("in/vianden.jpg"), encode(upright(source), "jpeg"));
+
+        const CommandRun run = runCommand({QStringLiteral("import"), QStringLiteral("--force"), QStringLiteral("in")});
+        const QString out = run.out.join(u'\n');
+        QCOMPARE(run.code, ExitCode::Failure);
+        QCOMPARE(fileBytes(QStringLiteral("pics/Vianden.jpg")), photoBefore);
+        QCOMPARE(fileBytes(creditsPath(QStringLiteral("."))), creditsBefore);
+        QCOMPARE(fileBytes(QStringLiteral("outside.jpg")), QByteArray("not to be touched"));
+        QVERIFY2(out.contains(QStringLiteral("Vianden@2x.jpg")) && out.contains(reason), qPrintable(out));
+        QVERIFY2(run.out.contains(QStringLiteral("Bilan : 0 photo écrite, 1 non écrite.")), qPrintable(out));
+        // Nothing left beside them, and what stood in the way stays.
+        QStringList files{QStringLiteral("Vianden.jpg"), QStringLiteral("credits.tsv")};
+        if (blocker == u"link")
+            files.insert(1, QStringLiteral("Vianden@2x.jpg"));
+        QCOMPARE(filesUnder(QStringLiteral("pics")), files);
+        QCOMPARE(QFileInfo(QStringLiteral("pics/Vianden@2x.jpg")).isSymLink(), blocker == u"link");
+    }
+
+    // Telling photos from other files never waits on a file whose read would block: a link to a named
+    // pipe without a writer, among the photos or under a photo's name.
+    void blockingFiles()
+    {
+        const WorkDir dir;
+        dir.writeCatalogue("LUX B Vianden\nLUX B Clervaux\n");
+        QCOMPARE(::mkfifo("pipe", 0600), 0);
+        QVERIFY(QDir().mkpath(QStringLiteral("in")));
+        QVERIFY(QFile::link(QStringLiteral("../pipe"), QStringLiteral("in/notes")));
+        QVERIFY(QFile::link(QStringLiteral("../pipe"), QStringLiteral("in/Vianden.jpg")));
+        dir.writeFile(QStringLiteral("in/Clervaux"), encode(upright({64, 48}), "png"));
+        const Watchdog watchdog(QStringLiteral("import beside a named pipe"));
+        const CommandRun run = runCommand({QStringLiteral("import"), QStringLiteral("in")});
+        const QString out = run.out.join(u'\n');
+        QCOMPARE(run.code, ExitCode::Failure);
+        QVERIFY2(run.out.contains(QStringLiteral("  écrite : « pics/Clervaux.jpg » ← « Clervaux » (64 × 48)")),
+                 qPrintable(out));
+        QVERIFY2(out.contains(QStringLiteral("in/Vianden.jpg » : ce n'est pas un fichier ordinaire (tube nommé)")),
+                 qPrintable(out));
+        QVERIFY2(out.endsWith(QStringLiteral("Fichiers ignorés, qui ne sont pas des images :\n  notes\n"
+                                             "Bilan : 1 photo écrite, 1 illisible.\n"
+                                             "Vérifiez ensuite le dossier : tourelix-photos check '.'")),
+                 qPrintable(out));
+    }
+
+    // Asked to stop while it looks for photos (a large tree takes minutes), import ends there: nothing
+    // is said of photos it has not all found, nothing is written.
+    void stopsWhileListing()
+    {
+        const WorkDir dir;
+        dir.writeCatalogue("LUX B Burg 1\n");
+        for (int i = 0; i < 20; ++i)
+            dir.writeFile(QStringLiteral("in/%1/Burg 1.jpg").arg(i), encode(upright({64, 48}), "jpeg"));
+        ScriptedConsole console;
+        console.stopAfter = 0; // asked before the first file
+        ImportSettings settings;
+        settings.source = QStringLiteral("in");
+        QCOMPARE(importPhotos(settings, console), ExitCode::Interrupted);
+        QCOMPARE(console.out, QStringList());
+        QCOMPARE(console.err, QStringList{QStringLiteral("Interrompu : les photos déjà écrites sont complètes.")});
+        QVERIFY(!QFileInfo::exists(QStringLiteral("pics")));
+    }
+
     // Asked to stop, import ends between two photos: those written are whole, the others untouched,
     // and the credits of those written are gone.
     void stopsBetweenPhotos_data()
