@@ -19,13 +19,18 @@
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
+#include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTextStream>
 
 #include <csignal>
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -743,6 +748,39 @@ private slots:
         QCOMPARE(err, QStringLiteral("Interrompu : les photos déjà écrites sont complètes.\n"));
         QCOMPARE(filesUnder(QStringLiteral("pics")),
                  (QStringList{QStringLiteral("Burg 1.jpg"), QStringLiteral("Burg 1@2x.jpg")}));
+    }
+
+    // Interrupted while a call holds it (here a write to a pipe nobody reads, as a read on a stalled
+    // network mount would), the command ends a second later all the same, as an interrupted command.
+    void interruptedWhileStuck()
+    {
+        const WorkDir dir;
+        dir.writeCatalogue("LUX B Vianden\n");
+        // Photos without a castle, each a line of a report larger than a pipe holds.
+        for (int i = 0; i < 1000; ++i)
+            dir.writeFile(QStringLiteral("in/stranger %1.jpg").arg(i), {});
+        QCOMPARE(::mkfifo("report", 0600), 0);
+        const int reader = ::open("report", O_RDONLY | O_NONBLOCK | O_CLOEXEC); // never read from
+        QVERIFY(reader >= 0);
+        const auto closeReader = qScopeGuard([reader] { ::close(reader); });
+        QVERIFY(::fcntl(reader, F_SETPIPE_SZ, 4096) > 0); // the smallest a pipe holds: a page
+
+        QProcess command;
+        command.setStandardOutputFile(dir.path() + QStringLiteral("/report"));
+        command.start(QStringLiteral(TOURELIX_PHOTOS), {QStringLiteral("import"), QStringLiteral("in")});
+        QVERIFY(command.waitForStarted());
+        const auto filled = [reader] {
+            int queued = 0;
+            return ::ioctl(reader, FIONREAD, &queued) == 0 ? queued : -1;
+        };
+        // Once it writes, its watcher is in place, and the rest of its report cannot all go in the pipe.
+        QTRY_VERIFY_WITH_TIMEOUT(filled() > 0, 60'000);
+        QCOMPARE(::kill(pid_t(command.processId()), SIGINT), 0);
+        QVERIFY2(command.waitForFinished(60'000), "still running after Ctrl+C");
+        QCOMPARE(command.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(command.exitCode(), ExitCode::Interrupted);
+        QCOMPARE(QString::fromUtf8(command.readAllStandardError()),
+                 QStringLiteral("Interrompu : une lecture ou une écriture ne répond pas, arrêt immédiat.\n"));
     }
 
     // Read in the window, the report points to its buttons instead of to commands.
