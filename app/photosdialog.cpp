@@ -23,6 +23,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 // A caption without its mnemonic mark, as a screen reader should say it.
@@ -109,6 +111,7 @@ TfPhotos::TfPhotos(const QString &folder, const Wikimedia::Services &services, Q
     connect(m_work, &PhotoWork::line, meReport, &QPlainTextEdit::appendPlainText);
     connect(m_work, &PhotoWork::error, meReport, &QPlainTextEdit::appendPlainText);
     connect(m_work, &PhotoWork::progressed, this, &TfPhotos::progressed);
+    connect(m_work, &PhotoWork::folderRead, this, &TfPhotos::showState);
     connect(m_work, &PhotoWork::finished, this, &TfPhotos::ended);
 
     showWorking(false);
@@ -133,7 +136,17 @@ bool TfPhotos::isWorking() const
 
 void TfPhotos::refresh()
 {
-    const FolderState state = readFolderState(m_folder);
+    if (isWorking())
+        return;
+    // A file whose read blocks (a stalled network mount) must not freeze the window: read on the work's thread.
+    if (sgCastles->rowCount() == 0)
+        stSummary->setText(QStringLiteral("Lecture du dossier…"));
+    m_work->start({}, m_folder);
+    showWorking(false);
+}
+
+void TfPhotos::showState(const FolderState &state)
+{
     stSummary->setText(folderSummary(state));
     fillTable(state);
 }
@@ -160,7 +173,7 @@ void TfPhotos::btFetchClick()
     settings.folder = m_folder;
     settings.services = m_services;
     begin(QStringLiteral("Téléchargement des photos réelles"));
-    m_work->start([settings](Console &console) { return fetchPhotos(settings, console); });
+    m_work->start([settings](Console &console) { return fetchPhotos(settings, console); }, m_folder);
 }
 
 void TfPhotos::btImportClick()
@@ -186,14 +199,14 @@ void TfPhotos::importFrom(const QString &source)
     settings.source = source;
     settings.folder = m_folder;
     begin(QStringLiteral("Importation de vos photos"));
-    m_work->start([settings](Console &console) { return importPhotos(settings, console); });
+    m_work->start([settings](Console &console) { return importPhotos(settings, console); }, m_folder);
 }
 
 void TfPhotos::btCheckClick()
 {
     begin(QStringLiteral("Vérification du dossier"));
     const QString folder = m_folder;
-    m_work->start([folder](Console &console) { return checkFolder(folder, false, console); });
+    m_work->start([folder](Console &console) { return checkFolder(folder, false, console); }, m_folder);
 }
 
 void TfPhotos::btOpenFolderClick()
@@ -227,6 +240,7 @@ void TfPhotos::begin(const QString &title)
     stCurrent->setText(title + u'…');
     stTimeLeft->clear();
     pbPhotos->setRange(0, 0); // busy until the first step tells the count
+    m_run = true;
     showWorking(true);
 }
 
@@ -241,11 +255,13 @@ void TfPhotos::progressed(qint64 number, qint64 total, const QString &current, q
 
 void TfPhotos::ended()
 {
+    // The folder, read again on the work's thread, is already shown.
     showWorking(false);
+    if (!std::exchange(m_run, false))
+        return;
     // Disabled during the run, the button lost the focus to the next one.
     if (m_started && m_started->isEnabled())
         m_started->setFocus();
-    refresh();
     emit workEnded();
 }
 
@@ -254,6 +270,7 @@ void TfPhotos::showWorking(bool working)
     for (QWidget *control : std::initializer_list<QWidget *>{stCurrent, pbPhotos, stTimeLeft, btCancel})
         control->setVisible(working);
     btCancel->setEnabled(working);
+    // No run starts while the folder is read either.
     for (QPushButton *button : {btFetch, btImport, btCheck})
-        button->setEnabled(!working);
+        button->setEnabled(!working && !isWorking());
 }

@@ -25,8 +25,12 @@ class TfPhotos : public QDialog
 public:
     TfPhotos(const QString &folder, const Wikimedia::Services &services, QWidget *parent = nullptr);
 
-    // Reads the folder again and shows it; the report of the last run stays.
+    // Reads the folder again, on the work's thread, and shows it when read; the report of the last run
+    // stays. Nothing is read while a run goes on: it reads the folder when it ends.
     void refresh();
+    // What the folder holds, in the summary and the table.
+    void showState(const FolderState &state);
+    // A run, or a reading of the folder, goes on.
     bool isWorking() const;
 
     QLabel *stFolder, *stSummary;
@@ -64,4 +68,5 @@ private:
     Wikimedia::Services m_services;
     PhotoWork *m_work;
     QPointer<QPushButton> m_started; // had the focus when the run began
+    bool m_run = false;              // the work is a run, not only a reading of the folder
 };

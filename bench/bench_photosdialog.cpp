@@ -49,12 +49,12 @@ int main(int argc, char *argv[])
 
     TfPhotos dialog(folder, Wikimedia::Services());
     dialog.show();
-    const double shown = medianMs(Runs, [&dialog] { dialog.refresh(); });
+    const double shown = medianMs(Runs, [&dialog, &folder] { dialog.showState(readFolderState(folder)); });
     printRow(QStringLiteral("refresh: read, then table filled and fitted once"), shown, read, "ms");
 
     for (int column = 0; column + 1 < dialog.sgCastles->columnCount(); ++column)
         dialog.sgCastles->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
-    const double fittedEachCell = medianMs(3, [&dialog] { dialog.refresh(); });
+    const double fittedEachCell = medianMs(3, [&dialog, &folder] { dialog.showState(readFolderState(folder)); });
     printRow(QStringLiteral("refresh with columns fitted as each cell arrives"), fittedEachCell, read, "ms");
     return 0;
 }

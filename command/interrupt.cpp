@@ -1,8 +1,11 @@
 #include "interrupt.h"
 
+#include "photos/exitcode.h"
+
 #include <QSocketNotifier>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 
 #include <fcntl.h>
@@ -10,7 +13,11 @@
 
 namespace {
 
+// How long a command may go on after a signal: it stops between two steps, which takes far less.
+constexpr std::chrono::seconds Grace(1);
+
 int pipeEnds[2] = {-1, -1};
+int deadlineEnds[2] = {-1, -1}; // a signal ('s') or the watcher's end ('q') for its deadline thread
 volatile std::sig_atomic_t received = 0;
 struct sigaction previousInt, previousTerm;
 
@@ -20,6 +27,8 @@ void onSignal(int)
     const int saved = errno;
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(pipeEnds[1], &byte, 1);
+    const char signalled = 's';
+    [[maybe_unused]] const ssize_t told = ::write(deadlineEnds[1], &signalled, 1);
     errno = saved;
 }
 
@@ -29,6 +38,15 @@ InterruptWatcher::InterruptWatcher(QObject *parent) : QObject(parent)
 {
     if (pipeEnds[0] != -1 || ::pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0)
         return; // one watcher at a time; without one the default handling stays
+    if (::pipe2(deadlineEnds, O_CLOEXEC) != 0) {
+        ::close(pipeEnds[0]);
+        ::close(pipeEnds[1]);
+        pipeEnds[0] = pipeEnds[1] = -1;
+        return;
+    }
+    // The handler never waits on its pipe; the thread does on its end.
+    ::fcntl(deadlineEnds[1], F_SETFL, ::fcntl(deadlineEnds[1], F_GETFL) | O_NONBLOCK);
+    m_deadline = std::thread([this] { watch(); });
     struct sigaction action = {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
@@ -45,6 +63,24 @@ InterruptWatcher::InterruptWatcher(QObject *parent) : QObject(parent)
     });
 }
 
+void InterruptWatcher::watch()
+{
+    char byte = 0;
+    for (;;) {
+        const ssize_t got = ::read(deadlineEnds[0], &byte, 1);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0 || byte == 'q')
+            return;
+        std::unique_lock lock(m_mutex);
+        if (m_ended.wait_for(lock, Grace, [this] { return m_done; }))
+            return;
+        static const char message[] = "Interrompu : une lecture ou une écriture ne répond pas, arrêt immédiat.\n";
+        [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, message, sizeof message - 1);
+        ::_exit(ExitCode::Interrupted);
+    }
+}
+
 bool InterruptWatcher::pending()
 {
     return pipeEnds[0] != -1 && received != 0;
@@ -56,6 +92,17 @@ InterruptWatcher::~InterruptWatcher()
         return;
     ::sigaction(SIGINT, &previousInt, nullptr);
     ::sigaction(SIGTERM, &previousTerm, nullptr);
+    {
+        const std::lock_guard lock(m_mutex);
+        m_done = true;
+    }
+    m_ended.notify_one();
+    const char quit = 'q';
+    [[maybe_unused]] const ssize_t written = ::write(deadlineEnds[1], &quit, 1);
+    m_deadline.join();
+    ::close(deadlineEnds[0]);
+    ::close(deadlineEnds[1]);
+    deadlineEnds[0] = deadlineEnds[1] = -1;
     delete m_notifier;
     ::close(pipeEnds[0]);
     ::close(pipeEnds[1]);

@@ -58,6 +58,9 @@ AsideFile::AsideFile(const QString &what, const QString &base, const QString &pa
         fail(refusal);
     if (const QString refusal = linkRefusal(base, path); !refusal.isEmpty())
         fail(refusal);
+    // A rename cannot put a file in a folder's place: found now, before anything else is replaced.
+    if (struct stat status; ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISDIR(status.st_mode))
+        fail(QStringLiteral("un dossier porte déjà ce nom"));
     const QString parent = QFileInfo(path).path();
     if (!QDir().mkpath(parent))
         fail(QStringLiteral("le dossier « %1 » ne peut pas être créé").arg(QDir::toNativeSeparators(parent)));

@@ -117,6 +117,30 @@ QByteArray readRegularFile(const QString &path, qint64 maxBytes, QString *reason
     return bytes;
 }
 
+QByteArray readFileHead(const QString &path, qint64 maxBytes)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat status;
+    if (::stat(name.constData(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0)
+        return {};
+    const OpenFile file(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    // Checked again on what was opened: the name may point elsewhere by then.
+    if (!file.isOpen() || ::fstat(file.descriptor(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0)
+        return {};
+    QByteArray head(qMin<qint64>(maxBytes, status.st_size), Qt::Uninitialized);
+    qsizetype done = 0;
+    while (done < head.size()) {
+        const ssize_t got = ::read(file.descriptor(), head.data() + done, size_t(head.size() - done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break; // the end, or a file that would make the read wait
+        done += got;
+    }
+    head.truncate(done);
+    return head;
+}
+
 QString firstLinkBelow(const QString &base, const QString &path)
 {
     const QString top = QDir::cleanPath(base);

@@ -37,6 +37,14 @@ OpenFile openRegularFile(const QString &path, QString *reason);
 // gives a null array and says why in `reason`, in French.
 QByteArray readRegularFile(const QString &path, qint64 maxBytes, QString *reason);
 
+// The first `maxBytes` of the file at `path`, read without ever waiting, to tell what kind of file it is;
+// empty when there is nothing to read so. Only a regular file that declares bytes is opened: a named pipe
+// would hold open() until a writer comes, and a pseudo-file of /proc declares none (reading /proc/kmsg
+// would wait for the kernel's next message, and take it from the system log). The read itself does not
+// wait (O_NONBLOCK) for whatever answers so. A stalled network mount can still hold the calls; the photo
+// tools stop or leave without waiting for it.
+QByteArray readFileHead(const QString &path, qint64 maxBytes);
+
 // The first of the paths from `base` (excluded) down to `path` (included) that is a symbolic link, or an
 // empty string when none is; `path` itself when it does not lie under `base`. What does not exist yet stops
 // the search: it will

@@ -576,14 +576,9 @@ void Fetcher::prepareFolder()
 void Fetcher::write(const QByteArray &name, const PhotoFiles &photo, const PhotoCredit &credit)
 {
     prepareFolder();
-    // Both files checked by the quiz's loader first: a photo that fails is this castle's failure, and
-    // never replaces one already there.
-    const QString path = photoPath(m_folder, name);
-    const QString doubled = doubleSizePath(path);
-    PhotoFile file(m_folder, path, photo.photo);
-    std::optional<PhotoFile> doubledFile;
-    if (!photo.doubled.isEmpty())
-        doubledFile.emplace(m_folder, doubled, photo.doubled);
+    // Both files checked first (the quiz's loader, and the places they go): a photo that fails is this
+    // castle's failure, and never replaces one already there.
+    PhotoPair files(m_folder, photoPath(m_folder, name), photo.photo, photo.doubled);
     // The credit goes in first: a credit whose photo is missing is fetched again, a photo without
     // its credit would never be.
     PhotoCredits credits = m_credits;
@@ -595,7 +590,7 @@ void Fetcher::write(const QByteArray &name, const PhotoFiles &photo, const Photo
         throw Stop(e.message());
     }
     try {
-        file.commit();
+        files.commitPhoto();
     } catch (const Error &e) {
         try {
             writeCreditsFile(creditsFile, m_credits);
@@ -606,17 +601,10 @@ void Fetcher::write(const QByteArray &name, const PhotoFiles &photo, const Photo
     }
     m_credits = credits;
     m_wrote = true;
-
     // The double-size file follows its photo, which the quiz needs first; one left from another
-    // photo would show another picture.
-    try {
-        if (doubledFile)
-            doubledFile->commit();
-        else if (QFileInfo(doubled).isSymLink() || QFileInfo::exists(doubled))
-            removeFile(doubled);
-    } catch (const Error &e) {
-        throw Stop(e.message());
-    }
+    // photo would show another picture. Failing only if the folder changed since the check, it is this
+    // castle's failure.
+    files.commitDoubled();
 }
 
 QString Fetcher::interruptedText() const

@@ -17,6 +17,7 @@
 #include "picture/picture.h"
 #include "picture/whole.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -43,23 +44,27 @@ QString fileNameOf(const QString &path)
     return path.mid(path.lastIndexOf(u'/') + 1);
 }
 
+constexpr qint64 SniffBytes = 4096; // what Qt's readers look at to tell a format
+
+// A file is a photo by its extension, or else by its first bytes, read without ever waiting: a named pipe
+// or a pseudo-file of /proc among the photos must not hold the listing (see Lcl::readFileHead).
 bool isImageFile(const QString &path)
 {
     static const QList<QByteArray> formats = QImageReader::supportedImageFormats();
-    return formats.contains(QFileInfo(path).suffix().toLower().toLatin1()) ||
-           !QImageReader::imageFormat(path).isEmpty();
+    if (formats.contains(QFileInfo(path).suffix().toLower().toLatin1()))
+        return true;
+    QByteArray head = Lcl::readFileHead(path, SniffBytes);
+    if (head.isEmpty())
+        return false;
+    QBuffer buffer(&head);
+    buffer.open(QIODevice::ReadOnly);
+    return !QImageReader::imageFormat(&buffer).isEmpty();
 }
 
 QString canonical(const QString &path)
 {
     return QFileInfo(path).canonicalFilePath();
 }
-
-struct Tally
-{
-    qsizetype written = 0, present = 0, ready = 0;
-    QStringList unreadable, failed;
-};
 
 } // namespace
 
@@ -178,222 +183,318 @@ void writeJpeg(const QImage &image, const QString &path, const QString &folder)
     writePhotoFile(folder.isEmpty() ? QFileInfo(path).path() : folder, path, encodeJpeg(image));
 }
 
-void removeFile(const QString &path)
+namespace {
+
+// One import, step by step: the places, the catalogue, the photos found, then each photo written, the
+// credits of the photos replaced, and the report.
+class Importer
 {
-    QFile file(path);
-    if (!file.remove())
-        throw Error(fileErrorMessage(QStringLiteral("Impossible de retirer la photo"), path, file.errorString()));
+public:
+    Importer(const ImportSettings &settings, Console &console) : m_settings(settings), m_console(console) {}
+    int run();
+
+private:
+    bool placesExist() const;
+    bool readCatalogue();
+    bool listPhotos();
+    void dropDoubleSizes();
+    void announce() const;
+    void importAll();
+    void importOne(const ImportPlan::Match &match);
+    void write(const QString &target, const BothSizes &sizes, const QByteArray &name);
+    void forgetReplacedCredits();
+    void listProblems() const;
+    void summary() const;
+    int exitCode() const;
+
+    const ImportSettings &m_settings;
+    Console &m_console;
+    const QString m_command = QStringLiteral("tourelix-photos import");
+    QList<QByteArray> m_names;
+    QString m_base;                  // the folder the photos are searched in
+    QStringList m_photos, m_ignored; // relative to m_base
+    ImportPlan m_plan;
+    qsizetype m_written = 0, m_present = 0, m_ready = 0;
+    QStringList m_unreadable, m_failed;
+    QSet<QByteArray> m_replaced; // castles whose photo is now the user's
+    bool m_stopped = false;
+    bool m_creditsLeft = false; // the photos are written all the same: not counted as photos not written
+};
+
+int Importer::run()
+{
+    if (!placesExist() || !readCatalogue())
+        return ExitCode::Failure;
+    if (!listPhotos()) {
+        m_console.error(QStringLiteral("Interrompu : les photos déjà écrites sont complètes."));
+        return ExitCode::Interrupted;
+    }
+    dropDoubleSizes();
+    m_plan = planImport(m_photos, m_names);
+    announce();
+    importAll();
+    if (m_stopped)
+        m_console.error(QStringLiteral("Interrompu : les photos déjà écrites sont complètes."));
+    forgetReplacedCredits();
+    listProblems();
+    summary();
+    return exitCode();
 }
 
-int importPhotos(const ImportSettings &settings, Console &console)
+bool Importer::placesExist() const
 {
-    const QString command = QStringLiteral("tourelix-photos import");
-    const QString &source = settings.source;
-    const QString &folder = settings.folder;
-    const QFileInfo sourceInfo(source);
-    if (!sourceInfo.exists()) {
-        console.error(QStringLiteral("%1 : %2 n'existe pas.").arg(command, quoted(source)));
-        return ExitCode::Failure;
+    if (!QFileInfo::exists(m_settings.source)) {
+        m_console.error(QStringLiteral("%1 : %2 n'existe pas.").arg(m_command, quoted(m_settings.source)));
+        return false;
     }
-    if (!QFileInfo(folder).isDir()) {
-        console.error(QStringLiteral("%1 : le dossier %2 n'existe pas.").arg(command, quoted(folder)));
-        return ExitCode::Failure;
+    if (!QFileInfo(m_settings.folder).isDir()) {
+        m_console.error(QStringLiteral("%1 : le dossier %2 n'existe pas.").arg(m_command, quoted(m_settings.folder)));
+        return false;
     }
+    return true;
+}
 
+bool Importer::readCatalogue()
+{
     TCastles lu, bnl, f1, f2, all;
     try {
-        readCastlesFile(QDir(folder).filePath(QStringLiteral("castles.txt")), lu, bnl, f1, f2, all);
+        readCastlesFile(QDir(m_settings.folder).filePath(QStringLiteral("castles.txt")), lu, bnl, f1, f2, all);
     } catch (const Error &e) {
-        console.error(QStringLiteral("%1 : %2\nLes photos prennent le nom des châteaux de castles.txt : placez-le "
-                                     "d'abord dans le dossier du quiz.")
-                          .arg(command, e.message()));
-        return ExitCode::Failure;
+        m_console.error(QStringLiteral("%1 : %2\nLes photos prennent le nom des châteaux de castles.txt : placez-le "
+                                       "d'abord dans le dossier du quiz.")
+                            .arg(m_command, e.message()));
+        return false;
     }
-    const QList<QByteArray> names = catalogueNames({all, lu, bnl, f1, f2});
+    m_names = catalogueNames({all, lu, bnl, f1, f2});
+    return true;
+}
 
-    // The photos, relative to the folder they are searched in.
-    const QString base = sourceInfo.isDir() ? source : sourceInfo.path();
-    QStringList photos, ignored;
-    if (sourceInfo.isDir()) {
-        // The folder's own pics/ inside SOURCE would compete with the photos it is made from.
-        const QString pics = canonical(QDir(folder).filePath(QStringLiteral("pics")));
-        const bool fromPics = canonical(source) == pics;
-        const QDir sourceDir(sourceInfo.absoluteFilePath());
-        QDirIterator it(sourceDir.path(), QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            const QString relative = sourceDir.relativeFilePath(path);
-            if (!fromPics && !pics.isEmpty() && canonical(path).startsWith(pics + u'/'))
-                continue;
-            (isImageFile(path) ? photos : ignored).append(relative);
-        }
-        photos.sort();
-        ignored.sort();
-    } else {
-        photos.append(sourceInfo.fileName());
+// The photos, relative to the folder they are searched in; false when asked to stop meanwhile (a large
+// tree takes minutes).
+bool Importer::listPhotos()
+{
+    const QFileInfo sourceInfo(m_settings.source);
+    if (!sourceInfo.isDir()) {
+        m_base = sourceInfo.path();
+        m_photos.append(sourceInfo.fileName());
+        return true;
     }
-    // A double-size file beside its photo (pics/ itself, as import made it) is made from the photo's
-    // source, never matched to a castle of its own.
-    const QSet<QString> listed(photos.cbegin(), photos.cend());
-    photos.removeIf([&listed](const QString &photo) {
+    m_base = m_settings.source;
+    // The folder's own pics/ inside SOURCE would compete with the photos it is made from.
+    const QString pics = canonical(QDir(m_settings.folder).filePath(QStringLiteral("pics")));
+    const bool fromPics = canonical(m_settings.source) == pics;
+    const QDir sourceDir(sourceInfo.absoluteFilePath());
+    QDirIterator it(sourceDir.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        if (m_console.stopRequested())
+            return false;
+        const QString path = it.next();
+        if (!fromPics && !pics.isEmpty() && canonical(path).startsWith(pics + u'/'))
+            continue;
+        (isImageFile(path) ? m_photos : m_ignored).append(sourceDir.relativeFilePath(path));
+    }
+    m_photos.sort();
+    m_ignored.sort();
+    return true;
+}
+
+// A double-size file beside its photo (pics/ itself, as import made it) is made from the photo's source,
+// never matched to a castle of its own.
+void Importer::dropDoubleSizes()
+{
+    const QSet<QString> listed(m_photos.cbegin(), m_photos.cend());
+    m_photos.removeIf([&listed](const QString &photo) {
         const qsizetype at = photo.lastIndexOf(QStringLiteral("@2x."));
         return at > 0 && listed.contains(photo.first(at) + photo.sliced(at + 3));
     });
-    const ImportPlan plan = planImport(photos, names);
+}
 
-    const bool dry = settings.dryRun;
-    const QString shownPics = shownPath(folder, QStringLiteral("pics"));
-    console.line(QStringLiteral("%1 de %2 vers %3 : %4 pour %5 du catalogue%6.")
-                     .arg(dry ? QStringLiteral("Essai d'importation") : QStringLiteral("Importation"), quoted(source),
-                          quoted(shownPics), counted(photos.size(), "photo", "photos"),
-                          counted(names.size(), "château", "châteaux"),
-                          dry ? QStringLiteral(" (rien n'est écrit)") : QString()));
+void Importer::announce() const
+{
+    const bool dry = m_settings.dryRun;
+    m_console.line(QStringLiteral("%1 de %2 vers %3 : %4 pour %5 du catalogue%6.")
+                       .arg(dry ? QStringLiteral("Essai d'importation") : QStringLiteral("Importation"),
+                            quoted(m_settings.source), quoted(shownPath(m_settings.folder, QStringLiteral("pics"))),
+                            counted(m_photos.size(), "photo", "photos"), counted(m_names.size(), "château", "châteaux"),
+                            dry ? QStringLiteral(" (rien n'est écrit)") : QString()));
+}
 
-    Tally tally;
+void Importer::importAll()
+{
     // Each photo has its line in the report: a step is only worth a bar.
-    Progress progress(console, plan.matches.size(), false);
-    QSet<QByteArray> replaced; // castles whose photo is now the user's
-    bool stopped = false;
-    for (const ImportPlan::Match &match : plan.matches) {
-        if (console.stopRequested()) {
-            stopped = true;
-            break;
+    Progress progress(m_console, m_plan.matches.size(), false);
+    for (const ImportPlan::Match &match : std::as_const(m_plan.matches)) {
+        if (m_console.stopRequested()) {
+            m_stopped = true;
+            return;
         }
         progress.step(QString::fromUtf8(match.name));
-        const QString from = QDir(base).filePath(match.photo);
-        const QString target = photoPath(folder, match.name);
-        const QString shownTarget =
-            quoted(shownPath(folder, QStringLiteral("pics/") + photoUnderPics(folder, match.name)));
-        if (leadsOutOfPics(match.name)) {
-            tally.failed.append(
-                QStringLiteral("%1 : le nom %2 mènerait hors de pics/.").arg(quoted(match.photo), quoted(match.name)));
-            continue;
-        }
-        const bool sameFile = canonical(from) == canonical(target);
-        // A painted demo photo is there only until a real one comes.
-        if (QFileInfo::exists(target) && !settings.force && !isDemoPhoto(target)) {
-            ++tally.present;
-            console.line(
-                QStringLiteral("  déjà là : %1 (%2 pour la remplacer par %3)")
-                    .arg(shownTarget,
-                         console.inWindow() ? QStringLiteral("retirez-la du dossier") : QStringLiteral("--force"),
-                         quoted(match.photo)));
-            continue;
-        }
-        FittedPhoto photo;
-        try {
-            photo = readFitted(from, DoublePhotoFrame);
-        } catch (const Error &e) {
-            tally.unreadable.append(e.message());
-            continue;
-        }
-        const QSize single = fittedSize(photo.original);
-        const BothSizes sizes = bothSizes(photo);
-        // Remade from itself, a photo that already suits the frame would only lose quality.
-        if (sameFile && sizes.photoAsRead) {
-            ++tally.ready;
-            console.line(QStringLiteral("  déjà prête : %1").arg(shownTarget));
-            continue;
-        }
-        const QImage &image = sizes.photo;
-        const QImage &doubled = sizes.doubled;
-        QString change = photo.original == single ? sizeText(photo.original)
-                                                  : sizeText(photo.original) + QStringLiteral(" → ") + sizeText(single);
-        if (!doubled.isNull())
-            change += QStringLiteral(" et %1 en @2x").arg(sizeText(doubled.size()));
-        if (!dry) {
-            const QString doubleTarget = doubleSizePath(target);
-            try {
-                writeJpeg(image, target, folder);
-                if (!doubled.isNull())
-                    writeJpeg(doubled, doubleTarget, folder);
-                else if (QFileInfo(doubleTarget).isSymLink() || QFileInfo::exists(doubleTarget))
-                    removeFile(doubleTarget); // it was made from another photo
-            } catch (const Error &e) {
-                tally.failed.append(e.message());
-                continue;
-            }
-            if (!sameFile) // remade from itself, it is still the photo its credit is for
-                replaced.insert(match.name);
-        }
-        ++tally.written;
-        console.line(QStringLiteral("  %1 : %2 ← %3 (%4%5)")
-                         .arg(dry ? QStringLiteral("à écrire") : QStringLiteral("écrite"), shownTarget,
-                              quoted(match.photo), change,
-                              photo.turned ? QStringLiteral(", tournée à l'endroit") : QString()));
+        importOne(match);
     }
+}
 
-    if (stopped)
-        console.error(QStringLiteral("Interrompu : les photos déjà écrites sont complètes."));
-    // The credit of a downloaded photo must not stay on the user's photo that replaced it.
-    bool creditsLeft = false; // the photos are written all the same: not counted as photos not written
-    if (!replaced.isEmpty()) {
+void Importer::importOne(const ImportPlan::Match &match)
+{
+    const QString &folder = m_settings.folder;
+    const QString from = QDir(m_base).filePath(match.photo);
+    const QString target = photoPath(folder, match.name);
+    const QString shownTarget = quoted(shownPath(folder, QStringLiteral("pics/") + photoUnderPics(folder, match.name)));
+    if (leadsOutOfPics(match.name)) {
+        m_failed.append(
+            QStringLiteral("%1 : le nom %2 mènerait hors de pics/.").arg(quoted(match.photo), quoted(match.name)));
+        return;
+    }
+    // A painted demo photo is there only until a real one comes.
+    if (QFileInfo::exists(target) && !m_settings.force && !isDemoPhoto(target)) {
+        ++m_present;
+        m_console.line(
+            QStringLiteral("  déjà là : %1 (%2 pour la remplacer par %3)")
+                .arg(shownTarget,
+                     m_console.inWindow() ? QStringLiteral("retirez-la du dossier") : QStringLiteral("--force"),
+                     quoted(match.photo)));
+        return;
+    }
+    FittedPhoto photo;
+    try {
+        photo = readFitted(from, DoublePhotoFrame);
+    } catch (const Error &e) {
+        m_unreadable.append(e.message());
+        return;
+    }
+    const BothSizes sizes = bothSizes(photo);
+    const bool sameFile = canonical(from) == canonical(target);
+    // Remade from itself, a photo that already suits the frame would only lose quality.
+    if (sameFile && sizes.photoAsRead) {
+        ++m_ready;
+        m_console.line(QStringLiteral("  déjà prête : %1").arg(shownTarget));
+        return;
+    }
+    if (!m_settings.dryRun) {
         try {
-            forgetCredits(folder, replaced);
+            // Remade from itself, it is still the photo its credit is for.
+            write(target, sizes, sameFile ? QByteArray() : match.name);
         } catch (const Error &e) {
-            console.error(e.message());
-            creditsLeft = true;
+            m_failed.append(e.message());
+            return;
         }
     }
+    ++m_written;
+    const QSize single = fittedSize(photo.original);
+    QString change = photo.original == single ? sizeText(photo.original)
+                                              : sizeText(photo.original) + QStringLiteral(" → ") + sizeText(single);
+    if (!sizes.doubled.isNull())
+        change += QStringLiteral(" et %1 en @2x").arg(sizeText(sizes.doubled.size()));
+    m_console.line(QStringLiteral("  %1 : %2 ← %3 (%4%5)")
+                       .arg(m_settings.dryRun ? QStringLiteral("à écrire") : QStringLiteral("écrite"), shownTarget,
+                            quoted(match.photo), change,
+                            photo.turned ? QStringLiteral(", tournée à l'endroit") : QString()));
+}
 
-    const auto list = [&console](const QString &title, const QStringList &items) {
+// Both files or neither: the double-size place is checked before the photo replaces anything. `credited`
+// names the castle whose credit the new photo takes away (empty: none).
+void Importer::write(const QString &target, const BothSizes &sizes, const QByteArray &credited)
+{
+    PhotoPair files(m_settings.folder, target, encodeJpeg(sizes.photo),
+                    sizes.doubled.isNull() ? QByteArray() : encodeJpeg(sizes.doubled));
+    files.commitPhoto();
+    if (!credited.isEmpty())
+        m_replaced.insert(credited);
+    try {
+        files.commitDoubled();
+    } catch (const Error &e) {
+        // Only if the folder changed since the check: the photo is in, its credit gone, and this said.
+        m_failed.append(e.message());
+    }
+}
+
+// The credit of a downloaded photo must not stay on the user's photo that replaced it.
+void Importer::forgetReplacedCredits()
+{
+    if (m_replaced.isEmpty())
+        return;
+    try {
+        forgetCredits(m_settings.folder, m_replaced);
+    } catch (const Error &e) {
+        m_console.error(e.message());
+        m_creditsLeft = true;
+    }
+}
+
+void Importer::listProblems() const
+{
+    const auto list = [this](const QString &title, const QStringList &items) {
         if (items.isEmpty())
             return;
-        console.line(title);
+        m_console.line(title);
         for (const QString &item : items)
-            console.line(QStringLiteral("  ") + item);
+            m_console.line(QStringLiteral("  ") + item);
     };
     QStringList ambiguous, crowded, unmatched;
-    for (const ImportPlan::Ambiguous &photo : plan.ambiguous) {
+    for (const ImportPlan::Ambiguous &photo : m_plan.ambiguous) {
         QStringList candidates;
         for (const QByteArray &name : photo.names)
             candidates.append(quoted(name));
         ambiguous.append(QStringLiteral("%1 : %2 ; renommez-la d'après le château qu'elle montre.")
                              .arg(quoted(photo.photo), candidates.join(QStringLiteral(" ou "))));
     }
-    for (const ImportPlan::Crowded &name : plan.crowded) {
+    for (const ImportPlan::Crowded &name : m_plan.crowded) {
         QStringList candidates;
         for (const QString &photo : name.photos)
             candidates.append(quoted(photo));
         crowded.append(QStringLiteral("%1 : %2 ; gardez-en une, ou importez l'autre à part.")
                            .arg(quoted(name.name), candidates.join(QStringLiteral(" et "))));
     }
-    for (const QString &photo : plan.unmatched)
+    for (const QString &photo : m_plan.unmatched)
         unmatched.append(quoted(photo));
     list(QStringLiteral("Photos sans château (aucun nom du catalogue ne leur correspond) :"), unmatched);
     list(QStringLiteral("Photos ambiguës (plusieurs châteaux leur correspondent), laissées de côté :"), ambiguous);
     list(QStringLiteral("Châteaux à plusieurs photos, laissées de côté :"), crowded);
-    list(QStringLiteral("Photos illisibles :"), tally.unreadable);
-    list(QStringLiteral("Photos non écrites :"), tally.failed);
-    if (!ignored.isEmpty())
+    list(QStringLiteral("Photos illisibles :"), m_unreadable);
+    list(QStringLiteral("Photos non écrites :"), m_failed);
+    if (!m_ignored.isEmpty())
         list(QStringLiteral("Fichiers ignorés, qui ne sont pas des images :"),
-             QStringList(ignored.size() > 10 ? ignored.first(10) + QStringList{QStringLiteral("…")} : ignored));
+             QStringList(m_ignored.size() > 10 ? m_ignored.first(10) + QStringList{QStringLiteral("…")} : m_ignored));
+}
 
+void Importer::summary() const
+{
+    const bool dry = m_settings.dryRun;
     QStringList parts{
-        counted(tally.written, dry ? "photo à écrire" : "photo écrite", dry ? "photos à écrire" : "photos écrites")};
-    if (tally.present)
-        parts.append(counted(tally.present, "déjà là", "déjà là"));
-    if (tally.ready)
-        parts.append(counted(tally.ready, "déjà prête", "déjà prêtes"));
-    if (!plan.unmatched.isEmpty())
-        parts.append(counted(plan.unmatched.size(), "sans château", "sans château"));
-    if (!plan.ambiguous.isEmpty())
-        parts.append(counted(plan.ambiguous.size(), "ambiguë", "ambiguës"));
-    if (!plan.crowded.isEmpty())
-        parts.append(counted(plan.crowded.size(), "château à plusieurs photos", "châteaux à plusieurs photos"));
-    if (!tally.unreadable.isEmpty())
-        parts.append(counted(tally.unreadable.size(), "illisible", "illisibles"));
-    if (!tally.failed.isEmpty())
-        parts.append(counted(tally.failed.size(), "non écrite", "non écrites"));
-    console.line(QStringLiteral("Bilan : ") + parts.join(QStringLiteral(", ")) + u'.');
-    if (console.inWindow())
-        console.line(QStringLiteral("Vérifiez ensuite le dossier : bouton « Vérifier le dossier »."));
+        counted(m_written, dry ? "photo à écrire" : "photo écrite", dry ? "photos à écrire" : "photos écrites")};
+    if (m_present)
+        parts.append(counted(m_present, "déjà là", "déjà là"));
+    if (m_ready)
+        parts.append(counted(m_ready, "déjà prête", "déjà prêtes"));
+    if (!m_plan.unmatched.isEmpty())
+        parts.append(counted(m_plan.unmatched.size(), "sans château", "sans château"));
+    if (!m_plan.ambiguous.isEmpty())
+        parts.append(counted(m_plan.ambiguous.size(), "ambiguë", "ambiguës"));
+    if (!m_plan.crowded.isEmpty())
+        parts.append(counted(m_plan.crowded.size(), "château à plusieurs photos", "châteaux à plusieurs photos"));
+    if (!m_unreadable.isEmpty())
+        parts.append(counted(m_unreadable.size(), "illisible", "illisibles"));
+    if (!m_failed.isEmpty())
+        parts.append(counted(m_failed.size(), "non écrite", "non écrites"));
+    m_console.line(QStringLiteral("Bilan : ") + parts.join(QStringLiteral(", ")) + u'.');
+    if (m_console.inWindow())
+        m_console.line(QStringLiteral("Vérifiez ensuite le dossier : bouton « Vérifier le dossier »."));
     else
-        console.line(QStringLiteral("Vérifiez ensuite le dossier : tourelix-photos check %1").arg(shellQuoted(folder)));
+        m_console.line(QStringLiteral("Vérifiez ensuite le dossier : tourelix-photos check %1")
+                           .arg(shellQuoted(m_settings.folder)));
+}
 
-    const bool problems = !plan.unmatched.isEmpty() || !plan.ambiguous.isEmpty() || !plan.crowded.isEmpty() ||
-                          !tally.unreadable.isEmpty() || !tally.failed.isEmpty() || creditsLeft;
-    if (stopped)
+int Importer::exitCode() const
+{
+    if (m_stopped)
         return ExitCode::Interrupted;
+    const bool problems = !m_plan.unmatched.isEmpty() || !m_plan.ambiguous.isEmpty() || !m_plan.crowded.isEmpty() ||
+                          !m_unreadable.isEmpty() || !m_failed.isEmpty() || m_creditsLeft;
     return problems ? ExitCode::Failure : ExitCode::Success;
+}
+
+} // namespace
+
+int importPhotos(const ImportSettings &settings, Console &console)
+{
+    return Importer(settings, console).run();
 }

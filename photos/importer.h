@@ -76,9 +76,6 @@ BothSizes bothSizes(const FittedPhoto &read);
 // when empty). Throws Error naming the file.
 void writeJpeg(const QImage &image, const QString &path, const QString &folder = {});
 
-// Removes the file at `path` (a link itself, never what it points to). Throws Error naming the file.
-void removeFile(const QString &path);
-
 // What one import does.
 struct ImportSettings
 {

@@ -6,6 +6,8 @@
 #include "picture/picture.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
 #include <QImageWriter>
 #include <QPainter>
 
@@ -41,6 +43,38 @@ PhotoFile::PhotoFile(const QString &folder, const QString &path, const QByteArra
 void PhotoFile::commit()
 {
     m_file.commit();
+}
+
+PhotoPair::PhotoPair(const QString &folder, const QString &path, const QByteArray &photo, const QByteArray &doubled)
+    : m_doubledPath(doubleSizePath(path)), m_photo(folder, path, photo)
+{
+    if (!doubled.isEmpty()) {
+        m_doubled.emplace(folder, m_doubledPath, doubled);
+        return;
+    }
+    // Removed later, it must be removable: a link goes (never what it points to), a folder cannot.
+    if (const QFileInfo left(m_doubledPath); left.isDir() && !left.isSymLink())
+        throw Error(fileErrorMessage(QStringLiteral("Impossible de retirer la photo"), m_doubledPath,
+                                     QStringLiteral("c'est un dossier")));
+}
+
+void PhotoPair::commitPhoto()
+{
+    m_photo.commit();
+}
+
+void PhotoPair::commitDoubled()
+{
+    if (m_doubled) {
+        m_doubled->commit();
+        return;
+    }
+    if (!QFileInfo(m_doubledPath).isSymLink() && !QFileInfo::exists(m_doubledPath))
+        return;
+    QFile left(m_doubledPath);
+    if (!left.remove())
+        throw Error(
+            fileErrorMessage(QStringLiteral("Impossible de retirer la photo"), m_doubledPath, left.errorString()));
 }
 
 void writePhotoFile(const QString &folder, const QString &path, const QByteArray &jpeg)

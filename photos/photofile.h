@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QString>
 
+#include <optional>
+
 // A photo on its way into pics/: written beside its place under a temporary name, read back whole by
 // the quiz's own loader, and only then put in place by a rename. Whatever fails, a photo already
 // there stays as it was, and nothing is written through a link.
@@ -22,6 +24,26 @@ public:
 
 private:
     Lcl::AsideFile m_file;
+};
+
+// A photo and its double-size file, which go together: both are written aside and checked before either
+// replaces what is there, so that a double-size place that cannot take its file (a folder, a link) fails
+// the photo too, and nothing is replaced. Without a double-size image, the double-size file there, made
+// from another photo, goes with the photo it no longer matches.
+class PhotoPair
+{
+public:
+    // Throws Error naming the file at fault, as PhotoFile does.
+    PhotoPair(const QString &folder, const QString &path, const QByteArray &photo, const QByteArray &doubled);
+
+    // Puts the photo in place, then the double-size file (or removes the one left). Throws Error.
+    void commitPhoto();
+    void commitDoubled();
+
+private:
+    QString m_doubledPath;
+    PhotoFile m_photo;
+    std::optional<PhotoFile> m_doubled;
 };
 
 // Writes `jpeg` at `path` through a PhotoFile.

@@ -22,6 +22,8 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <chrono>
+
 namespace {
 
 // Fails the test running, or ends the run outside a test (the benchmarks share these helpers).
@@ -37,6 +39,26 @@ bool check(bool ok, const char *failure, const QString &what)
 }
 
 } // namespace
+
+Watchdog::Watchdog(QString what) : m_what(std::move(what))
+{
+    m_thread = std::thread([this] {
+        constexpr std::chrono::seconds limit(60);
+        std::unique_lock lock(m_mutex);
+        if (!m_done.wait_for(lock, limit, [this] { return m_finished; }))
+            qFatal("%s: still running after %lld s", qPrintable(m_what), qlonglong(limit.count()));
+    });
+}
+
+Watchdog::~Watchdog()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_finished = true;
+    }
+    m_done.notify_one();
+    m_thread.join();
+}
 
 WorkDir::WorkDir() : m_previous(QDir::currentPath())
 {

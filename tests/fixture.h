@@ -14,8 +14,11 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 class QPushButton;
 class QTimer;
@@ -31,6 +34,24 @@ inline const QString WrongText = QStringLiteral("Cette réponse est fausse!");
 inline const QStringList RadioNames{QStringLiteral("rbAnswer1"), QStringLiteral("rbAnswer2"),
                                     QStringLiteral("rbAnswer3"), QStringLiteral("rbAnswer4"),
                                     QStringLiteral("rbAnswer5"), QStringLiteral("rbAnswer6")};
+
+// Ends the test program when what it watches has not finished within a minute, since a call that hangs
+// cannot be failed from the thread it holds. Only a hang is a failure: a slow or busy machine is not.
+class Watchdog
+{
+public:
+    explicit Watchdog(QString what);
+    ~Watchdog();
+    Watchdog(const Watchdog &) = delete;
+    Watchdog &operator=(const Watchdog &) = delete;
+
+private:
+    QString m_what;
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    std::thread m_thread;
+};
 
 // A fresh working directory for one test, made current for its lifetime.
 class WorkDir

@@ -19,50 +19,9 @@
 #include <QTest>
 #include <QTimer>
 
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
-
 #include <sys/stat.h>
 
 namespace {
-
-// Only a hang is a failure: a slow or busy machine is not.
-constexpr std::chrono::seconds HangLimit(60);
-
-// Ends the test program when what it watches has not finished after HangLimit, since a call that
-// hangs cannot be failed from the thread it holds.
-class Watchdog
-{
-public:
-    explicit Watchdog(QString what) : m_what(std::move(what))
-    {
-        m_thread = std::thread([this] {
-            std::unique_lock lock(m_mutex);
-            if (!m_done.wait_for(lock, HangLimit, [this] { return m_finished; }))
-                qFatal("%s: still running after %lld s", qPrintable(m_what), qlonglong(HangLimit.count()));
-        });
-    }
-    ~Watchdog()
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_finished = true;
-        }
-        m_done.notify_one();
-        m_thread.join();
-    }
-    Watchdog(const Watchdog &) = delete;
-    Watchdog &operator=(const Watchdog &) = delete;
-
-private:
-    QString m_what;
-    std::mutex m_mutex;
-    std::condition_variable m_done;
-    bool m_finished = false;
-    std::thread m_thread;
-};
 
 // Puts the hostile thing of `kind` at `path` in the current folder: a named pipe, a link to
 // /dev/zero, a loop of links, a sparse file after `bytes`, or just `bytes`.

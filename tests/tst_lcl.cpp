@@ -77,6 +77,7 @@ private slots:
         QTest::newRow("NUL") << QStringLiteral("a") + QChar(0) + QStringLiteral("b") << "caractère nul";
         QTest::newRow("folder is a file") << QStringLiteral("file/a.txt") << "ne peut pas être créé";
         QTest::newRow("link on the way") << QStringLiteral("link/a.txt") << "est un lien symbolique";
+        QTest::newRow("a folder in its place") << QStringLiteral("taken") << "un dossier porte déjà ce nom";
     }
     void asideFileRefused()
     {
@@ -85,6 +86,7 @@ private slots:
         const WorkDir dir;
         dir.writeFile(QStringLiteral("pics/file"), "a file");
         QVERIFY(QFile::link(QDir::tempPath(), dir.path() + QStringLiteral("/pics/link")));
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("pics/taken")));
         try {
             Lcl::writeAside(QStringLiteral("Écriture de"), dir.path(), dir.path() + QStringLiteral("/pics/") + name,
                             "x");
@@ -95,7 +97,8 @@ private slots:
         }
         QCOMPARE(QDir(dir.path() + QStringLiteral("/pics"))
                      .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
-                 (QStringList{QStringLiteral("file"), QStringLiteral("link")}));
+                 (QStringList{QStringLiteral("file"), QStringLiteral("link"), QStringLiteral("taken")}));
+        QVERIFY(QDir(dir.path() + QStringLiteral("/pics/taken")).isEmpty());
     }
 
     void uncheckRadioButton()
@@ -360,6 +363,46 @@ private slots:
             QVERIFY(!file.isOpen());
             QCOMPARE(why, reason);
         }
+    }
+
+    // A file's first bytes are read without ever waiting: what is no regular file holding bytes is not
+    // even opened.
+    void readFileHead_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("head");
+        QTest::newRow("regular file") << QStringLiteral("regular") << QByteArray("cont");
+        QTest::newRow("shorter than asked") << QStringLiteral("short") << QByteArray("abc");
+        QTest::newRow("empty file") << QStringLiteral("empty") << QByteArray();
+        QTest::newRow("named pipe without a writer") << QStringLiteral("fifo") << QByteArray();
+        QTest::newRow("link to a named pipe") << QStringLiteral("link to fifo") << QByteArray();
+        QTest::newRow("link to /dev/zero") << QStringLiteral("device") << QByteArray();
+        QTest::newRow("directory") << QStringLiteral("directory") << QByteArray();
+        QTest::newRow("missing") << QStringLiteral("missing") << QByteArray();
+    }
+    void readFileHead()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, head);
+        const WorkDir dir;
+        const QString path = QStringLiteral("target");
+        if (kind == u"regular")
+            dir.writeFile(path, "contents");
+        else if (kind == u"short")
+            dir.writeFile(path, "abc");
+        else if (kind == u"empty")
+            dir.writeFile(path, {});
+        else if (kind == u"fifo")
+            QCOMPARE(::mkfifo("target", 0600), 0);
+        else if (kind == u"link to fifo") {
+            QCOMPARE(::mkfifo("pipe", 0600), 0);
+            QVERIFY(QFile::link(QStringLiteral("pipe"), path));
+        } else if (kind == u"device")
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        else if (kind == u"directory")
+            QVERIFY(QDir().mkdir(path));
+        const Watchdog watchdog(QStringLiteral("reading the head of a ") + kind);
+        QCOMPARE(Lcl::readFileHead(path, 4), head);
     }
 
     // Which link stands between a folder and a file to be written in it.

@@ -908,28 +908,42 @@ private slots:
     }
 
     // A castle whose photo cannot be written where it belongs fails alone, with a French reason, and
-    // nothing is written through a link; the next castle is fetched.
+    // nothing is written through a link; the next castle is fetched. A double-size place that cannot take
+    // its file (a folder, a link) fails its photo too: neither replaces anything, nor is the credit written.
     void folderHazards_data()
     {
         QTest::addColumn<QByteArray>("name"); // of the first castle
-        QTest::addColumn<QString>("link");    // under the folder, made before the run; empty: none
+        QTest::addColumn<QString>("place");   // under the folder, made before the run; empty: none
+        QTest::addColumn<QString>("kind");    // what is made there: "link" (to outside.jpg) or "folder"
         QTest::addColumn<bool>("outside");    // the link's target exists (outside.jpg, beside the folder)
+        QTest::addColumn<QSize>("original");  // the photo on Commons
         QTest::addColumn<QString>("reason");
         const QString linked = QStringLiteral("est un lien symbolique : rien n'est écrit à travers un lien");
+        const QByteArray vianden("Château de Vianden");
+        const QString link = QStringLiteral("link");
+        const QSize large(1024, 768);
         QTest::newRow("dangling photo link")
-            << QByteArray("Château de Vianden") << "pics/Château de Vianden.jpg" << false << linked;
+            << vianden << "pics/Château de Vianden.jpg" << link << false << large << linked;
         QTest::newRow("photo link to an outside file")
-            << QByteArray("Château de Vianden") << "pics/Château de Vianden.jpg" << true << linked;
-        QTest::newRow("name too long") << QByteArray(300, 'a') << QString() << false
+            << vianden << "pics/Château de Vianden.jpg" << link << true << large << linked;
+        QTest::newRow("name too long") << QByteArray(300, 'a') << QString() << QString() << false << large
                                        << "nom trop long pour le système de fichiers (304 octets, 255 au plus)";
-        QTest::newRow("NUL in the name") << QByteArray("Castle\0x", 8) << QString() << false
+        QTest::newRow("NUL in the name") << QByteArray("Castle\0x", 8) << QString() << QString() << false << large
                                          << "le nom contient un caractère nul";
+        QTest::newRow("@2x a link") << vianden << "pics/Château de Vianden@2x.jpg" << link << true << large << linked;
+        QTest::newRow("@2x a folder") << vianden << "pics/Château de Vianden@2x.jpg" << QStringLiteral("folder")
+                                      << false << large << "un dossier porte déjà ce nom";
+        QTest::newRow("@2x a folder, no double size to write")
+            << vianden << "pics/Château de Vianden@2x.jpg" << QStringLiteral("folder") << false << QSize(640, 480)
+            << "Impossible de retirer la photo";
     }
     void folderHazards()
     {
         QFETCH(QByteArray, name);
-        QFETCH(QString, link);
+        QFETCH(QString, place);
+        QFETCH(QString, kind);
         QFETCH(bool, outside);
+        QFETCH(QSize, original);
         QFETCH(QString, reason);
         WorkDir dir;
         dir.writeLines({"LUX B " + name, "LUX B Château de Clervaux"});
@@ -940,26 +954,31 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(kept);
         }
-        if (!link.isEmpty()) {
-            QVERIFY(QDir(dir.path()).mkpath(QFileInfo(link).path()));
-            QVERIFY(QFile::link(outsidePath, dir.path() + u'/' + link));
+        if (kind == u"link") {
+            QVERIFY(QDir(dir.path()).mkpath(QFileInfo(place).path()));
+            QVERIFY(QFile::link(outsidePath, dir.path() + u'/' + place));
+        } else if (kind == u"folder") {
+            QVERIFY(QDir(dir.path()).mkpath(place));
         }
         FakeWikimedia server;
-        server.addCastle(QString::fromUtf8(name), "Q1", "Q32");
+        server.addCastle(QString::fromUtf8(name), "Q1", "Q32", original);
         server.addCastle("Château de Clervaux", "Q2", "Q32");
 
         const Run run = fetch(server, QStringList{QStringLiteral("--force")});
         QCOMPARE(run.code, ExitCode::Failure);
         QVERIFY2(run.out.contains(QStringLiteral("Photos téléchargées : 1\nDéjà là : 0\nIntrouvables : 1\n")),
-                 qPrintable(run.out));
+                 qPrintable(run.out + run.err));
         QVERIFY2(run.out.contains(reason), qPrintable(QString(run.out).replace(QChar(0), u'?') + run.err));
         QVERIFY(!run.out.contains(QChar(0))); // shown as U+FFFD
         QCOMPARE(jpegSize(photoPath(dir.path(), "Château de Clervaux")), QSize(400, 300));
+        if (place.endsWith(QStringLiteral("@2x.jpg"))) // the photo goes with its double size, or not at all
+            QVERIFY(!QFileInfo::exists(photoPath(dir.path(), "Château de Vianden")));
         QCOMPARE(QFileInfo::exists(outsidePath), outside);
         if (outside)
             QCOMPARE(fileBytes(outsidePath), kept);
         QFile::remove(outsidePath);
         QCOMPARE(readCreditsFile(creditsPath(dir.path())).size(), 1);
+        QCOMPARE(readCreditsFile(creditsPath(dir.path())).value(0).name, QByteArray("Château de Clervaux"));
     }
 
     void doubleSize_data()

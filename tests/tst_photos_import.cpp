@@ -19,13 +19,18 @@
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
+#include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTextStream>
 
 #include <csignal>
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -563,6 +568,97 @@ private slots:
         QVERIFY2(run.out.contains(QStringLiteral("Bilan : 1 photo écrite.")), qPrintable(run.out.join(u'\n')));
     }
 
+    // A photo whose double-size place cannot take its file (a folder, a link) is not written at all: the
+    // photo there and its credit stay, and the summary counts nothing written.
+    void bothOrNeither_data()
+    {
+        QTest::addColumn<QString>("blocker"); // what stands at pics/Vianden@2x.jpg
+        QTest::addColumn<QSize>("source");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a folder, a double size to write")
+            << QStringLiteral("folder") << QSize(1600, 1200) << QStringLiteral("un dossier porte déjà ce nom");
+        QTest::newRow("a folder, none to write: it cannot go")
+            << QStringLiteral("folder") << QSize(640, 480) << QStringLiteral("c'est un dossier");
+        QTest::newRow("a link") << QStringLiteral("link") << QSize(1600, 1200)
+                                << QStringLiteral("est un lien symbolique : rien n'est écrit à travers un lien");
+    }
+    void bothOrNeither()
+    {
+        QFETCH(QString, blocker);
+        QFETCH(QSize, source);
+        QFETCH(QString, reason);
+        const WorkDir dir;
+        dir.writeCatalogue("LUX B Vianden\nLUX B Beaufort\n");
+        dir.writePhoto("Vianden", {400, 300});
+        writeCreditsFile(creditsPath(QStringLiteral(".")), {creditOf("Vianden"), creditOf("Beaufort")});
+        dir.writeFile(QStringLiteral("outside.jpg"), "not to be touched");
+        if (blocker == u"folder")
+            QVERIFY(QDir().mkpath(QStringLiteral("pics/Vianden@2x.jpg")));
+        else
+            QVERIFY(QFile::link(QStringLiteral("../outside.jpg"), QStringLiteral("pics/Vianden@2x.jpg")));
+        const QByteArray photoBefore = fileBytes(QStringLiteral("pics/Vianden.jpg"));
+        const QByteArray creditsBefore = fileBytes(creditsPath(QStringLiteral(".")));
+        dir.writeFile(QStringLiteral("in/vianden.jpg"), encode(upright(source), "jpeg"));
+
+        const CommandRun run = runCommand({QStringLiteral("import"), QStringLiteral("--force"), QStringLiteral("in")});
+        const QString out = run.out.join(u'\n');
+        QCOMPARE(run.code, ExitCode::Failure);
+        QCOMPARE(fileBytes(QStringLiteral("pics/Vianden.jpg")), photoBefore);
+        QCOMPARE(fileBytes(creditsPath(QStringLiteral("."))), creditsBefore);
+        QCOMPARE(fileBytes(QStringLiteral("outside.jpg")), QByteArray("not to be touched"));
+        QVERIFY2(out.contains(QStringLiteral("Vianden@2x.jpg")) && out.contains(reason), qPrintable(out));
+        QVERIFY2(run.out.contains(QStringLiteral("Bilan : 0 photo écrite, 1 non écrite.")), qPrintable(out));
+        // Nothing left beside them, and what stood in the way stays.
+        QStringList files{QStringLiteral("Vianden.jpg"), QStringLiteral("credits.tsv")};
+        if (blocker == u"link")
+            files.insert(1, QStringLiteral("Vianden@2x.jpg"));
+        QCOMPARE(filesUnder(QStringLiteral("pics")), files);
+        QCOMPARE(QFileInfo(QStringLiteral("pics/Vianden@2x.jpg")).isSymLink(), blocker == u"link");
+    }
+
+    // Telling photos from other files never waits on a file whose read would block: a link to a named
+    // pipe without a writer, among the photos or under a photo's name.
+    void blockingFiles()
+    {
+        const WorkDir dir;
+        dir.writeCatalogue("LUX B Vianden\nLUX B Clervaux\n");
+        QCOMPARE(::mkfifo("pipe", 0600), 0);
+        QVERIFY(QDir().mkpath(QStringLiteral("in")));
+        QVERIFY(QFile::link(QStringLiteral("../pipe"), QStringLiteral("in/notes")));
+        QVERIFY(QFile::link(QStringLiteral("../pipe"), QStringLiteral("in/Vianden.jpg")));
+        dir.writeFile(QStringLiteral("in/Clervaux"), encode(upright({64, 48}), "png"));
+        const Watchdog watchdog(QStringLiteral("import beside a named pipe"));
+        const CommandRun run = runCommand({QStringLiteral("import"), QStringLiteral("in")});
+        const QString out = run.out.join(u'\n');
+        QCOMPARE(run.code, ExitCode::Failure);
+        QVERIFY2(run.out.contains(QStringLiteral("  écrite : « pics/Clervaux.jpg » ← « Clervaux » (64 × 48)")),
+                 qPrintable(out));
+        QVERIFY2(out.contains(QStringLiteral("in/Vianden.jpg » : ce n'est pas un fichier ordinaire (tube nommé)")),
+                 qPrintable(out));
+        QVERIFY2(out.endsWith(QStringLiteral("Fichiers ignorés, qui ne sont pas des images :\n  notes\n"
+                                             "Bilan : 1 photo écrite, 1 illisible.\n"
+                                             "Vérifiez ensuite le dossier : tourelix-photos check '.'")),
+                 qPrintable(out));
+    }
+
+    // Asked to stop while it looks for photos (a large tree takes minutes), import ends there: nothing
+    // is said of photos it has not all found, nothing is written.
+    void stopsWhileListing()
+    {
+        const WorkDir dir;
+        dir.writeCatalogue("LUX B Burg 1\n");
+        for (int i = 0; i < 20; ++i)
+            dir.writeFile(QStringLiteral("in/%1/Burg 1.jpg").arg(i), encode(upright({64, 48}), "jpeg"));
+        ScriptedConsole console;
+        console.stopAfter = 0; // asked before the first file
+        ImportSettings settings;
+        settings.source = QStringLiteral("in");
+        QCOMPARE(importPhotos(settings, console), ExitCode::Interrupted);
+        QCOMPARE(console.out, QStringList());
+        QCOMPARE(console.err, QStringList{QStringLiteral("Interrompu : les photos déjà écrites sont complètes.")});
+        QVERIFY(!QFileInfo::exists(QStringLiteral("pics")));
+    }
+
     // Asked to stop, import ends between two photos: those written are whole, the others untouched,
     // and the credits of those written are gone.
     void stopsBetweenPhotos_data()
@@ -652,6 +748,39 @@ private slots:
         QCOMPARE(err, QStringLiteral("Interrompu : les photos déjà écrites sont complètes.\n"));
         QCOMPARE(filesUnder(QStringLiteral("pics")),
                  (QStringList{QStringLiteral("Burg 1.jpg"), QStringLiteral("Burg 1@2x.jpg")}));
+    }
+
+    // Interrupted while a call holds it (here a write to a pipe nobody reads, as a read on a stalled
+    // network mount would), the command ends a second later all the same, as an interrupted command.
+    void interruptedWhileStuck()
+    {
+        const WorkDir dir;
+        dir.writeCatalogue("LUX B Vianden\n");
+        // Photos without a castle, each a line of a report larger than a pipe holds.
+        for (int i = 0; i < 1000; ++i)
+            dir.writeFile(QStringLiteral("in/stranger %1.jpg").arg(i), {});
+        QCOMPARE(::mkfifo("report", 0600), 0);
+        const int reader = ::open("report", O_RDONLY | O_NONBLOCK | O_CLOEXEC); // never read from
+        QVERIFY(reader >= 0);
+        const auto closeReader = qScopeGuard([reader] { ::close(reader); });
+        QVERIFY(::fcntl(reader, F_SETPIPE_SZ, 4096) > 0); // the smallest a pipe holds: a page
+
+        QProcess command;
+        command.setStandardOutputFile(dir.path() + QStringLiteral("/report"));
+        command.start(QStringLiteral(TOURELIX_PHOTOS), {QStringLiteral("import"), QStringLiteral("in")});
+        QVERIFY(command.waitForStarted());
+        const auto filled = [reader] {
+            int queued = 0;
+            return ::ioctl(reader, FIONREAD, &queued) == 0 ? queued : -1;
+        };
+        // Once it writes, its watcher is in place, and the rest of its report cannot all go in the pipe.
+        QTRY_VERIFY_WITH_TIMEOUT(filled() > 0, 60'000);
+        QCOMPARE(::kill(pid_t(command.processId()), SIGINT), 0);
+        QVERIFY2(command.waitForFinished(60'000), "still running after Ctrl+C");
+        QCOMPARE(command.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(command.exitCode(), ExitCode::Interrupted);
+        QCOMPARE(QString::fromUtf8(command.readAllStandardError()),
+                 QStringLiteral("Interrompu : une lecture ou une écriture ne répond pas, arrêt immédiat.\n"));
     }
 
     // Read in the window, the report points to its buttons instead of to commands.

@@ -1,4 +1,5 @@
 #include "app/photosdialog.h"
+#include "app/photowork.h"
 #include "app/playerfolder.h"
 #include "app/tourelix.h"
 #include "catalogue/photopath.h"
@@ -26,7 +27,12 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -83,6 +89,7 @@ struct Window
         dialog = form->photosDialog();
         QVERIFY(dialog);
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QTRY_VERIFY(!dialog->isWorking()); // the folder is read on the work's thread
     }
     // Clicks a button of the dialog and waits for its run to end.
     void run(const char *button)
@@ -160,6 +167,55 @@ private slots:
         QCOMPARE(window.row(Vianden), (QStringList{QString::fromUtf8(Vianden), QStringLiteral("Luxembourg, Benelux"),
                                                    QStringLiteral("démonstration"), QString(), QString()}));
         QVERIFY(server.requests.isEmpty());
+    }
+
+    // The window reads no photo of the folder itself: the dialog opens at once, says it reads the folder,
+    // and shows it once read on the work's thread.
+    void readsTheFolderAway()
+    {
+        const PlayerFolder player;
+        TfPhotos dialog(player.folder, Wikimedia::Services());
+        QCOMPARE(dialog.sgCastles->rowCount(), 0);
+        QCOMPARE(dialog.stSummary->text(), QStringLiteral("Lecture du dossier…"));
+        QVERIFY(dialog.isWorking());
+        QVERIFY(!dialog.btFetch->isEnabled()); // no run over a folder not yet read
+        QTRY_VERIFY(!dialog.isWorking());
+        QCOMPARE(dialog.sgCastles->rowCount(), 163);
+        QCOMPARE(dialog.stSummary->text(), QStringLiteral("163 châteaux : 163 photos de démonstration."));
+        QVERIFY(dialog.btFetch->isEnabled());
+        QVERIFY(dialog.meReport->isHidden()); // a reading is no run: nothing to report
+    }
+
+    // A tool held by a call the system does not end (here the opening of a named pipe without a writer)
+    // does not hold the window's end: it is asked to stop, waited for a moment, then left behind, and what
+    // it does afterwards reaches nothing.
+    void stuckWorkIsLeftBehind()
+    {
+        const WorkDir dir;
+        const QString pipe = dir.path() + QStringLiteral("/pipe");
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        const auto wentOn = std::make_shared<std::atomic<bool>>(false);
+        auto work = std::make_unique<PhotoWork>();
+        work->start(
+            [pipe, wentOn](Console &console) {
+                QFile blocking(pipe);
+                blocking.open(QIODevice::ReadOnly);             // waits for a writer
+                console.line(QStringLiteral("after the wait")); // to no one
+                *wentOn = true;
+                return 0;
+            },
+            dir.path());
+        QVERIFY(!PhotoWork::leftBehind());
+        {
+            const Watchdog watchdog(QStringLiteral("closing over a photo tool stuck in open()"));
+            work.reset();
+        }
+        QVERIFY(PhotoWork::leftBehind());
+        // Its wait ends: it goes on alone, its report to no one.
+        const int writer = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        QVERIFY(writer >= 0);
+        ::close(writer);
+        QTRY_VERIFY(wentOn->load());
     }
 
     // The line above the table: counts that agree with their numbers, then what the player should know.
