@@ -719,6 +719,63 @@ private slots:
         QCOMPARE(clean.out, QStringList{});
     }
 
+    // A folder with a few photos: the castles without one are counted in one finding with its fix,
+    // named in full on demand, and still each counted in the verdict.
+    void missingPhotosGrouped()
+    {
+        const WorkDir dir;
+        const QList<QByteArray> lines = completeLines();
+        dir.writeLines(lines);
+        dir.writePhotos(lines.first(3));
+        const QString folder = ::shellQuoted(dir.path());
+
+        const CommandRun run = runCommand({QStringLiteral("check"), dir.path()});
+        QCOMPARE(run.code, ExitCode::Failure);
+        QVERIFY2(run.out.size() < 20, qPrintable(run.out.join(u'\n')));
+        const qsizetype at = run.out.indexOf(QStringLiteral("Photos manquantes"));
+        QVERIFY2(at > 0, qPrintable(run.out.join(u'\n')));
+        QCOMPARE(run.out.value(at + 1),
+                 QStringLiteral("  erreur : 160 châteaux sans photo (pas de fichier « %1/pics/NOM.jpg ») : « Burg 4 », "
+                                "« Burg 5 », « Burg 6 », « Burg 7 », « Burg 8 », « Burg 9 », « Burg 10 », « Burg 11 », "
+                                "« Burg 12 », « Burg 13 »…. L'option --detail les nomme tous.")
+                     .arg(dir.path()));
+        QCOMPARE(run.out.value(at + 2),
+                 QStringLiteral("    correction : mettez une photo JPEG de chacun de ces châteaux à son nom ; "
+                                "tourelix-photos import DOSSIER-DE-VOS-PHOTOS %1 les trouve par leur nom.")
+                     .arg(folder));
+        QVERIFY2(run.out.last().startsWith(QStringLiteral("Bilan : 160 erreurs, 0 avertissement")),
+                 qPrintable(run.out.last()));
+
+        // On demand, and in the window, every one of them by name, after the findings.
+        ScriptedConsole window;
+        window.window = true;
+        QCOMPARE(checkFolder(dir.path(), false, window), ExitCode::Failure);
+        const CommandRun detailed = runCommand({QStringLiteral("check"), QStringLiteral("--detail"), dir.path()});
+        for (const QStringList &out : {detailed.out, window.out}) {
+            QCOMPARE(out.first(at + 3), run.out.first(at + 3).replaceInStrings(
+                                            QStringLiteral(" L'option --detail les nomme tous."), QString()));
+            const qsizetype detail = out.indexOf(QStringLiteral("Photos manquantes : le détail (160)"));
+            QVERIFY2(detail > at, qPrintable(out.join(u'\n')));
+            QStringList names;
+            for (const QByteArray &line : lines.mid(3))
+                names.append(QStringLiteral("  « %1 »").arg(QString::fromUtf8(line.mid(6))));
+            QCOMPARE(out.mid(detail + 1, 160), names);
+            QCOMPARE(out.last(), run.out.last());
+        }
+
+        // One alone is said as before, with its path.
+        dir.writePhotos(lines.mid(3, 159));
+        const CommandRun one = runCommand({QStringLiteral("check"), QStringLiteral("-q"), dir.path()});
+        QCOMPARE(one.out,
+                 (QStringList{
+                     QStringLiteral("Photos manquantes"),
+                     QStringLiteral("  erreur : « Fort 56 » : pas de fichier « %1/pics/Fort 56.jpg ».").arg(dir.path()),
+                     QStringLiteral("    correction : mettez une photo JPEG de ce château à ce nom ; "
+                                    "tourelix-photos import DOSSIER-DE-VOS-PHOTOS %1 la trouve par son nom.")
+                         .arg(folder),
+                 }));
+    }
+
     // Each photo read is a step of the progress; a request to stop ends the check between two photos,
     // with no report, since one on part of the photos would mislead.
     void stopsBetweenPhotos_data()
