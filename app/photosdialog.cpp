@@ -1,6 +1,7 @@
 #include "photosdialog.h"
 
 #include "lcl/dialogs.h"
+#include "lcl/error.h"
 #include "photos/check.h"
 #include "photos/console.h"
 #include "photos/fetch.h"
@@ -45,7 +46,7 @@ TfPhotos::TfPhotos(const QString &folder, const Wikimedia::Services &services, Q
     stFolder = new QLabel(this);
     stFolder->setObjectName(QStringLiteral("stFolder"));
     stFolder->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    stFolder->setText(QStringLiteral("Dossier joué : %1").arg(QDir::toNativeSeparators(m_folder)));
+    stFolder->setTextInteractionFlags(Qt::TextSelectableByMouse);
     stSummary = new QLabel(this);
     stSummary->setObjectName(QStringLiteral("stSummary"));
     stSummary->setWordWrap(true);
@@ -234,7 +235,7 @@ void TfPhotos::progressed(qint64 number, qint64 total, const QString &current, q
 {
     pbPhotos->setRange(0, int(total));
     pbPhotos->setValue(int(number - 1));
-    stCurrent->setText(QStringLiteral("%1/%2 %3").arg(number).arg(total).arg(current));
+    stCurrent->setText(QStringLiteral("%1/%2 %3").arg(number).arg(total).arg(Lcl::shownName(current)));
     if (!m_work->isStopping())
         stTimeLeft->setText(msLeft < 0 ? QString() : QStringLiteral("%1 restantes").arg(durationText(msLeft)));
 }

@@ -6,7 +6,8 @@
 #include <QTextStream>
 
 // The command's front end: the report on one stream, the errors on another. On a terminal the progress
-// is a bar rewritten in place; elsewhere each step that asks for it is a plain line. Ctrl+C and SIGTERM
+// is a bar rewritten in place; elsewhere each step that asks for it is a plain line. Names are shown
+// isolated (Lcl::isolatedName), so that none reorders the line around it. Ctrl+C and SIGTERM
 // ask to stop while an InterruptWatcher lives.
 class TerminalConsole final : public Console
 {

@@ -1,5 +1,7 @@
 #include "console.h"
 
+#include "lcl/error.h"
+
 QString durationText(qint64 msec)
 {
     const qint64 seconds = (msec + 999) / 1000;
@@ -36,7 +38,7 @@ void Progress::redraw()
 
 QString quoted(const QString &text)
 {
-    return QStringLiteral("« %1 »").arg(text);
+    return QStringLiteral("« %1 »").arg(Lcl::isolatedName(text));
 }
 
 QString quoted(const QByteArray &text)

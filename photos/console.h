@@ -59,7 +59,8 @@ private:
 // "1 min 20 s", "45 s": a duration as the progress line shows it.
 QString durationText(qint64 msec);
 
-// Words of the reports: `text` between French quotes, « text ».
+// Words of the reports: `text` between French quotes, « text », isolated as Lcl::isolatedName says when it
+// could reorder the line around it.
 QString quoted(const QString &text);
 QString quoted(const QByteArray &text);
 // "1 photo", "3 photos": `n` and the noun that agrees with it.

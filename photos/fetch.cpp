@@ -92,10 +92,16 @@ PhotoFiles photoFiles(const QByteArray &bytes)
     return files;
 }
 
-// A castle's name in the report: a NUL byte would end the line there on a terminal.
-QString shownCastle(const QByteArray &name)
+// A castle's name as the progress names it: a NUL byte would end the line there on a terminal.
+QString castleName(const QByteArray &name)
 {
     return QString::fromUtf8(name).replace(QChar(0), QChar::ReplacementCharacter);
+}
+
+// The same in a line of the report, where it may not reorder the line around it.
+QString shownCastle(const QByteArray &name)
+{
+    return Lcl::isolatedName(castleName(name));
 }
 
 // Originals whose thumbnails are pictures the loader reads: Commons serves JPEG thumbnails of TIFF
@@ -280,7 +286,7 @@ int Fetcher::run()
                 if (m_jobs[i].result)
                     progress.skip(); // no photo to fetch
                 else
-                    progress.step(shownCastle(m_jobs[i].name));
+                    progress.step(castleName(m_jobs[i].name));
                 fetchPhoto(m_jobs[i]);
             }
         }
@@ -328,7 +334,7 @@ void Fetcher::searchBatch(Progress &progress)
     while (m_batchEnd < m_jobs.size() &&
            (m_batchEnd == m_batchBegin || toAsk.size() + Wikimedia::SearchLimit <= m_batch)) {
         Job &job = m_jobs[m_batchEnd++];
-        progress.step(shownCastle(job.name));
+        progress.step(castleName(job.name));
         search(job);
         for (const QString &id : std::as_const(job.ids))
             if (!m_items.contains(id))
@@ -629,9 +635,9 @@ QString Fetcher::interruptedText() const
     if (abandoned.isEmpty())
         return QStringLiteral("Interrompu") + kept;
     if (abandoned.size() == 1)
-        return QStringLiteral("Interrompu : %1 est abandonné").arg(quoted(shownCastle(abandoned.first()))) + kept;
+        return QStringLiteral("Interrompu : %1 est abandonné").arg(quoted(castleName(abandoned.first()))) + kept;
     return QStringLiteral("Interrompu : %1 et %2 en cours sont abandonnés")
-               .arg(quoted(shownCastle(abandoned.first())),
+               .arg(quoted(castleName(abandoned.first())),
                     counted(abandoned.size() - 1, "autre château", "autres châteaux")) +
            kept;
 }

@@ -1,4 +1,5 @@
 #include "app/photosdialog.h"
+#include "app/photowork.h"
 #include "app/playerfolder.h"
 #include "app/tourelix.h"
 #include "catalogue/photopath.h"
@@ -466,6 +467,46 @@ private slots:
         QVERIFY2(lines.filter(QStringLiteral("Château de Clervaux")).size() >= 1, qPrintable(lines.join(u'\n')));
         QVERIFY2(lines.last().startsWith(QStringLiteral("Bilan : 1 erreur")), qPrintable(lines.last()));
         QCOMPARE(window.row(Clervaux).value(2), QStringLiteral("aucune"));
+    }
+
+    // The check's report in the window names every castle without a photo in a section of its own; a
+    // name that could reorder its line is isolated there and in the progress label.
+    void checkReportNamesMissing()
+    {
+        const PlayerFolder player;
+        const QString override = QStringLiteral("Château de \u202Enednaiv");
+        QFile catalogue(QStringLiteral("castles.txt"));
+        QVERIFY(catalogue.open(QIODevice::ReadOnly));
+        const QByteArray lines = catalogue.readAll().replace(Vianden, override.toUtf8());
+        catalogue.close();
+        QVERIFY(catalogue.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        catalogue.write(lines);
+        catalogue.close();
+        for (const QByteArray &name : {Clervaux, Beaufort, Larochette}) {
+            QVERIFY(QFile::remove(player.photo(name)));
+            QFile::remove(doubleSizePath(player.photo(name)));
+        }
+        Window window({});
+        QStringList labels; // the progress label, as each step left it
+        auto *work = window.dialog->findChild<PhotoWork *>();
+        QVERIFY(work);
+        connect(work, &PhotoWork::progressed, this, [&] { labels.append(text(*window.dialog, "stCurrent")); });
+        window.run("btCheck");
+
+        QCOMPARE(labels.size(), 163);
+        const QString isolated = QChar(0x2068) + override + QChar(0x2069);
+        QVERIFY2(labels.filter(isolated).size() == 1, qPrintable(labels.join(u'\n')));
+        QVERIFY2(lineReorderedOutsideIsolate(labels.join(u'\n')).isEmpty(), qPrintable(labels.join(u'\n')));
+        const QString report = window.report();
+        QVERIFY2(lineReorderedOutsideIsolate(report).isEmpty(), qPrintable(report));
+        const QStringList reported = report.split(u'\n');
+        const qsizetype detail = reported.indexOf(QStringLiteral("Photos manquantes : le détail (4)"));
+        QVERIFY2(detail > 0, qPrintable(report));
+        QCOMPARE(
+            reported.mid(detail + 1, 4),
+            (QStringList{QStringLiteral("  « %1 »").arg(isolated), QStringLiteral("  « Château de Clervaux »"),
+                         QStringLiteral("  « Château de Beaufort »"), QStringLiteral("  « Château de Larochette »")}));
+        QVERIFY2(!report.contains(QStringLiteral("--detail")), qPrintable(report));
     }
 
     // "Ouvrir le dossier" hands the folder to the desktop.
