@@ -46,7 +46,7 @@ TfPhotos::TfPhotos(const QString &folder, const Wikimedia::Services &services, Q
     stFolder = new QLabel(this);
     stFolder->setObjectName(QStringLiteral("stFolder"));
     stFolder->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    stFolder->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    stFolder->setText(QStringLiteral("Dossier joué : %1").arg(Lcl::isolatedName(QDir::toNativeSeparators(m_folder))));
     stSummary = new QLabel(this);
     stSummary->setObjectName(QStringLiteral("stSummary"));
     stSummary->setWordWrap(true);
@@ -110,6 +110,11 @@ TfPhotos::TfPhotos(const QString &folder, const Wikimedia::Services &services, Q
     connect(m_work, &PhotoWork::line, meReport, &QPlainTextEdit::appendPlainText);
     connect(m_work, &PhotoWork::error, meReport, &QPlainTextEdit::appendPlainText);
     connect(m_work, &PhotoWork::progressed, this, &TfPhotos::progressed);
+    // A wait (a busy service) takes the place of the time left: one line, whatever the number of tries.
+    connect(m_work, &PhotoWork::status, this, [this](const QString &text) {
+        if (!m_work->isStopping())
+            stTimeLeft->setText(text);
+    });
     connect(m_work, &PhotoWork::finished, this, &TfPhotos::ended);
 
     showWorking(false);

@@ -17,6 +17,7 @@ public:
     {
         emit m_work.progressed(step.number, step.total, step.current, step.msLeft);
     }
+    void status(const QString &text) override { emit m_work.status(text); }
     bool stopRequested() const override { return m_work.m_stop; }
     bool inWindow() const override { return true; }
 

@@ -37,6 +37,8 @@ signals:
     void error(const QString &text);
     // Step `number` of `total` begins on `current`; `msLeft` < 0 until it can be told.
     void progressed(qint64 number, qint64 total, const QString &current, qint64 msLeft);
+    // How the step under way stands for now (a wait), in place of the last such text.
+    void status(const QString &text);
     void finished();
 
 private:

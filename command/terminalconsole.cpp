@@ -46,15 +46,24 @@ void TerminalConsole::progress(const ProgressStep &step)
     }
     constexpr int BarWidth = 20;
     constexpr int NameWidth = 40; // a line that wraps could no longer be rewritten in place
-    const QString shown = Lcl::isolatedName(
-        step.current.size() > NameWidth ? step.current.first(NameWidth - 1) + u'…' : step.current);
+    const QString shown =
+        Lcl::isolatedName(step.current.size() > NameWidth ? step.current.first(NameWidth - 1) + u'…' : step.current);
     const qsizetype filled = step.total > 0 ? (step.number - 1) * BarWidth / step.total : 0;
-    QString text =
-        u'[' + QString(filled, u'#') + QString(BarWidth - filled, u' ') + QStringLiteral("] ") + count + u' ' + shown;
+    m_count = u'[' + QString(filled, u'#') + QString(BarWidth - filled, u' ') + QStringLiteral("] ") + count;
+    QString text = m_count + u' ' + shown;
     if (step.msLeft >= 0)
         text += QStringLiteral(", %1 restantes").arg(durationText(step.msLeft));
     m_bar = text;
     progressLine(text);
+}
+
+void TerminalConsole::status(const QString &text)
+{
+    if (!m_terminal) {
+        line(text);
+        return;
+    }
+    progressLine(m_count.isEmpty() ? text : m_count + u' ' + text);
 }
 
 void TerminalConsole::redrawProgress()

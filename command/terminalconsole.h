@@ -17,6 +17,8 @@ public:
     void line(const QString &text) override;
     void error(const QString &text) override;
     void progress(const ProgressStep &step) override;
+    // On a terminal, drawn after the bar in place of the step's name, until the next step.
+    void status(const QString &text) override;
     void redrawProgress() override;
     bool stopRequested() const override;
 
@@ -29,5 +31,6 @@ private:
     QTextStream &m_err;
     bool m_terminal;
     qsizetype m_progressWidth = 0;
-    QString m_bar; // as last drawn
+    QString m_bar;   // as last drawn
+    QString m_count; // the bar and the count of the last step, without its name
 };

@@ -21,11 +21,21 @@ Progress::Progress(Console &console, qsizetype total, bool lineEachStep)
 
 void Progress::step(const QString &current)
 {
+    show(++m_done, current, m_lineEachStep);
+}
+
+void Progress::ahead(const QString &current)
+{
+    show(m_done + 1, current, false);
+}
+
+void Progress::show(qsizetype number, const QString &current, bool lineOfItsOwn)
+{
     ProgressStep step;
-    step.number = ++m_done;
+    step.number = number;
     step.total = m_total;
     step.current = current;
-    step.lineEachStep = m_lineEachStep;
+    step.lineEachStep = lineOfItsOwn;
     if (step.number > 1)
         step.msLeft = m_clock.elapsed() * (m_total - step.number + 1) / (step.number - 1);
     m_console.progress(step);

@@ -21,7 +21,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryFile>
 #include <QTimer>
@@ -165,8 +164,7 @@ private:
     // (an id no item has is kept as nullopt).
     QHash<QString, std::optional<Wikimedia::Candidate>> m_items;
     QHash<QString, Wikimedia::FileInfo> m_files;
-    QList<qsizetype> m_throttled;   // castles whose thumbnail the media servers kept refusing
-    Progress *m_progress = nullptr; // while the castles are worked on
+    QList<qsizetype> m_throttled; // castles whose thumbnail the media servers kept refusing
 };
 
 // Runs one step that concerns castles but not the run: an answer that cannot be read is their
@@ -200,15 +198,13 @@ Fetcher::Fetcher(const FetchSettings &settings, Console &console)
       m_client(clientSettings(settings)), m_folder(QDir(settings.folder).absolutePath()),
       m_catalogue(QDir(m_folder).filePath(QStringLiteral("castles.txt")))
 {
+    // A wait is how the step under way stands, not a line of the report: each try's replaces the last.
     m_client.onWait = [this](const QString &service, const QString &why, int ms) {
         if (why.isEmpty())
-            m_console.line(QStringLiteral("%1 est surchargé, nouvel essai dans %2").arg(service, durationText(ms)));
+            m_console.status(QStringLiteral("%1 est surchargé, nouvel essai dans %2").arg(service, durationText(ms)));
         else
-            m_console.line(
+            m_console.status(
                 QStringLiteral("%1 est occupé (%2) : nouvel essai dans %3.").arg(service, why, durationText(ms)));
-        // The bar stays under the line: a wait of minutes is still the run going on.
-        if (m_progress)
-            m_progress->redraw();
     };
 }
 
@@ -268,10 +264,9 @@ int Fetcher::run()
             m_client.interrupt();
     });
     stopPoll.start(50);
-    // Two steps a castle, its search and its photo, so that the bar names the castle under way in both.
-    Progress progress(m_console, 2 * m_jobs.size());
-    m_progress = &progress;
-    const auto forget = qScopeGuard([this] { m_progress = nullptr; });
+    // A step a castle, that of its photo; its search, made ahead with those of its batch, is shown with
+    // the count of the castles done.
+    Progress progress(m_console, m_jobs.size());
     try {
         if (m_jobs.isEmpty())
             prepareFolder();
@@ -334,7 +329,7 @@ void Fetcher::searchBatch(Progress &progress)
     while (m_batchEnd < m_jobs.size() &&
            (m_batchEnd == m_batchBegin || toAsk.size() + Wikimedia::SearchLimit <= m_batch)) {
         Job &job = m_jobs[m_batchEnd++];
-        progress.step(castleName(job.name));
+        progress.ahead(QStringLiteral("recherche : %1").arg(castleName(job.name)));
         search(job);
         for (const QString &id : std::as_const(job.ids))
             if (!m_items.contains(id))

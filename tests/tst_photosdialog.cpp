@@ -324,7 +324,7 @@ private slots:
         QVERIFY(window.dialog->pbPhotos->isVisible());
         QVERIFY(!window.dialog->btFetch->isEnabled());
         // The castle named is the one whose photo is awaited.
-        QVERIFY2(text(*window.dialog, "stCurrent").endsWith(QStringLiteral("/326 Château de Larochette")),
+        QVERIFY2(text(*window.dialog, "stCurrent").endsWith(QStringLiteral("/163 Château de Larochette")),
                  qPrintable(text(*window.dialog, "stCurrent")));
 
         QTest::mouseClick(window.dialog->btCancel, Qt::LeftButton);
@@ -507,6 +507,27 @@ private slots:
             (QStringList{QStringLiteral("  « %1 »").arg(isolated), QStringLiteral("  « Château de Clervaux »"),
                          QStringLiteral("  « Château de Beaufort »"), QStringLiteral("  « Château de Larochette »")}));
         QVERIFY2(!report.contains(QStringLiteral("--detail")), qPrintable(report));
+    }
+
+    // A wait for a busy service shows in the progress row, each try's in place of the last, and adds
+    // nothing to the report.
+    void waitInPlace()
+    {
+        const PlayerFolder player;
+        FakeWikimedia server;
+        server.answerDelayMs = 0;
+        addCastle(server, Vianden, QStringLiteral("Q1"));
+        server.addFault(QStringLiteral("wbgetentities"), FakeWikimedia::Fault::Maxlag, 2);
+        Window window(servicesOf(server));
+        QStringList waits; // the time-left label, as each wait left it
+        auto *work = window.dialog->findChild<PhotoWork *>();
+        QVERIFY(work);
+        connect(work, &PhotoWork::status, this, [&] { waits.append(text(*window.dialog, "stTimeLeft")); });
+        window.run("btFetch");
+        QCOMPARE(waits, QStringList(2, QStringLiteral("Wikidata est surchargé, nouvel essai dans 1 s")));
+        const QString report = window.report();
+        QVERIFY2(!report.contains(QStringLiteral("surchargé")), qPrintable(report));
+        QVERIFY2(report.contains(QStringLiteral("Photos téléchargées : 1")), qPrintable(report));
     }
 
     // "Ouvrir le dossier" hands the folder to the desktop.
