@@ -475,12 +475,13 @@ void Fetcher::readFiles()
         if (!file.error.isEmpty()) {
             job.result = {Outcome::Failed, file.error};
         } else if (info.missing) {
-            job.result = {Outcome::NoImage,
-                          QStringLiteral("l'image « %1 » de %2 manque sur Commons").arg(job.title.mid(5), job.itemId)};
+            job.result = {
+                Outcome::NoImage,
+                QStringLiteral("l'image %1 de %2 manque sur Commons").arg(quoted(job.title.mid(5)), job.itemId)};
         } else if (const QString licence = htmlToPlainText(info.licenceShortName); !isFreeLicence(licence)) {
             job.result = {Outcome::NotFree,
-                          QStringLiteral("licence non libre (« %1 » ; seules valent : %2)")
-                              .arg(licence.isEmpty() ? QStringLiteral("aucune") : licence, freeLicencesText())};
+                          QStringLiteral("licence non libre (%1 ; seules valent : %2)")
+                              .arg(quoted(licence.isEmpty() ? QStringLiteral("aucune") : licence), freeLicencesText())};
         } else if (!isPhotoType(info.mime)) {
             job.result = {Outcome::NotPhoto, QStringLiteral("l'image n'est pas une photo (%1)").arg(info.mime)};
         } else {
@@ -569,7 +570,7 @@ void Fetcher::prepareFolder()
         }
         m_wrote = true;
         m_console.line(
-            QStringLiteral("Catalogue des châteaux copié dans « %1 ».").arg(QDir::toNativeSeparators(m_catalogue)));
+            QStringLiteral("Catalogue des châteaux copié dans %1.").arg(quoted(QDir::toNativeSeparators(m_catalogue))));
     }
     m_prepared = true;
 }
