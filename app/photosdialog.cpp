@@ -1,6 +1,7 @@
 #include "photosdialog.h"
 
 #include "lcl/dialogs.h"
+#include "lcl/error.h"
 #include "photos/check.h"
 #include "photos/console.h"
 #include "photos/fetch.h"
@@ -47,7 +48,7 @@ TfPhotos::TfPhotos(const QString &folder, const Wikimedia::Services &services, Q
     stFolder = new QLabel(this);
     stFolder->setObjectName(QStringLiteral("stFolder"));
     stFolder->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    stFolder->setText(QStringLiteral("Dossier joué : %1").arg(QDir::toNativeSeparators(m_folder)));
+    stFolder->setText(QStringLiteral("Dossier joué : %1").arg(Lcl::isolatedName(QDir::toNativeSeparators(m_folder))));
     stSummary = new QLabel(this);
     stSummary->setObjectName(QStringLiteral("stSummary"));
     stSummary->setWordWrap(true);
@@ -112,6 +113,11 @@ TfPhotos::TfPhotos(const QString &folder, const Wikimedia::Services &services, Q
     connect(m_work, &PhotoWork::error, meReport, &QPlainTextEdit::appendPlainText);
     connect(m_work, &PhotoWork::progressed, this, &TfPhotos::progressed);
     connect(m_work, &PhotoWork::folderRead, this, &TfPhotos::showState);
+    // A wait (a busy service) takes the place of the time left: one line, whatever the number of tries.
+    connect(m_work, &PhotoWork::status, this, [this](const QString &text) {
+        if (!m_work->isStopping())
+            stTimeLeft->setText(text);
+    });
     connect(m_work, &PhotoWork::finished, this, &TfPhotos::ended);
 
     showWorking(false);
@@ -248,7 +254,7 @@ void TfPhotos::progressed(qint64 number, qint64 total, const QString &current, q
 {
     pbPhotos->setRange(0, int(total));
     pbPhotos->setValue(int(number - 1));
-    stCurrent->setText(QStringLiteral("%1/%2 %3").arg(number).arg(total).arg(current));
+    stCurrent->setText(QStringLiteral("%1/%2 %3").arg(number).arg(total).arg(Lcl::shownName(current)));
     if (!m_work->isStopping())
         stTimeLeft->setText(msLeft < 0 ? QString() : QStringLiteral("%1 restantes").arg(durationText(msLeft)));
 }

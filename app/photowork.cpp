@@ -56,6 +56,10 @@ public:
         m_shared->tell(
             [&step](PhotoWork &work) { emit work.progressed(step.number, step.total, step.current, step.msLeft); });
     }
+    void status(const QString &text) override
+    {
+        m_shared->tell([&text](PhotoWork &work) { emit work.status(text); });
+    }
     bool stopRequested() const override { return m_shared->stop; }
     bool inWindow() const override { return true; }
 

@@ -46,6 +46,8 @@ signals:
     // Step `number` of `total` begins on `current`; `msLeft` < 0 until it can be told.
     void progressed(qint64 number, qint64 total, const QString &current, qint64 msLeft);
     void folderRead(const FolderState &state);
+    // How the step under way stands for now (a wait), in place of the last such text.
+    void status(const QString &text);
     void finished();
 
 private:

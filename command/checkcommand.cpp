@@ -20,6 +20,10 @@ int runCheck(const QStringList &arguments, Console &console)
     const QCommandLineOption quiet({QStringLiteral("q"), QStringLiteral("quiet")},
                                    QStringLiteral("N'écrit que les problèmes."));
     parser.addOption(quiet);
+    const QCommandLineOption detail(QStringLiteral("detail"),
+                                    QStringLiteral("Nomme un à un les châteaux sans photo (sinon comptés, et les dix "
+                                                   "premiers nommés)."));
+    parser.addOption(detail);
     if (const int code = parseSubcommand(parser, arguments, console); code >= 0)
         return code;
     const QStringList operands = parser.positionalArguments();
@@ -27,5 +31,5 @@ int runCheck(const QStringList &arguments, Console &console)
         console.error(QStringLiteral("%1 : un seul dossier à la fois.").arg(arguments.value(0)));
         return ExitCode::Usage;
     }
-    return checkFolder(operands.value(0, QStringLiteral(".")), parser.isSet(quiet), console);
+    return checkFolder(operands.value(0, QStringLiteral(".")), parser.isSet(quiet), console, parser.isSet(detail));
 }

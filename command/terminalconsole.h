@@ -6,7 +6,8 @@
 #include <QTextStream>
 
 // The command's front end: the report on one stream, the errors on another. On a terminal the progress
-// is a bar rewritten in place; elsewhere each step that asks for it is a plain line. Ctrl+C and SIGTERM
+// is a bar rewritten in place; elsewhere each step that asks for it is a plain line. Names are shown
+// isolated (Lcl::isolatedName), so that none reorders the line around it. Ctrl+C and SIGTERM
 // ask to stop while an InterruptWatcher lives.
 class TerminalConsole final : public Console
 {
@@ -16,6 +17,8 @@ public:
     void line(const QString &text) override;
     void error(const QString &text) override;
     void progress(const ProgressStep &step) override;
+    // On a terminal, drawn after the bar in place of the step's name, until the next step.
+    void status(const QString &text) override;
     void redrawProgress() override;
     bool stopRequested() const override;
 
@@ -28,5 +31,6 @@ private:
     QTextStream &m_err;
     bool m_terminal;
     qsizetype m_progressWidth = 0;
-    QString m_bar; // as last drawn
+    QString m_bar;   // as last drawn
+    QString m_count; // the bar and the count of the last step, without its name
 };

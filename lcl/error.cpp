@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 constexpr char32_t FirstStrongIsolate = 0x2068;
@@ -62,19 +64,19 @@ namespace Lcl {
 
 QString shownName(const QString &name, qsizetype maxLength)
 {
-    QString text = name;
     const qsizetype half = maxLength / 2;
     const qsizetype headEnd = stepCodePoints(name, 0, half, true);
     if (headEnd < stepCodePoints(name, name.size(), maxLength - half, false)) // more than maxLength characters
-        text = name.first(headEnd) + QChar(0x2026) +
-               name.sliced(stepCodePoints(name, name.size(), maxLength - half - 1, false));
+        return isolatedName(name.first(headEnd) + QChar(0x2026) +
+                            name.sliced(stepCodePoints(name, name.size(), maxLength - half - 1, false)));
+    return isolatedName(name);
+}
 
-    const QList<uint> codePoints = text.toUcs4();
-    bool hostile = false;
-    for (const uint c : codePoints)
-        hostile = hostile || reorders(c);
-    if (!hostile)
-        return text;
+QString isolatedName(const QString &name)
+{
+    const QList<uint> codePoints = name.toUcs4();
+    if (std::none_of(codePoints.cbegin(), codePoints.cend(), reorders))
+        return name;
 
     QList<char32_t> shown{FirstStrongIsolate};
     int isolates = 0;

@@ -31,4 +31,7 @@ inline constexpr qsizetype MaxShownPlayerLength = 40;
 // middle with "…", so that the box fits on the screen. The one rule for every name the program shows.
 QString shownName(const QString &name, qsizetype maxLength = MaxShownNameLength);
 
+// The same, whole: for a report line, where a name stays as long as it is (a path the user may copy).
+QString isolatedName(const QString &name);
+
 } // namespace Lcl

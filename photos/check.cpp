@@ -1,28 +1,20 @@
 #include "check.h"
 
-#include "catalogue/photopath.h"
 #include "catalogue/regions.h"
 #include "catalogue/utf8.h"
 #include "console.h"
 #include "exitcode.h"
-#include "lcl/error.h"
-#include "lcl/files.h"
 #include "names.h"
 #include "picture/fit.h"
 #include "picture/picture.h"
 
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QImageReader>
 #include <QSet>
-
-#include <optional>
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace {
 
@@ -41,54 +33,6 @@ QString numbers(const QList<qsizetype> &list)
     const QString last = shown.takeLast();
     return shown.join(QStringLiteral(", ")) + QStringLiteral(" et ") + last;
 }
-
-// Whether the line's entry is in a list the program asks from, within the list's length.
-bool inPlay(const CatalogueLine &line)
-{
-    return std::any_of(line.places.cbegin(), line.places.cend(),
-                       [](const auto &place) { return place.second < region(place.first).length; });
-}
-
-// Keeps what the report needs of each line: counts for all, the lines themselves only when they matter,
-// so that a catalogue of millions of lines costs what one of a few hundred does.
-class LineCollector : public CatalogueObserver
-{
-public:
-    explicit LineCollector(CatalogueFacts &facts) : m_facts(facts) {}
-    void lineRead(const CatalogueLine &line) override
-    {
-        if (line.entry < 0) {
-            if (m_facts.emptyLines.size() <= CatalogueFacts::LinesKept)
-                m_facts.emptyLines.append(line.number);
-            ++m_facts.emptyLineCount;
-            return;
-        }
-        bool keep = inPlay(line);
-        for (const auto &[id, index] : line.places) {
-            ++m_facts.filled[static_cast<std::size_t>(id)];
-            if (id == RegionId::Benelux) {
-                const QByteArray &country = line.castle.Country;
-                m_facts.beneluxCountries[0] += country == "L";
-                m_facts.beneluxCountries[1] += country == "B";
-                m_facts.beneluxCountries[2] += country == "NL";
-            }
-            if (index >= region(id).length && index - region(id).length <= CatalogueFacts::LinesKept)
-                keep = true;
-        }
-        if (keep)
-            m_facts.lines.append(line);
-    }
-    void endedByCtrlZ(qsizetype number, qint64 offset) override
-    {
-        m_facts.ctrlZLine = number;
-        m_offset = offset;
-    }
-    qint64 offset() const { return m_offset; }
-
-private:
-    CatalogueFacts &m_facts;
-    qint64 m_offset = -1;
-};
 
 qsizetype filled(const FolderFacts &facts, RegionId id)
 {
@@ -148,6 +92,50 @@ QString shortListFix(RegionId id, qsizetype missing)
     return QStringLiteral("ajoutez à castles.txt %1 de château.").arg(n);
 }
 
+// A list with fewer lines than places: the places left are nameless.
+Finding shortListFinding(const FolderFacts &facts, RegionId id, qsizetype lines)
+{
+    const qsizetype missing = region(id).length - lines;
+    Finding finding{Severity::Error, regionCounts(facts, id, lines), {shortListFix(id, missing)}};
+    finding.text += missing == 1 ? QStringLiteral(" La place restante est sans nom")
+                                 : QStringLiteral(" Les %1 places restantes sont sans nom").arg(missing);
+    if (facts.blankPhotoLoads) {
+        finding.severity = Severity::Warning;
+        finding.text += missing == 1 ? QStringLiteral(" et montre la photo « pics/.jpg ».")
+                                     : QStringLiteral(" et montrent la photo « pics/.jpg ».");
+    } else {
+        finding.text += QStringLiteral(" : le quiz et le diaporama donnent une erreur pour %1 (photo « pics/.jpg » "
+                                       "introuvable).")
+                            .arg(missing == 1 ? QStringLiteral("elle") : QStringLiteral("chacune"));
+    }
+    return finding;
+}
+
+// A list with more lines than places: those past its length are never asked.
+Finding longListFinding(const FolderFacts &facts, RegionId id, qsizetype lines)
+{
+    const qsizetype length = region(id).length;
+    QStringList dropped;
+    for (const CatalogueLine &line : facts.catalogue.lines)
+        for (const auto &place : line.places)
+            if (place.first == id && place.second >= length)
+                dropped.append(QStringLiteral("ligne %1 (%2)").arg(line.number).arg(quoted(line.castle.Name)));
+    const qsizetype extra = lines - length;
+    if (extra > ListedAtMost) {
+        dropped = dropped.first(ListedAtMost);
+        dropped.append(QStringLiteral("…"));
+    }
+    const QString listed = dropped.join(QStringLiteral(", "));
+    Finding finding{Severity::Warning,
+                    regionCounts(facts, id, lines),
+                    {QStringLiteral("gardez dans castles.txt au plus %1 lignes pour cette liste.").arg(length)}};
+    finding.text +=
+        extra == 1 ? QStringLiteral(" La ligne de trop n'y entre pas : %1.").arg(listed)
+                   : QStringLiteral(" Les %1 lignes de trop n'y entrent pas : %2.").arg(QString::number(extra), listed);
+    return finding;
+}
+
+// Each list's count, and what its length costs when it is not the one the program plays.
 QList<Finding> regionFindings(const FolderFacts &facts)
 {
     QList<Finding> findings;
@@ -156,43 +144,31 @@ QList<Finding> regionFindings(const FolderFacts &facts)
     for (const RegionId id : ids) {
         const qsizetype length = region(id).length;
         const qsizetype lines = filled(facts, id);
-        Finding finding{Severity::Note, regionCounts(facts, id, lines), {}};
-        if (lines < length) {
-            const qsizetype missing = length - lines;
-            const QString rest = missing == 1 ? QStringLiteral(" La place restante est sans nom")
-                                              : QStringLiteral(" Les %1 places restantes sont sans nom").arg(missing);
-            if (facts.blankPhotoLoads) {
-                finding.severity = Severity::Warning;
-                finding.text += rest + (missing == 1 ? QStringLiteral(" et montre la photo « pics/.jpg ».")
-                                                     : QStringLiteral(" et montrent la photo « pics/.jpg »."));
-            } else {
-                finding.severity = Severity::Error;
-                finding.text += rest + QStringLiteral(" : le quiz et le diaporama donnent une erreur pour %1 (photo "
-                                                      "« pics/.jpg » introuvable).")
-                                           .arg(missing == 1 ? QStringLiteral("elle") : QStringLiteral("chacune"));
-            }
-            finding.fixes = {shortListFix(id, missing)};
-        } else if (lines > length) {
-            QStringList dropped;
-            for (const CatalogueLine &line : facts.catalogue.lines)
-                for (const auto &place : line.places)
-                    if (place.first == id && place.second >= length)
-                        dropped.append(QStringLiteral("ligne %1 (%2)").arg(line.number).arg(quoted(line.castle.Name)));
-            const qsizetype extra = lines - length;
-            if (extra > ListedAtMost) {
-                dropped = dropped.first(ListedAtMost);
-                dropped.append(QStringLiteral("…"));
-            }
-            finding.severity = Severity::Warning;
-            const QString listed = dropped.join(QStringLiteral(", "));
-            finding.text += extra == 1 ? QStringLiteral(" La ligne de trop n'y entre pas : %1.").arg(listed)
-                                       : QStringLiteral(" Les %1 lignes de trop n'y entrent pas : %2.")
-                                             .arg(QString::number(extra), listed);
-            finding.fixes = {QStringLiteral("gardez dans castles.txt au plus %1 lignes pour cette liste.").arg(length)};
-        }
-        findings.append(finding);
+        if (lines < length)
+            findings.append(shortListFinding(facts, id, lines));
+        else if (lines > length)
+            findings.append(longListFinding(facts, id, lines));
+        else
+            findings.append({Severity::Note, regionCounts(facts, id, lines), {}});
     }
     return findings;
+}
+
+// A line without a name: its entry shows "pics/.jpg", or an error box when that does not load.
+Finding nameMissingFinding(const QString &number, bool blankPhotoLoads)
+{
+    if (blankPhotoLoads)
+        return {
+            Severity::Warning,
+            QStringLiteral("ligne %1 : pas de nom (il commence en colonne 7) ; l'entrée montre la photo "
+                           "« pics/.jpg ».")
+                .arg(number),
+            {QStringLiteral("écrivez le nom à partir de la colonne 7 de la ligne %1, ou supprimez-la.").arg(number)}};
+    return {Severity::Error,
+            QStringLiteral("ligne %1 : pas de nom (il commence en colonne 7) ; le quiz et le diaporama donnent une "
+                           "erreur pour cette entrée.")
+                .arg(number),
+            {QStringLiteral("écrivez le nom à partir de la colonne 7 de la ligne %1, ou supprimez-la.").arg(number)}};
 }
 
 bool isAlnumAt(QByteArrayView text, qsizetype position)
@@ -201,85 +177,82 @@ bool isAlnumAt(QByteArrayView text, qsizetype position)
     return !character.isEmpty() && character.front().isLetterOrNumber();
 }
 
-QList<Finding> lineFindings(const FolderFacts &facts)
+// A line whose text is not what the program reads from it. Returns false when the line has no name
+// the program can ask for.
+bool lineProblems(const CatalogueLine &line, bool blankPhotoLoads, QList<Finding> &findings)
 {
-    const CatalogueFacts &catalogue = facts.catalogue;
-    QList<Finding> findings;
+    const QString number = QString::number(line.number);
+    const QByteArrayView code = QByteArrayView(line.text).first(qMin<qsizetype>(3, line.text.size()));
+    const bool known = code == "LUX" || code == "BEL" || code == "NLD" || code == "FRA";
+    if (!QByteArrayView(line.text).isValidUtf8())
+        findings.append({Severity::Warning,
+                         QStringLiteral("ligne %1 : ce n'est pas du texte UTF-8 ; le nom s'affiche mal et sa "
+                                        "photo ne se trouve pas.")
+                             .arg(number),
+                         {QStringLiteral("enregistrez castles.txt en UTF-8.")}});
+    if (line.text.startsWith("\xEF\xBB\xBF")) {
+        findings.append({Severity::Warning,
+                         QStringLiteral("ligne %1 : une marque d'ordre d'octets (BOM) invisible précède le code "
+                                        "de pays, qui n'est donc pas lu ; l'entrée n'est que dans la Liste "
+                                        "complète.")
+                             .arg(number),
+                         {QStringLiteral("enregistrez castles.txt en UTF-8 sans BOM.")}});
+        return false; // what follows on the line is shifted by it
+    }
+    if (!known)
+        findings.append(
+            {Severity::Warning,
+             QStringLiteral("ligne %1 : %2 n'est pas un code de pays ; l'entrée n'est que dans la "
+                            "Liste complète.")
+                 .arg(number, quoted(Utf8::mid(line.text, 0, 3))),
+             {QStringLiteral("écrivez LUX, BEL, NLD ou FRA en colonnes 1 à 3 de la ligne %1.").arg(number)}});
+    if (line.castle.Name.isEmpty()) {
+        findings.append(nameMissingFinding(number, blankPhotoLoads));
+        return false;
+    }
+    if (known && (isAlnumAt(line.text, 3) || isAlnumAt(line.text, 5)))
+        findings.append({Severity::Warning,
+                         QStringLiteral("ligne %1 : les colonnes 4 et 6 séparent le code, la marque et le nom ; "
+                                        "le nom lu est %2.")
+                             .arg(number, quoted(line.castle.Name)),
+                         {QStringLiteral("écrivez la ligne %1 ainsi : code, espace, marque ou espace, espace, "
+                                         "nom (« LUX B Château de Vianden »).")
+                              .arg(number)}});
+    if (Utf8::mid(line.text, 6) != line.castle.Name)
+        findings.append({Severity::Warning,
+                         QStringLiteral("ligne %1 : des espaces ou des caractères invisibles entourent le nom, "
+                                        "qui est lu %2 (photo %3).")
+                             .arg(number, quoted(line.castle.Name),
+                                  quoted(QStringLiteral("pics/%1.jpg").arg(QString::fromUtf8(line.castle.Name)))),
+                         {QStringLiteral("retirez-les de la ligne %1.").arg(number)}});
+    return true;
+}
+
+// Names asked more than once, in the order they first come.
+QList<Finding> duplicateFindings(const QList<CatalogueLine> &named)
+{
     QHash<QByteArray, QList<qsizetype>> seen;
-    QList<QByteArray> names; // in the order they first come
-    for (const CatalogueLine &line : catalogue.lines) {
-        if (!inPlay(line))
-            continue; // said with the lists that are too long
-        const QString number = QString::number(line.number);
-        const QByteArrayView code = QByteArrayView(line.text).first(qMin<qsizetype>(3, line.text.size()));
-        const bool known = code == "LUX" || code == "BEL" || code == "NLD" || code == "FRA";
-        if (!QByteArrayView(line.text).isValidUtf8())
-            findings.append({Severity::Warning,
-                             QStringLiteral("ligne %1 : ce n'est pas du texte UTF-8 ; le nom s'affiche mal et sa "
-                                            "photo ne se trouve pas.")
-                                 .arg(number),
-                             {QStringLiteral("enregistrez castles.txt en UTF-8.")}});
-        if (line.text.startsWith("\xEF\xBB\xBF")) {
-            findings.append({Severity::Warning,
-                             QStringLiteral("ligne %1 : une marque d'ordre d'octets (BOM) invisible précède le code "
-                                            "de pays, qui n'est donc pas lu ; l'entrée n'est que dans la Liste "
-                                            "complète.")
-                                 .arg(number),
-                             {QStringLiteral("enregistrez castles.txt en UTF-8 sans BOM.")}});
-            continue; // what follows on the line is shifted by it
-        }
-        if (!known) {
-            findings.append(
-                {Severity::Warning,
-                 QStringLiteral("ligne %1 : %2 n'est pas un code de pays ; l'entrée n'est que dans la "
-                                "Liste complète.")
-                     .arg(number, quoted(Utf8::mid(line.text, 0, 3))),
-                 {QStringLiteral("écrivez LUX, BEL, NLD ou FRA en colonnes 1 à 3 de la ligne %1.").arg(number)}});
-        }
-        if (line.castle.Name.isEmpty()) {
-            Finding finding{Severity::Error,
-                            QStringLiteral("ligne %1 : pas de nom (il commence en colonne 7) ; le quiz et le "
-                                           "diaporama donnent une erreur pour cette entrée.")
-                                .arg(number),
-                            {QStringLiteral("écrivez le nom à partir de la colonne 7 de la ligne %1, ou "
-                                            "supprimez-la.")
-                                 .arg(number)}};
-            if (facts.blankPhotoLoads) {
-                finding.severity = Severity::Warning;
-                finding.text = QStringLiteral("ligne %1 : pas de nom (il commence en colonne 7) ; l'entrée montre "
-                                              "la photo « pics/.jpg ».")
-                                   .arg(number);
-            }
-            findings.append(finding);
-            continue;
-        }
-        if (known && (isAlnumAt(line.text, 3) || isAlnumAt(line.text, 5)))
-            findings.append({Severity::Warning,
-                             QStringLiteral("ligne %1 : les colonnes 4 et 6 séparent le code, la marque et le nom ; "
-                                            "le nom lu est %2.")
-                                 .arg(number, quoted(line.castle.Name)),
-                             {QStringLiteral("écrivez la ligne %1 ainsi : code, espace, marque ou espace, espace, "
-                                             "nom (« LUX B Château de Vianden »).")
-                                  .arg(number)}});
-        if (Utf8::mid(line.text, 6) != line.castle.Name)
-            findings.append({Severity::Warning,
-                             QStringLiteral("ligne %1 : des espaces ou des caractères invisibles entourent le nom, "
-                                            "qui est lu %2 (photo « pics/%3.jpg »).")
-                                 .arg(number, quoted(line.castle.Name), QString::fromUtf8(line.castle.Name)),
-                             {QStringLiteral("retirez-les de la ligne %1.").arg(number)}});
+    QList<QByteArray> names;
+    for (const CatalogueLine &line : named) {
         QList<qsizetype> &where = seen[line.castle.Name];
         if (where.isEmpty())
             names.append(line.castle.Name);
         where.append(line.number);
     }
-    for (const QByteArray &name : names) {
-        const QList<qsizetype> &where = seen[name];
-        if (where.size() > 1)
+    QList<Finding> findings;
+    for (const QByteArray &name : std::as_const(names))
+        if (const QList<qsizetype> &where = seen[name]; where.size() > 1)
             findings.append({Severity::Warning,
                              QStringLiteral("%1 figure aux lignes %2 : ce château est demandé plusieurs fois.")
                                  .arg(quoted(name), numbers(where)),
                              {QStringLiteral("gardez une seule de ces lignes, ou distinguez leurs noms.")}});
-    }
+    return findings;
+}
+
+// What the end of the file and its empty lines do.
+QList<Finding> textFindings(const CatalogueFacts &catalogue)
+{
+    QList<Finding> findings;
     if (catalogue.ctrlZLine > 0 && catalogue.bytesAfterCtrlZ > 0)
         findings.append({Severity::Warning,
                          QStringLiteral("ligne %1 : un caractère Ctrl-Z (0x1A) y termine le fichier ; les %2 qui "
@@ -295,6 +268,16 @@ QList<Finding> lineFindings(const FolderFacts &facts)
                                           numbers(catalogue.emptyLines)),
              {}});
     return findings;
+}
+
+QList<Finding> lineFindings(const FolderFacts &facts)
+{
+    QList<Finding> findings;
+    QList<CatalogueLine> named;
+    for (const CatalogueLine &line : facts.catalogue.lines)
+        if (inPlay(line) && lineProblems(line, facts.blankPhotoLoads, findings)) // past its list: said with it
+            named.append(line);
+    return findings + duplicateFindings(named) + textFindings(facts.catalogue);
 }
 
 ReportSection catalogueSection(const FolderFacts &facts)
@@ -360,141 +343,221 @@ QList<Finding> doubleSizeFindings(const PhotoFacts &photo, const QString &folder
              {remove}}};
 }
 
-QList<ReportSection> photoSections(const FolderFacts &facts)
+// The photo sections of the report, one photo after the other.
+class PhotoReport
 {
-    const QString folder = facts.folder;
-    const QString pics = shownPath(folder, QStringLiteral("pics"));
-    ReportSection overview{QStringLiteral("Photos %1").arg(quoted(pics)), {}, {}};
-    if (!facts.picsFolder) {
-        overview.findings.append({Severity::Error,
-                                  QStringLiteral("le dossier %1 n'existe pas : aucune des %2 n'est là.")
-                                      .arg(quoted(pics), counted(facts.photos.size(), "photo", "photos")),
-                                  {importCommand(YourPhotos, folder, false)}});
-        return {overview};
-    }
+public:
+    explicit PhotoReport(const FolderFacts &facts);
+    QList<ReportSection> sections();
 
-    ReportSection missing{QStringLiteral("Photos manquantes"), {}, {}};
-    ReportSection broken{QStringLiteral("Photos illisibles"), {}, {}};
-    ReportSection large{
+private:
+    QString picsPath(const QString &file) const { return shownPath(m_folder, QStringLiteral("pics/") + file); }
+    void sortFiles();
+    void missingPhoto(const PhotoFacts &photo);
+    Finding unplacedFinding() const;
+    void brokenPhoto(const PhotoFacts &photo);
+    void loadedPhoto(const PhotoFacts &photo);
+    void strayFile(const QString &file);
+
+    const FolderFacts &m_facts;
+    const QString m_folder;
+    ReportSection m_missing{QStringLiteral("Photos manquantes"), {}, {}};
+    ReportSection m_broken{QStringLiteral("Photos illisibles"), {}, {}};
+    ReportSection m_large;
+    ReportSection m_dense{QStringLiteral("Photos pour écrans à haute densité (@2x)"), {}, {}};
+    ReportSection m_strays{QStringLiteral("Photos sans entrée"),
+                           {},
+                           QStringLiteral("renommez chacune d'après une entrée de castles.txt, ou retirez-la de "
+                                          "pics/.")};
+    QStringList m_unused;                      // files under pics/ no entry shows
+    QHash<QString, QStringList> m_unusedByKey; // by the key of their names
+    QHash<QString, QByteArray> m_shownByKey;   // entries whose photo is there
+    QSet<QString> m_nearFiles;                 // unused files said with an entry they nearly name
+    QList<const PhotoFacts *> m_unplaced;      // entries without a photo, nor more to say of it
+    qsizetype m_fine = 0;
+};
+
+PhotoReport::PhotoReport(const FolderFacts &facts) : m_facts(facts), m_folder(facts.folder)
+{
+    m_large = {
         QStringLiteral("Photos plus grandes que le cadre de %1 × %2").arg(PhotoFrame.width()).arg(PhotoFrame.height()),
         {},
-        {}};
-    large.fix = importCommand(pics, folder, true) +
-                QStringLiteral("   (les réduit au cadre et laisse telles quelles celles qui y tiennent)");
+        importCommand(shownPath(m_folder, QStringLiteral("pics")), m_folder, true) +
+            QStringLiteral("   (les réduit au cadre et laisse telles quelles celles qui y tiennent)")};
+}
 
-    ReportSection dense{QStringLiteral("Photos pour écrans à haute densité (@2x)"), {}, {}};
-
+// Which files under pics/ the program never shows, and which entries' photos are there.
+void PhotoReport::sortFiles()
+{
     QSet<QString> used;
-    for (const PhotoFacts &photo : facts.photos) {
-        if (photo.exists)
+    for (const PhotoFacts &photo : m_facts.photos) {
+        if (photo.exists) {
             used.insert(photo.file);
+            m_shownByKey.insert(matchKey(withoutExtension(photo.file)), photo.name);
+        }
         if (photo.doubleExists) // said with its entry
             used.insert(doubleSizePath(photo.file));
     }
-    if (facts.blankPhotoLoads)
+    if (m_facts.blankPhotoLoads)
         used.insert(QStringLiteral(".jpg"));
-    QStringList unused;
-    for (const QString &file : facts.files)
-        if (!used.contains(file))
-            unused.append(file);
-    QSet<QString> nearFiles;
-    QHash<QString, QStringList> unusedByKey;
-    for (const QString &file : unused)
-        unusedByKey[matchKey(withoutExtension(file))].append(file);
-    QHash<QString, QByteArray> shownByKey; // entries whose photo is there
-    for (const PhotoFacts &photo : facts.photos)
-        if (photo.exists)
-            shownByKey.insert(matchKey(withoutExtension(photo.file)), photo.name);
-
-    qsizetype fine = 0;
-    for (const PhotoFacts &photo : facts.photos) {
-        const QString name = quoted(photo.name);
-        const QString path = shownPath(folder, QStringLiteral("pics/") + photo.file);
-        if (!photo.exists) {
-            Finding finding{Severity::Error, {}, {}};
-            finding.text = photo.folder
-                               ? QStringLiteral("%1 : %2 est un dossier, pas une photo.").arg(name, quoted(path))
-                               : QStringLiteral("%1 : pas de fichier %2.").arg(name, quoted(path));
-            const QList<NearMiss> near =
-                nearMisses(photo.file, unusedByKey.value(matchKey(withoutExtension(photo.file))));
-            QStringList seenAs;
-            for (const NearMiss &miss : near) {
-                nearFiles.insert(miss.file);
-                seenAs.append(
-                    QStringLiteral("%1 (%2)").arg(quoted(miss.file), miss.differences.join(QStringLiteral(", "))));
-                const QString source = shownPath(folder, QStringLiteral("pics/") + miss.file);
-                if (formatForFileName(miss.file) == "jpeg")
-                    finding.fixes.append(mvCommand(folder, miss.file, photo.file));
-                else // another format: it must become a JPEG
-                    finding.fixes.append(importCommand(source, folder, false) + QStringLiteral(" && rm ") +
-                                         shellQuoted(source));
-            }
-            if (!near.isEmpty())
-                finding.text += QStringLiteral(" Dans pics/ : %1.").arg(seenAs.join(QStringLiteral(", ")));
-            if (photo.doubleExists)
-                finding.text +=
-                    QStringLiteral(" %1 est là, mais seule ne suffit pas : le quiz montre la photo à sa "
-                                   "taille normale.")
-                        .arg(quoted(shownPath(folder, QStringLiteral("pics/") + doubleSizePath(photo.file))));
-            if (photo.folder)
-                finding.fixes.append(
-                    QStringLiteral("mettez la photo JPEG de ce château à la place du dossier %1.").arg(quoted(path)));
-            else if (near.isEmpty())
-                finding.fixes.append(QStringLiteral("mettez une photo JPEG de ce château à ce nom ; %1 la trouve "
-                                                    "par son nom.")
-                                         .arg(importCommand(YourPhotos, folder, false)));
-            missing.findings.append(finding);
-        } else if (!photo.error.isEmpty()) {
-            const QString why = photo.error.endsWith(u'.') ? photo.error : photo.error + u'.';
-            Finding finding{Severity::Error, QStringLiteral("%1 : %2").arg(name, why), {}};
-            if (!photo.format.isEmpty() && photo.format != "jpeg")
-                finding.fixes.append(importCommand(path, folder, true) +
-                                     QStringLiteral("   (c'est une image %1 : la convertit en JPEG)")
-                                         .arg(QString::fromLatin1(photo.format).toUpper()));
-            else
-                finding.fixes.append(
-                    QStringLiteral("remplacez %1 par une photo JPEG lisible de ce château.").arg(quoted(path)));
-            broken.findings.append(finding);
-        } else {
-            ++fine;
-            dense.findings += doubleSizeFindings(photo, folder);
-            if (fittedSize(photo.size) != photo.size)
-                large.findings.append(
-                    {Severity::Warning,
-                     QStringLiteral("%1 : %2 × %3 pixels ; seul le centre s'affiche.")
-                         .arg(name, QString::number(photo.size.width()), QString::number(photo.size.height())),
-                     {}});
+    for (const QString &file : m_facts.files)
+        if (!used.contains(file)) {
+            m_unused.append(file);
+            m_unusedByKey[matchKey(withoutExtension(file))].append(file);
         }
-    }
+}
 
-    ReportSection strays{QStringLiteral("Photos sans entrée"), {}, {}};
-    strays.fix = QStringLiteral("renommez chacune d'après une entrée de castles.txt, ou retirez-la de pics/.");
-    for (const QString &file : unused) {
-        if (nearFiles.contains(file) || formatForFileName(file).isEmpty())
-            continue; // said with its entry, or no picture (such as the credits of fetched photos)
-        const QString path = shownPath(folder, QStringLiteral("pics/") + file);
-        const auto twin = shownByKey.constFind(matchKey(withoutExtension(file)));
-        if (twin != shownByKey.cend())
-            strays.findings.append({Severity::Warning,
-                                    QStringLiteral("%1 double la photo de %2, qui est là : le programme ne la "
-                                                   "montre jamais.")
-                                        .arg(quoted(path), quoted(*twin)),
-                                    {QStringLiteral("rm ") + shellQuoted(path)}});
+void PhotoReport::missingPhoto(const PhotoFacts &photo)
+{
+    const QList<NearMiss> near = nearMisses(photo.file, m_unusedByKey.value(matchKey(withoutExtension(photo.file))));
+    if (near.isEmpty() && !photo.folder && !photo.doubleExists) {
+        m_unplaced.append(&photo); // said with the others like it
+        return;
+    }
+    const QString path = picsPath(photo.file);
+    Finding finding{Severity::Error, {}, {}};
+    finding.text = photo.folder
+                       ? QStringLiteral("%1 : %2 est un dossier, pas une photo.").arg(quoted(photo.name), quoted(path))
+                       : QStringLiteral("%1 : pas de fichier %2.").arg(quoted(photo.name), quoted(path));
+    QStringList seenAs;
+    for (const NearMiss &miss : near) {
+        m_nearFiles.insert(miss.file);
+        seenAs.append(QStringLiteral("%1 (%2)").arg(quoted(miss.file), miss.differences.join(QStringLiteral(", "))));
+        const QString source = picsPath(miss.file);
+        if (formatForFileName(miss.file) == "jpeg")
+            finding.fixes.append(mvCommand(m_folder, miss.file, photo.file));
+        else // another format: it must become a JPEG
+            finding.fixes.append(importCommand(source, m_folder, false) + QStringLiteral(" && rm ") +
+                                 shellQuoted(source));
+    }
+    if (!near.isEmpty())
+        finding.text += QStringLiteral(" Dans pics/ : %1.").arg(seenAs.join(QStringLiteral(", ")));
+    if (photo.doubleExists)
+        finding.text += QStringLiteral(" %1 est là, mais seule ne suffit pas : le quiz montre la photo à sa "
+                                       "taille normale.")
+                            .arg(quoted(picsPath(doubleSizePath(photo.file))));
+    if (photo.folder)
+        finding.fixes.append(
+            QStringLiteral("mettez la photo JPEG de ce château à la place du dossier %1.").arg(quoted(path)));
+    else if (near.isEmpty())
+        finding.fixes.append(QStringLiteral("mettez une photo JPEG de ce château à ce nom ; %1 la trouve "
+                                            "par son nom.")
+                                 .arg(importCommand(YourPhotos, m_folder, false)));
+    m_missing.findings.append(finding);
+}
+
+// The entries whose photo is simply not there, in one finding: one fix mends them all, and their
+// names are listed in full on demand.
+Finding PhotoReport::unplacedFinding() const
+{
+    if (m_unplaced.size() == 1) {
+        const PhotoFacts &photo = *m_unplaced.first();
+        return {Severity::Error,
+                QStringLiteral("%1 : pas de fichier %2.").arg(quoted(photo.name), quoted(picsPath(photo.file))),
+                {QStringLiteral("mettez une photo JPEG de ce château à ce nom ; %1 la trouve par son nom.")
+                     .arg(importCommand(YourPhotos, m_folder, false))}};
+    }
+    QStringList names;
+    for (const PhotoFacts *photo : m_unplaced)
+        names.append(quoted(photo->name));
+    QStringList listed = names.first(qMin(names.size(), ListedAtMost));
+    QString shown;
+    if (names.size() > ListedAtMost) {
+        shown = listed.join(QStringLiteral(", ")) + QStringLiteral("…");
+    } else {
+        const QString last = listed.takeLast();
+        shown = listed.join(QStringLiteral(", ")) + QStringLiteral(" et ") + last;
+    }
+    Finding finding{
+        Severity::Error,
+        QStringLiteral("%1 sans photo (pas de fichier %2) : %3.")
+            .arg(counted(m_unplaced.size(), "château", "châteaux"), quoted(picsPath(QStringLiteral("NOM.jpg"))), shown),
+        {QStringLiteral("mettez une photo JPEG de chacun de ces châteaux à son nom ; %1 les trouve par "
+                        "leur nom.")
+             .arg(importCommand(YourPhotos, m_folder, false))}};
+    finding.count = m_unplaced.size();
+    finding.names = names;
+    return finding;
+}
+
+void PhotoReport::brokenPhoto(const PhotoFacts &photo)
+{
+    const QString path = picsPath(photo.file);
+    const QString why = photo.error.endsWith(u'.') ? photo.error : photo.error + u'.';
+    Finding finding{Severity::Error, QStringLiteral("%1 : %2").arg(quoted(photo.name), why), {}};
+    if (!photo.format.isEmpty() && photo.format != "jpeg")
+        finding.fixes.append(importCommand(path, m_folder, true) +
+                             QStringLiteral("   (c'est une image %1 : la convertit en JPEG)")
+                                 .arg(QString::fromLatin1(photo.format).toUpper()));
+    else
+        finding.fixes.append(
+            QStringLiteral("remplacez %1 par une photo JPEG lisible de ce château.").arg(quoted(path)));
+    m_broken.findings.append(finding);
+}
+
+void PhotoReport::loadedPhoto(const PhotoFacts &photo)
+{
+    ++m_fine;
+    m_dense.findings += doubleSizeFindings(photo, m_folder);
+    if (fittedSize(photo.size) != photo.size)
+        m_large.findings.append(
+            {Severity::Warning,
+             QStringLiteral("%1 : %2 × %3 pixels ; seul le centre s'affiche.")
+                 .arg(quoted(photo.name), QString::number(photo.size.width()), QString::number(photo.size.height())),
+             {}});
+}
+
+void PhotoReport::strayFile(const QString &file)
+{
+    if (m_nearFiles.contains(file) || formatForFileName(file).isEmpty())
+        return; // said with its entry, or no picture (such as the credits of fetched photos)
+    const QString path = picsPath(file);
+    const auto twin = m_shownByKey.constFind(matchKey(withoutExtension(file)));
+    if (twin != m_shownByKey.cend())
+        m_strays.findings.append({Severity::Warning,
+                                  QStringLiteral("%1 double la photo de %2, qui est là : le programme ne la "
+                                                 "montre jamais.")
+                                      .arg(quoted(path), quoted(*twin)),
+                                  {QStringLiteral("rm ") + shellQuoted(path)}});
+    else
+        m_strays.findings.append({Severity::Warning,
+                                  QStringLiteral("%1 ne correspond à aucune entrée : le programme ne la montre "
+                                                 "jamais.")
+                                      .arg(quoted(path)),
+                                  {}});
+}
+
+QList<ReportSection> PhotoReport::sections()
+{
+    const QString pics = shownPath(m_folder, QStringLiteral("pics"));
+    ReportSection overview{QStringLiteral("Photos %1").arg(quoted(pics)), {}, {}};
+    if (!m_facts.picsFolder) {
+        overview.findings.append({Severity::Error,
+                                  QStringLiteral("le dossier %1 n'existe pas : aucune des %2 n'est là.")
+                                      .arg(quoted(pics), counted(m_facts.photos.size(), "photo", "photos")),
+                                  {importCommand(YourPhotos, m_folder, false)}});
+        return {overview};
+    }
+    sortFiles();
+    for (const PhotoFacts &photo : m_facts.photos) {
+        if (!photo.exists)
+            missingPhoto(photo);
+        else if (!photo.error.isEmpty())
+            brokenPhoto(photo);
         else
-            strays.findings.append({Severity::Warning,
-                                    QStringLiteral("%1 ne correspond à aucune entrée : le programme ne la montre "
-                                                   "jamais.")
-                                        .arg(quoted(path)),
-                                    {}});
+            loadedPhoto(photo);
     }
-
+    if (!m_unplaced.isEmpty())
+        m_missing.findings.append(unplacedFinding());
+    for (const QString &file : std::as_const(m_unused))
+        strayFile(file);
     overview.findings.append({Severity::Note,
                               QStringLiteral("photos qui s'affichent : %1 sur %2 ; %3 dans le dossier.")
-                                  .arg(fine)
-                                  .arg(facts.photos.size())
-                                  .arg(counted(facts.files.size(), "fichier", "fichiers")),
+                                  .arg(m_fine)
+                                  .arg(m_facts.photos.size())
+                                  .arg(counted(m_facts.files.size(), "fichier", "fichiers")),
                               {}});
-    return {overview, missing, broken, large, dense, strays};
+    return {overview, m_missing, m_broken, m_large, m_dense, m_strays};
 }
 
 bool isProblem(const Finding &finding)
@@ -504,113 +567,11 @@ bool isProblem(const Finding &finding)
 
 } // namespace
 
-QString shownPath(const QString &folder, const QString &relative)
-{
-    if (folder.isEmpty() || folder == u".")
-        return relative;
-    return QDir::cleanPath(folder + u'/' + relative);
-}
-
-QString photoUnderPics(const QString &folder, QByteArrayView name)
-{
-    // Every photo path starts the same way: what follows is the photo's place under pics/.
-    const qsizetype prefix = photoPath(folder, QByteArrayView()).size() - QStringLiteral(".jpg").size();
-    return QDir::fromNativeSeparators(photoPath(folder, name).mid(prefix));
-}
-
-CatalogueFacts readCatalogueFacts(const QString &path, const QString &shownPath)
-{
-    CatalogueFacts facts;
-    facts.shownPath = shownPath;
-    LineCollector collector(facts);
-    TCastles lu, bnl, f1, f2, all;
-    try {
-        readCastlesFile(path, lu, bnl, f1, f2, all, &collector);
-    } catch (const Error &e) {
-        facts.error = e.message();
-    }
-    if (collector.offset() >= 0)
-        facts.bytesAfterCtrlZ = qMax<qint64>(0, QFileInfo(path).size() - collector.offset() - 1);
-    return facts;
-}
-
-FolderFacts gatherFacts(const QString &folder, const PhotoWatch &beforePhoto)
-{
-    FolderFacts facts;
-    facts.folder = folder;
-    const QDir dir(folder);
-    facts.catalogue = readCatalogueFacts(dir.filePath(QStringLiteral("castles.txt")),
-                                         shownPath(folder, QStringLiteral("castles.txt")));
-    const QString pics = dir.filePath(QStringLiteral("pics"));
-    facts.picsFolder = QFileInfo(pics).isDir();
-
-    const auto load = [](PhotoFacts &photo, const QString &path) {
-        try {
-            photo.size = loadPicture(path, PhotoFrame).fullSize;
-        } catch (const Error &e) {
-            photo.error = e.message();
-            // What the file holds, when it can be read at all: a named pipe would hold the check.
-            QString reason;
-            Lcl::OpenFile opened = Lcl::openRegularFile(path, &reason);
-            QFile file;
-            if (opened.isOpen() && file.open(opened.release(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
-                photo.format = QImageReader::imageFormat(&file);
-        }
-    };
-    const QString blank = photoPath(folder, QByteArray());
-    if (Lcl::fileExists(blank)) {
-        PhotoFacts photo;
-        load(photo, blank);
-        facts.blankPhotoLoads = photo.error.isEmpty();
-    }
-
-    QList<QByteArray> names;
-    QSet<QByteArray> named;
-    for (const CatalogueLine &line : facts.catalogue.lines) {
-        if (line.castle.Name.isEmpty() || !inPlay(line) || named.contains(line.castle.Name))
-            continue;
-        named.insert(line.castle.Name);
-        names.append(line.castle.Name);
-    }
-    for (const QByteArray &name : std::as_const(names)) {
-        if (beforePhoto && !beforePhoto(name, names.size())) {
-            facts.stopped = true;
-            return facts;
-        }
-        PhotoFacts photo;
-        photo.name = name;
-        const QString path = photoPath(folder, photo.name);
-        photo.file = photoUnderPics(folder, photo.name);
-        photo.exists = Lcl::fileExists(path);
-        photo.folder = QFileInfo(path).isDir();
-        if (photo.exists)
-            load(photo, path);
-        const QString doubled = doubleSizePath(path);
-        photo.doubleExists = Lcl::fileExists(doubled);
-        if (photo.doubleExists) {
-            PhotoFacts loaded;
-            load(loaded, doubled);
-            photo.doubleError = loaded.error;
-            photo.doubleSize = loaded.size;
-        }
-        facts.photos.append(photo);
-    }
-
-    if (facts.picsFolder) {
-        const QDir picsDir(QFileInfo(pics).absoluteFilePath());
-        QDirIterator it(picsDir.path(), QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            facts.files.append(picsDir.relativeFilePath(it.next()));
-        facts.files.sort();
-    }
-    return facts;
-}
-
 QList<ReportSection> buildReport(const FolderFacts &facts)
 {
     QList<ReportSection> report{catalogueSection(facts)};
     if (facts.catalogue.error.isEmpty())
-        report += photoSections(facts);
+        report += PhotoReport(facts).sections();
     return report;
 }
 
@@ -623,54 +584,90 @@ bool hasErrors(const QList<ReportSection> &report)
     return false;
 }
 
-QStringList formatReport(const QList<ReportSection> &report, bool quiet)
+namespace {
+
+// The problems a report counts, for its verdict.
+struct Tally
+{
+    qsizetype errors = 0;
+    qsizetype warnings = 0;
+};
+
+void appendSection(QStringList &lines, const ReportSection &section, bool quiet, bool detail, Tally &tally)
+{
+    const bool problems = std::any_of(section.findings.cbegin(), section.findings.cend(), isProblem);
+    if (quiet ? !problems : section.findings.isEmpty())
+        return;
+    lines.append(section.title);
+    for (const Finding &finding : section.findings) {
+        if (finding.severity == Severity::Error)
+            tally.errors += finding.count;
+        else if (finding.severity == Severity::Warning)
+            tally.warnings += finding.count;
+        if (quiet && !isProblem(finding))
+            continue;
+        QString text = finding.text;
+        if (!detail && finding.names.size() > ListedAtMost)
+            text += QStringLiteral(" L'option --detail les nomme tous.");
+        switch (finding.severity) {
+        case Severity::Error:
+            lines.append(QStringLiteral("  erreur : ") + text);
+            break;
+        case Severity::Warning:
+            lines.append(QStringLiteral("  attention : ") + text);
+            break;
+        case Severity::Note:
+            lines.append(QStringLiteral("  ") + text);
+            break;
+        }
+        for (qsizetype i = 0; i < finding.fixes.size(); ++i)
+            lines.append((i == 0 ? QStringLiteral("    correction : ") : QStringLiteral("    ou : ")) +
+                         finding.fixes[i]);
+    }
+    const bool unmended = std::any_of(section.findings.cbegin(), section.findings.cend(),
+                                      [](const Finding &f) { return isProblem(f) && f.fixes.isEmpty(); });
+    if (unmended && !section.fix.isEmpty())
+        lines.append(QStringLiteral("  correction : ") + section.fix);
+}
+
+// Every entry of each group, one a line, under its section's title.
+void appendDetail(QStringList &lines, const QList<ReportSection> &report)
+{
+    for (const ReportSection &section : report)
+        for (const Finding &finding : section.findings) {
+            if (finding.names.isEmpty())
+                continue;
+            lines.append(QStringLiteral("%1 : le détail (%2)").arg(section.title).arg(finding.names.size()));
+            for (const QString &name : finding.names)
+                lines.append(QStringLiteral("  ") + name);
+        }
+}
+
+QString verdict(const Tally &tally)
+{
+    return QStringLiteral("Bilan : %1, %2 : ")
+               .arg(counted(tally.errors, "erreur", "erreurs"),
+                    counted(tally.warnings, "avertissement", "avertissements")) +
+           (tally.errors == 0 ? QStringLiteral("le dossier se joue sans boîte d'erreur.")
+                              : QStringLiteral("le quiz ou le diaporama montrera des boîtes d'erreur."));
+}
+
+} // namespace
+
+QStringList formatReport(const QList<ReportSection> &report, bool quiet, bool detail)
 {
     QStringList lines;
-    qsizetype errors = 0, warnings = 0;
-    for (const ReportSection &section : report) {
-        const bool problems = std::any_of(section.findings.cbegin(), section.findings.cend(), isProblem);
-        if (quiet ? !problems : section.findings.isEmpty())
-            continue;
-        lines.append(section.title);
-        for (const Finding &finding : section.findings) {
-            if (finding.severity == Severity::Error)
-                ++errors;
-            else if (finding.severity == Severity::Warning)
-                ++warnings;
-            if (quiet && !isProblem(finding))
-                continue;
-            switch (finding.severity) {
-            case Severity::Error:
-                lines.append(QStringLiteral("  erreur : ") + finding.text);
-                break;
-            case Severity::Warning:
-                lines.append(QStringLiteral("  attention : ") + finding.text);
-                break;
-            case Severity::Note:
-                lines.append(QStringLiteral("  ") + finding.text);
-                break;
-            }
-            for (qsizetype i = 0; i < finding.fixes.size(); ++i)
-                lines.append((i == 0 ? QStringLiteral("    correction : ") : QStringLiteral("    ou : ")) +
-                             finding.fixes[i]);
-        }
-        const bool unmended = std::any_of(section.findings.cbegin(), section.findings.cend(),
-                                          [](const Finding &f) { return isProblem(f) && f.fixes.isEmpty(); });
-        if (unmended && !section.fix.isEmpty())
-            lines.append(QStringLiteral("  correction : ") + section.fix);
-    }
-    if (quiet)
-        return lines;
-    QString verdict =
-        QStringLiteral("Bilan : %1, %2 : ")
-            .arg(counted(errors, "erreur", "erreurs"), counted(warnings, "avertissement", "avertissements"));
-    verdict += errors == 0 ? QStringLiteral("le dossier se joue sans boîte d'erreur.")
-                           : QStringLiteral("le quiz ou le diaporama montrera des boîtes d'erreur.");
-    lines.append(verdict);
+    Tally tally;
+    for (const ReportSection &section : report)
+        appendSection(lines, section, quiet, detail, tally);
+    if (detail)
+        appendDetail(lines, report);
+    if (!quiet)
+        lines.append(verdict(tally));
     return lines;
 }
 
-int checkFolder(const QString &folder, bool quiet, Console &console)
+int checkFolder(const QString &folder, bool quiet, Console &console, bool detail)
 {
     if (!QFileInfo(folder).isDir()) {
         console.error(QStringLiteral("tourelix-photos check : le dossier %1 n'existe pas.").arg(quoted(folder)));
@@ -691,7 +688,8 @@ int checkFolder(const QString &folder, bool quiet, Console &console)
         return ExitCode::Interrupted;
     }
     const QList<ReportSection> report = buildReport(facts);
-    for (const QString &line : formatReport(report, quiet))
+    // The window's report scrolls: it names every castle without a photo.
+    for (const QString &line : formatReport(report, quiet, detail || console.inWindow()))
         console.line(line);
     return hasErrors(report) ? ExitCode::Failure : ExitCode::Success;
 }

@@ -1,5 +1,7 @@
 #include "console.h"
 
+#include "lcl/error.h"
+
 QString durationText(qint64 msec)
 {
     const qint64 seconds = (msec + 999) / 1000;
@@ -19,11 +21,21 @@ Progress::Progress(Console &console, qsizetype total, bool lineEachStep)
 
 void Progress::step(const QString &current)
 {
+    show(++m_done, current, m_lineEachStep);
+}
+
+void Progress::ahead(const QString &current)
+{
+    show(m_done + 1, current, false);
+}
+
+void Progress::show(qsizetype number, const QString &current, bool lineOfItsOwn)
+{
     ProgressStep step;
-    step.number = ++m_done;
+    step.number = number;
     step.total = m_total;
     step.current = current;
-    step.lineEachStep = m_lineEachStep;
+    step.lineEachStep = lineOfItsOwn;
     if (step.number > 1)
         step.msLeft = m_clock.elapsed() * (m_total - step.number + 1) / (step.number - 1);
     m_console.progress(step);
@@ -36,7 +48,7 @@ void Progress::redraw()
 
 QString quoted(const QString &text)
 {
-    return QStringLiteral("« %1 »").arg(text);
+    return QStringLiteral("« %1 »").arg(Lcl::isolatedName(text));
 }
 
 QString quoted(const QByteArray &text)

@@ -26,6 +26,9 @@ public:
     virtual void line(const QString &text) = 0;
     virtual void error(const QString &text) = 0;
     virtual void progress(const ProgressStep &step) = 0;
+    // How the step under way stands for now (a wait for a busy service): where the front end can, it
+    // takes the place of the last such text instead of adding a line to the report.
+    virtual void status(const QString &text) { line(text); }
     // Shows the last step again after a line written over it.
     virtual void redrawProgress() {}
     // Whether the user asked the work to stop; the tools stop between two steps. Safe from any thread.
@@ -44,11 +47,16 @@ public:
     void step(const QString &current);
     // Step `done + 1` needs no work: counted, not shown.
     void skip() { ++m_done; }
+    // Work on `current` before step `done + 1` begins (a castle searched ahead of its photo): shown with
+    // that step's number, never as a line of its own.
+    void ahead(const QString &current);
     // Draws the progress again after a line written over it.
     void redraw();
     qsizetype done() const { return m_done; }
 
 private:
+    void show(qsizetype number, const QString &current, bool lineOfItsOwn);
+
     Console &m_console;
     qsizetype m_total;
     bool m_lineEachStep;
@@ -59,7 +67,8 @@ private:
 // "1 min 20 s", "45 s": a duration as the progress line shows it.
 QString durationText(qint64 msec);
 
-// Words of the reports: `text` between French quotes, « text ».
+// Words of the reports: `text` between French quotes, « text », isolated as Lcl::isolatedName says when it
+// could reorder the line around it.
 QString quoted(const QString &text);
 QString quoted(const QByteArray &text);
 // "1 photo", "3 photos": `n` and the noun that agrees with it.

@@ -21,7 +21,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryFile>
 #include <QTimer>
@@ -92,10 +91,16 @@ PhotoFiles photoFiles(const QByteArray &bytes)
     return files;
 }
 
-// A castle's name in the report: a NUL byte would end the line there on a terminal.
-QString shownCastle(const QByteArray &name)
+// A castle's name as the progress names it: a NUL byte would end the line there on a terminal.
+QString castleName(const QByteArray &name)
 {
     return QString::fromUtf8(name).replace(QChar(0), QChar::ReplacementCharacter);
+}
+
+// The same in a line of the report, where it may not reorder the line around it.
+QString shownCastle(const QByteArray &name)
+{
+    return Lcl::isolatedName(castleName(name));
 }
 
 // Originals whose thumbnails are pictures the loader reads: Commons serves JPEG thumbnails of TIFF
@@ -159,8 +164,7 @@ private:
     // (an id no item has is kept as nullopt).
     QHash<QString, std::optional<Wikimedia::Candidate>> m_items;
     QHash<QString, Wikimedia::FileInfo> m_files;
-    QList<qsizetype> m_throttled;   // castles whose thumbnail the media servers kept refusing
-    Progress *m_progress = nullptr; // while the castles are worked on
+    QList<qsizetype> m_throttled; // castles whose thumbnail the media servers kept refusing
 };
 
 // Runs one step that concerns castles but not the run: an answer that cannot be read is their
@@ -194,15 +198,13 @@ Fetcher::Fetcher(const FetchSettings &settings, Console &console)
       m_client(clientSettings(settings)), m_folder(QDir(settings.folder).absolutePath()),
       m_catalogue(QDir(m_folder).filePath(QStringLiteral("castles.txt")))
 {
+    // A wait is how the step under way stands, not a line of the report: each try's replaces the last.
     m_client.onWait = [this](const QString &service, const QString &why, int ms) {
         if (why.isEmpty())
-            m_console.line(QStringLiteral("%1 est surchargé, nouvel essai dans %2").arg(service, durationText(ms)));
+            m_console.status(QStringLiteral("%1 est surchargé, nouvel essai dans %2").arg(service, durationText(ms)));
         else
-            m_console.line(
+            m_console.status(
                 QStringLiteral("%1 est occupé (%2) : nouvel essai dans %3.").arg(service, why, durationText(ms)));
-        // The bar stays under the line: a wait of minutes is still the run going on.
-        if (m_progress)
-            m_progress->redraw();
     };
 }
 
@@ -262,10 +264,9 @@ int Fetcher::run()
             m_client.interrupt();
     });
     stopPoll.start(50);
-    // Two steps a castle, its search and its photo, so that the bar names the castle under way in both.
-    Progress progress(m_console, 2 * m_jobs.size());
-    m_progress = &progress;
-    const auto forget = qScopeGuard([this] { m_progress = nullptr; });
+    // A step a castle, that of its photo; its search, made ahead with those of its batch, is shown with
+    // the count of the castles done.
+    Progress progress(m_console, m_jobs.size());
     try {
         if (m_jobs.isEmpty())
             prepareFolder();
@@ -280,7 +281,7 @@ int Fetcher::run()
                 if (m_jobs[i].result)
                     progress.skip(); // no photo to fetch
                 else
-                    progress.step(shownCastle(m_jobs[i].name));
+                    progress.step(castleName(m_jobs[i].name));
                 fetchPhoto(m_jobs[i]);
             }
         }
@@ -328,7 +329,7 @@ void Fetcher::searchBatch(Progress &progress)
     while (m_batchEnd < m_jobs.size() &&
            (m_batchEnd == m_batchBegin || toAsk.size() + Wikimedia::SearchLimit <= m_batch)) {
         Job &job = m_jobs[m_batchEnd++];
-        progress.step(shownCastle(job.name));
+        progress.ahead(QStringLiteral("recherche : %1").arg(castleName(job.name)));
         search(job);
         for (const QString &id : std::as_const(job.ids))
             if (!m_items.contains(id))
@@ -474,12 +475,13 @@ void Fetcher::readFiles()
         if (!file.error.isEmpty()) {
             job.result = {Outcome::Failed, file.error};
         } else if (info.missing) {
-            job.result = {Outcome::NoImage,
-                          QStringLiteral("l'image « %1 » de %2 manque sur Commons").arg(job.title.mid(5), job.itemId)};
+            job.result = {
+                Outcome::NoImage,
+                QStringLiteral("l'image %1 de %2 manque sur Commons").arg(quoted(job.title.mid(5)), job.itemId)};
         } else if (const QString licence = htmlToPlainText(info.licenceShortName); !isFreeLicence(licence)) {
             job.result = {Outcome::NotFree,
-                          QStringLiteral("licence non libre (« %1 » ; seules valent : %2)")
-                              .arg(licence.isEmpty() ? QStringLiteral("aucune") : licence, freeLicencesText())};
+                          QStringLiteral("licence non libre (%1 ; seules valent : %2)")
+                              .arg(quoted(licence.isEmpty() ? QStringLiteral("aucune") : licence), freeLicencesText())};
         } else if (!isPhotoType(info.mime)) {
             job.result = {Outcome::NotPhoto, QStringLiteral("l'image n'est pas une photo (%1)").arg(info.mime)};
         } else {
@@ -568,7 +570,7 @@ void Fetcher::prepareFolder()
         }
         m_wrote = true;
         m_console.line(
-            QStringLiteral("Catalogue des châteaux copié dans « %1 ».").arg(QDir::toNativeSeparators(m_catalogue)));
+            QStringLiteral("Catalogue des châteaux copié dans %1.").arg(quoted(QDir::toNativeSeparators(m_catalogue))));
     }
     m_prepared = true;
 }
@@ -617,9 +619,9 @@ QString Fetcher::interruptedText() const
     if (abandoned.isEmpty())
         return QStringLiteral("Interrompu") + kept;
     if (abandoned.size() == 1)
-        return QStringLiteral("Interrompu : %1 est abandonné").arg(quoted(shownCastle(abandoned.first()))) + kept;
+        return QStringLiteral("Interrompu : %1 est abandonné").arg(quoted(castleName(abandoned.first()))) + kept;
     return QStringLiteral("Interrompu : %1 et %2 en cours sont abandonnés")
-               .arg(quoted(shownCastle(abandoned.first())),
+               .arg(quoted(castleName(abandoned.first())),
                     counted(abandoned.size() - 1, "autre château", "autres châteaux")) +
            kept;
 }

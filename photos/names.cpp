@@ -143,11 +143,34 @@ QList<NearMiss> nearMisses(const QString &wanted, const QStringList &files)
     return found;
 }
 
+namespace {
+
+// Invisible characters that would reorder the command as it shows: right-to-left marks, embeddings,
+// overrides, isolates.
+bool isDirectionControl(char32_t c)
+{
+    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+} // namespace
+
 QString shellQuoted(const QString &text)
 {
-    QString quoted = text;
-    quoted.replace(u'\'', QStringLiteral("'\\''"));
-    return u'\'' + quoted + u'\'';
+    QString quoted(u'\'');
+    for (const char32_t c : text.toUcs4()) {
+        if (c == u'\'') {
+            quoted += QStringLiteral("'\\''");
+        } else if (isDirectionControl(c)) {
+            // Written by printf, so that the command shows in order and still names the very file.
+            QString octal;
+            for (const unsigned char byte : QString::fromUcs4(&c, 1).toUtf8())
+                octal += QStringLiteral("\\%1").arg(byte, 3, 8, QChar(u'0'));
+            quoted += QStringLiteral("'\"$(printf '%1')\"'").arg(octal);
+        } else {
+            quoted += QString::fromUcs4(&c, 1);
+        }
+    }
+    return quoted + u'\'';
 }
 
 QList<QByteArray> catalogueNames(const QList<TCastles> &lists)

@@ -33,7 +33,8 @@ struct NearMiss
 // folder, and which are not `wanted` itself.
 QList<NearMiss> nearMisses(const QString &wanted, const QStringList &files);
 
-// `text` quoted for a POSIX shell, so that a command shown can be pasted as it is.
+// `text` quoted for a POSIX shell, so that a command shown can be pasted as it is. A direction control
+// in it (U+202E…) is written by printf's octal escapes, so that the command shows as it runs.
 QString shellQuoted(const QString &text);
 
 // The names the program can ask for, each once: those of the first list in its order, then those the

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTextStream>
 #include <QTimer>
@@ -228,6 +229,39 @@ QMap<QString, QByteArray> contentsOf(const QString &folder)
     for (const QString &file : filesUnder(folder))
         contents.insert(file, fileBytes(folder + u'/' + file));
     return contents;
+}
+
+QString lineReorderedOutsideIsolate(const QString &text)
+{
+    const QStringList lines = text.split(QRegularExpression(QStringLiteral("[\\r\\n]")));
+    for (const QString &line : lines) {
+        int isolates = 0;
+        for (const uint c : line.toUcs4()) {
+            switch (QChar::direction(c)) {
+            case QChar::DirLRI:
+            case QChar::DirRLI:
+            case QChar::DirFSI:
+                ++isolates;
+                break;
+            case QChar::DirPDI:
+                isolates = qMax(0, isolates - 1);
+                break;
+            case QChar::DirR:
+            case QChar::DirAL:
+            case QChar::DirRLE:
+            case QChar::DirRLO:
+            case QChar::DirLRE:
+            case QChar::DirLRO:
+            case QChar::DirPDF:
+                if (isolates == 0)
+                    return line;
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    return {};
 }
 
 CommandRun runCommand(const QStringList &arguments)

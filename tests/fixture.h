@@ -150,6 +150,11 @@ QByteArray fileBytes(const QString &path);
 // Every file under `folder`, by path relative to it, with its bytes.
 QMap<QString, QByteArray> contentsOf(const QString &folder);
 
+// The first line of `text` (lines end at a line feed or a carriage return) where a right-to-left letter or
+// a bidirectional control stands outside an isolate (U+2066 to U+2069), and so may reorder the line
+// around it; empty when there is none.
+QString lineReorderedOutsideIsolate(const QString &text);
+
 // What `tourelix-photos <arguments>` returned and printed, run in this process as its main() does;
 // the lines it printed, empty ones left out.
 struct CommandRun

@@ -532,6 +532,31 @@ private slots:
         QCOMPARE(Lcl::shownName(name), shown);
     }
 
+    // A report line keeps a name whole, isolated by the same rule as a box.
+    void isolatedName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        const QString fsi(QChar(0x2068)), pdi(QChar(0x2069));
+        const QString rlo(QChar(0x202E)), lri(QChar(0x2066)), rle(QChar(0x202B)), pdf(QChar(0x202C));
+        const QString arabic = QStringLiteral("\u0642\u0644\u0639\u0629"); // a word in Arabic letters
+        QTest::newRow("ordinary") << QStringLiteral("Château de Vianden") << QStringLiteral("Château de Vianden");
+        QTest::newRow("long, whole") << QString(400, u'a') << QString(400, u'a');
+        QTest::newRow("long and reversed, whole") << rlo + QString(300, u'r') << fsi + rlo + QString(300, u'r') + pdi;
+        QTest::newRow("Arabic letters") << arabic << fsi + arabic + pdi;
+        QTest::newRow("embedding and its end") << QStringLiteral("a") + rle + QStringLiteral("b") + pdf
+                                               << fsi + QStringLiteral("a") + rle + QStringLiteral("b") + pdf + pdi;
+        QTest::newRow("stray end of isolate") << pdi + QStringLiteral("x") << fsi + QStringLiteral("x") + pdi;
+        QTest::newRow("isolate left open") << lri + QStringLiteral("b") << fsi + lri + QStringLiteral("b") + pdi + pdi;
+        QTest::newRow("line break") << QStringLiteral("a\nb") + rlo << fsi + QStringLiteral("a\uFFFDb") + rlo + pdi;
+    }
+    void isolatedName()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        QCOMPARE(Lcl::isolatedName(name), shown);
+    }
+
     void shownNameKeepsTextInOrder_data()
     {
         QTest::addColumn<QString>("name");

@@ -1,8 +1,10 @@
 // tourelix-photos check: the name matching it shares with import, the catalogue as the reader sees
 // it, the report on a folder, the command on real folders, and what the window says of a short list.
 #include "app/tourelix.h"
+#include "catalogue/photopath.h"
 #include "catalogue/readcastles.h"
 #include "command/command.h"
+#include "command/terminalconsole.h"
 #include "fixture.h"
 #include "lcl/error.h"
 #include "photos/check.h"
@@ -21,6 +23,7 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTextStream>
 #include <QTimer>
 
 namespace {
@@ -265,6 +268,8 @@ private slots:
         QTest::newRow("apostrophe") << QStringLiteral("Château d'If.jpg") << QStringLiteral("'Château d'\\''If.jpg'");
         QTest::newRow("shell characters")
             << QStringLiteral("$HOME `x` \"y\" \\z") << QStringLiteral("'$HOME `x` \"y\" \\z'");
+        QTest::newRow("direction control")
+            << QStringLiteral("pics/a\u202Egpj.b") << QStringLiteral("'pics/a'\"$(printf '\\342\\200\\256')\"'gpj.b'");
     }
     void shellQuoted()
     {
@@ -717,6 +722,98 @@ private slots:
         const CommandRun clean = runCommand({QStringLiteral("check"), QStringLiteral("-q"), dir.path()});
         QCOMPARE(clean.code, ExitCode::Success);
         QCOMPARE(clean.out, QStringList{});
+    }
+
+    // A folder with a few photos: the castles without one are counted in one finding with its fix,
+    // named in full on demand, and still each counted in the verdict.
+    void missingPhotosGrouped()
+    {
+        const WorkDir dir;
+        const QList<QByteArray> lines = completeLines();
+        dir.writeLines(lines);
+        dir.writePhotos(lines.first(3));
+        const QString folder = ::shellQuoted(dir.path());
+
+        const CommandRun run = runCommand({QStringLiteral("check"), dir.path()});
+        QCOMPARE(run.code, ExitCode::Failure);
+        QVERIFY2(run.out.size() < 20, qPrintable(run.out.join(u'\n')));
+        const qsizetype at = run.out.indexOf(QStringLiteral("Photos manquantes"));
+        QVERIFY2(at > 0, qPrintable(run.out.join(u'\n')));
+        QCOMPARE(run.out.value(at + 1),
+                 QStringLiteral("  erreur : 160 châteaux sans photo (pas de fichier « %1/pics/NOM.jpg ») : « Burg 4 », "
+                                "« Burg 5 », « Burg 6 », « Burg 7 », « Burg 8 », « Burg 9 », « Burg 10 », « Burg 11 », "
+                                "« Burg 12 », « Burg 13 »…. L'option --detail les nomme tous.")
+                     .arg(dir.path()));
+        QCOMPARE(run.out.value(at + 2),
+                 QStringLiteral("    correction : mettez une photo JPEG de chacun de ces châteaux à son nom ; "
+                                "tourelix-photos import DOSSIER-DE-VOS-PHOTOS %1 les trouve par leur nom.")
+                     .arg(folder));
+        QVERIFY2(run.out.last().startsWith(QStringLiteral("Bilan : 160 erreurs, 0 avertissement")),
+                 qPrintable(run.out.last()));
+
+        // On demand, and in the window, every one of them by name, after the findings.
+        ScriptedConsole window;
+        window.window = true;
+        QCOMPARE(checkFolder(dir.path(), false, window), ExitCode::Failure);
+        const CommandRun detailed = runCommand({QStringLiteral("check"), QStringLiteral("--detail"), dir.path()});
+        for (const QStringList &out : {detailed.out, window.out}) {
+            QCOMPARE(out.first(at + 3), run.out.first(at + 3).replaceInStrings(
+                                            QStringLiteral(" L'option --detail les nomme tous."), QString()));
+            const qsizetype detail = out.indexOf(QStringLiteral("Photos manquantes : le détail (160)"));
+            QVERIFY2(detail > at, qPrintable(out.join(u'\n')));
+            QStringList names;
+            for (const QByteArray &line : lines.mid(3))
+                names.append(QStringLiteral("  « %1 »").arg(QString::fromUtf8(line.mid(6))));
+            QCOMPARE(out.mid(detail + 1, 160), names);
+            QCOMPARE(out.last(), run.out.last());
+        }
+
+        // One alone is said as before, with its path.
+        dir.writePhotos(lines.mid(3, 159));
+        const CommandRun one = runCommand({QStringLiteral("check"), QStringLiteral("-q"), dir.path()});
+        QCOMPARE(one.out,
+                 (QStringList{
+                     QStringLiteral("Photos manquantes"),
+                     QStringLiteral("  erreur : « Fort 56 » : pas de fichier « %1/pics/Fort 56.jpg ».").arg(dir.path()),
+                     QStringLiteral("    correction : mettez une photo JPEG de ce château à ce nom ; "
+                                    "tourelix-photos import DOSSIER-DE-VOS-PHOTOS %1 la trouve par son nom.")
+                         .arg(folder),
+                 }));
+    }
+
+    // A name that could reorder its line (a right-to-left override, Hebrew letters) is isolated wherever
+    // the check shows it: the progress bar, the findings, the detail; the commands stay exact.
+    void namesIsolated()
+    {
+        const WorkDir dir;
+        QList<QByteArray> lines = completeLines();
+        const QByteArray override = QStringLiteral("Burg \u202Egpj.1").toUtf8();
+        const QByteArray hebrew = QStringLiteral("Burg \u05D8\u05D9\u05E8\u05D4").toUtf8();
+        lines[0] = "LUX B " + override;
+        lines[1] = "LUX B " + hebrew;
+        lines[2] = "LUX B " + override + "  "; // said with its name: it is there twice
+        dir.writeLines(lines);
+        dir.writePhotos(lines.mid(4));
+        dir.writePhoto(QStringLiteral("burg \u202Egpj.1").toUtf8()); // a near miss: renamed by a command
+        dir.writeFile(QStringLiteral("pics/\u202Egnp.Stray.jpg"), encode(patternImage({40, 30}), "jpeg"));
+
+        QString out, err;
+        QTextStream outStream(&out), errStream(&err);
+        TerminalConsole console(outStream, errStream, true);
+        QCOMPARE(checkFolder(dir.path(), false, console, true), ExitCode::Failure);
+        QVERIFY2(err.isEmpty(), qPrintable(err));
+        QVERIFY2(lineReorderedOutsideIsolate(out).isEmpty(), qPrintable(lineReorderedOutsideIsolate(out)));
+        const QString isolated = QChar(0x2068) + QString::fromUtf8(override) + QChar(0x2069);
+        QVERIFY2(out.contains(QStringLiteral("erreur : « %1 » : pas de fichier").arg(isolated)), qPrintable(out));
+        QVERIFY2(out.contains(QStringLiteral("] 1/162 %1").arg(isolated)), qPrintable(out)); // the bar
+        // The command shows in order and renames the very file.
+        const QStringList commands = commandsOf(out.split(u'\n'));
+        const QString mv = commands.filter(QStringLiteral("mv ")).value(0);
+        QVERIFY2(mv.contains(QStringLiteral("\"$(printf '\\342\\200\\256')\"")), qPrintable(mv));
+        if (QStandardPaths::findExecutable(QStringLiteral("sh")).isEmpty())
+            QSKIP("no shell to paste the command into");
+        runShell(mv);
+        QVERIFY(QFileInfo::exists(photoPath(dir.path(), override)));
     }
 
     // Each photo read is a step of the progress; a request to stop ends the check between two photos,

@@ -1074,14 +1074,15 @@ private slots:
         QCOMPARE(server.requestsOf(QStringLiteral("wbsearchentities")).size(), 3);
     }
 
-    // On a terminal the progress bar is drawn again under the line that tells of a wait.
-    void waitKeepsTheBar()
+    // On a terminal a wait takes the place of the castle's name after the bar, each try's over the last,
+    // and leaves no line of its own; the bar then names the castle again.
+    void waitInPlace()
     {
         WorkDir dir;
         dir.writeLines({"LUX B Château de Vianden"});
         FakeWikimedia server;
         server.addCastle(Vianden, "Q1", "Q32");
-        server.addFault(QStringLiteral("wbgetentities"), FakeWikimedia::Fault::Maxlag, 1);
+        server.addFault(QStringLiteral("wbgetentities"), FakeWikimedia::Fault::Maxlag, 2);
         QString out, err;
         QTextStream outStream(&out), errStream(&err);
         TerminalConsole console(outStream, errStream, true);
@@ -1090,9 +1091,67 @@ private slots:
         settings.services.wikidataApi = server.wikidataApi();
         settings.services.commonsApi = server.commonsApi();
         QCOMPARE(fetchPhotos(settings, console), ExitCode::Success);
-        const QString bar = QStringLiteral("\r[                    ] 1/2 Château de Vianden");
-        QVERIFY2(out.contains(QStringLiteral("Wikidata est surchargé, nouvel essai dans 1 s\n") + bar),
-                 qPrintable(QString(out).replace(u'\r', u'|')));
+        const QString shown = QString(out).replace(u'\r', u'|');
+        const QString wait =
+            QStringLiteral("\r[                    ] 1/1 Wikidata est surchargé, nouvel essai dans 1 s");
+        QCOMPARE(out.count(wait), 2);
+        for (const QString &line : out.split(u'\n')) // what stays on the screen: the last drawing of each line
+            QVERIFY2(!line.section(u'\r', -1).contains(QStringLiteral("surchargé")), qPrintable(shown));
+        QVERIFY2(out.indexOf(QStringLiteral("\r[                    ] 1/1 Château de Vianden")) > out.lastIndexOf(wait),
+                 qPrintable(shown));
+    }
+
+    // The progress counts castles, a step each, named as its photo is awaited; their searches, made
+    // ahead of the batch's photos, are shown with the castles done and never as lines.
+    void progressCountsCastles()
+    {
+        WorkDir dir;
+        dir.writeLines({"LUX B Château de Vianden", "LUX B Château de Clervaux", "LUX B Nowhere"});
+        FakeWikimedia server;
+        server.addCastle(Vianden, "Q1", "Q32");
+        server.addCastle(QStringLiteral("Château de Clervaux"), "Q2", "Q32");
+        ScriptedConsole console;
+        FetchSettings settings;
+        settings.folder = dir.path();
+        settings.services.wikidataApi = server.wikidataApi();
+        settings.services.commonsApi = server.commonsApi();
+        QCOMPARE(fetchPhotos(settings, console), ExitCode::Success);
+        QStringList shown;
+        for (const ProgressStep &step : std::as_const(console.steps)) {
+            QCOMPARE(step.total, qsizetype(3));
+            shown.append(QStringLiteral("%1 %2%3")
+                             .arg(step.number)
+                             .arg(step.current, step.lineEachStep ? QString() : QStringLiteral(" (-)")));
+        }
+        QCOMPARE(shown, (QStringList{
+                            QStringLiteral("1 recherche : Château de Vianden (-)"),
+                            QStringLiteral("1 recherche : Château de Clervaux (-)"),
+                            QStringLiteral("1 recherche : Nowhere (-)"),
+                            QStringLiteral("1 Château de Vianden"),
+                            QStringLiteral("2 Château de Clervaux"),
+                        }));
+    }
+
+    // A castle's name that could reorder its line is isolated in the bar and in the summary.
+    void namesIsolated()
+    {
+        WorkDir dir;
+        const QString override = QStringLiteral("Burg \u202Egpj.1");
+        dir.writeLines({"LUX B " + override.toUtf8(), "LUX B Burg \xD7\x98\xD7\x99"});
+        FakeWikimedia server;
+        QString out, err;
+        QTextStream outStream(&out), errStream(&err);
+        TerminalConsole console(outStream, errStream, true);
+        FetchSettings settings;
+        settings.folder = dir.path();
+        settings.services.wikidataApi = server.wikidataApi();
+        settings.services.commonsApi = server.commonsApi();
+        QCOMPARE(fetchPhotos(settings, console), ExitCode::Success);
+        QVERIFY2(lineReorderedOutsideIsolate(out + err).isEmpty(), qPrintable(lineReorderedOutsideIsolate(out + err)));
+        const QString isolated = QChar(0x2068) + override + QChar(0x2069);
+        QVERIFY2(out.contains(QStringLiteral("\n  %1 : rien de ce nom").arg(isolated)), qPrintable(out));
+        QVERIFY2(out.contains(QStringLiteral("] 1/2 %1recherche : %2%3").arg(QChar(0x2068), override, QChar(0x2069))),
+                 qPrintable(out));
     }
 
     // A thumbnail the media servers keep refusing fails its castle only; it is tried once more at the end.

@@ -379,7 +379,7 @@ private slots:
         QVERIFY(window.dialog->pbPhotos->isVisible());
         QVERIFY(!window.dialog->btFetch->isEnabled());
         // The castle named is the one whose photo is awaited.
-        QVERIFY2(text(*window.dialog, "stCurrent").endsWith(QStringLiteral("/326 Château de Larochette")),
+        QVERIFY2(text(*window.dialog, "stCurrent").endsWith(QStringLiteral("/163 Château de Larochette")),
                  qPrintable(text(*window.dialog, "stCurrent")));
 
         QTest::mouseClick(window.dialog->btCancel, Qt::LeftButton);
@@ -522,6 +522,67 @@ private slots:
         QVERIFY2(lines.filter(QStringLiteral("Château de Clervaux")).size() >= 1, qPrintable(lines.join(u'\n')));
         QVERIFY2(lines.last().startsWith(QStringLiteral("Bilan : 1 erreur")), qPrintable(lines.last()));
         QCOMPARE(window.row(Clervaux).value(2), QStringLiteral("aucune"));
+    }
+
+    // The check's report in the window names every castle without a photo in a section of its own; a
+    // name that could reorder its line is isolated there and in the progress label.
+    void checkReportNamesMissing()
+    {
+        const PlayerFolder player;
+        const QString override = QStringLiteral("Château de \u202Enednaiv");
+        QFile catalogue(QStringLiteral("castles.txt"));
+        QVERIFY(catalogue.open(QIODevice::ReadOnly));
+        const QByteArray lines = catalogue.readAll().replace(Vianden, override.toUtf8());
+        catalogue.close();
+        QVERIFY(catalogue.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        catalogue.write(lines);
+        catalogue.close();
+        for (const QByteArray &name : {Clervaux, Beaufort, Larochette}) {
+            QVERIFY(QFile::remove(player.photo(name)));
+            QFile::remove(doubleSizePath(player.photo(name)));
+        }
+        Window window({});
+        QStringList labels; // the progress label, as each step left it
+        auto *work = window.dialog->findChild<PhotoWork *>();
+        QVERIFY(work);
+        connect(work, &PhotoWork::progressed, this, [&] { labels.append(text(*window.dialog, "stCurrent")); });
+        window.run("btCheck");
+
+        QCOMPARE(labels.size(), 163);
+        const QString isolated = QChar(0x2068) + override + QChar(0x2069);
+        QVERIFY2(labels.filter(isolated).size() == 1, qPrintable(labels.join(u'\n')));
+        QVERIFY2(lineReorderedOutsideIsolate(labels.join(u'\n')).isEmpty(), qPrintable(labels.join(u'\n')));
+        const QString report = window.report();
+        QVERIFY2(lineReorderedOutsideIsolate(report).isEmpty(), qPrintable(report));
+        const QStringList reported = report.split(u'\n');
+        const qsizetype detail = reported.indexOf(QStringLiteral("Photos manquantes : le détail (4)"));
+        QVERIFY2(detail > 0, qPrintable(report));
+        QCOMPARE(
+            reported.mid(detail + 1, 4),
+            (QStringList{QStringLiteral("  « %1 »").arg(isolated), QStringLiteral("  « Château de Clervaux »"),
+                         QStringLiteral("  « Château de Beaufort »"), QStringLiteral("  « Château de Larochette »")}));
+        QVERIFY2(!report.contains(QStringLiteral("--detail")), qPrintable(report));
+    }
+
+    // A wait for a busy service shows in the progress row, each try's in place of the last, and adds
+    // nothing to the report.
+    void waitInPlace()
+    {
+        const PlayerFolder player;
+        FakeWikimedia server;
+        server.answerDelayMs = 0;
+        addCastle(server, Vianden, QStringLiteral("Q1"));
+        server.addFault(QStringLiteral("wbgetentities"), FakeWikimedia::Fault::Maxlag, 2);
+        Window window(servicesOf(server));
+        QStringList waits; // the time-left label, as each wait left it
+        auto *work = window.dialog->findChild<PhotoWork *>();
+        QVERIFY(work);
+        connect(work, &PhotoWork::status, this, [&] { waits.append(text(*window.dialog, "stTimeLeft")); });
+        window.run("btFetch");
+        QCOMPARE(waits, QStringList(2, QStringLiteral("Wikidata est surchargé, nouvel essai dans 1 s")));
+        const QString report = window.report();
+        QVERIFY2(!report.contains(QStringLiteral("surchargé")), qPrintable(report));
+        QVERIFY2(report.contains(QStringLiteral("Photos téléchargées : 1")), qPrintable(report));
     }
 
     // "Ouvrir le dossier" hands the folder to the desktop.
