@@ -45,7 +45,7 @@ void TfTourelix::showReviewOfEndedQuiz()
 {
     if (!m_record.hasAnswers())
         return;
-    // Beside the window rather than over it: the players may look from one to the other.
+    // Not modal: the window stays in use, and the players may move the review aside to compare.
     TfReview *review = openReview();
     review->show();
     review->raise();

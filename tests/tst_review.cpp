@@ -312,8 +312,8 @@ private slots:
         QCOMPARE(form.aCastles[form.iCastle].Name, awaiting);
     }
 
-    // The end of a quiz: its box alone, then the review by itself, beside the window rather than over
-    // it, with each score and, with two players, who won; Escape closes it and the quiz stays ended.
+    // The end of a quiz: its box alone, then the review by itself, not modal, with each score and, with
+    // two players, who won; Escape closes it and the quiz stays ended.
     void reviewAfterTheEnd_data()
     {
         QTest::addColumn<int>("players");
@@ -499,7 +499,7 @@ private slots:
         QCOMPARE(form.stQuiz->text(), caption);
         QCOMPARE(form.sRegion, region);
         QVERIFY(find<QAction>(form, "mSettingsRegionBNL")->isChecked());
-        // The end of the replay opens its own review, beside the window, with nothing left to replay.
+        // The end of the replay opens its own review, not modal, with nothing left to replay.
         QVERIFY(!QApplication::activeModalWidget());
         QList<TfReview *> shown;
         for (TfReview *open : form.findChildren<TfReview *>())
