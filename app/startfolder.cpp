@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QStringDecoder>
 
-#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,7 +18,7 @@ namespace {
 
 // Qt's own options: QApplication takes them off the command line when the window is made, and the
 // desktop passes some (-session when it restores a session). They are Qt's to document; `value` when
-// the next argument (or "=value") is theirs. Those of Qt 4 and 5 still come from old scripts.
+// the next argument (or "=value") is theirs.
 struct QtOption
 {
     const char *name;
@@ -49,10 +48,10 @@ constexpr QtOption QtOptions[] = {
     {"visual", true},
     {"nograb", false},
     {"dograb", false},
-    // Qt 4 and 5's
-    {"graphicssystem", true},
+    // Obsolete, still taken by Qt, or still passed by launchers written for Qt 4
     {"qdevel", false},
     {"qdebug", false},
+    {"graphicssystem", true},
 };
 
 bool isEscapedByte(const QString &text, qsizetype at)
