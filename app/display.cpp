@@ -16,12 +16,13 @@ bool localDisplayMissing(const QString &display)
 
 } // namespace
 
-QString missingDisplay()
+QString missingDisplay(const QString &platform, const QString &displayOption)
 {
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    if (!platform.isEmpty() || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ||
+        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         return {};
-    const QString display = qEnvironmentVariable("DISPLAY");
+    const QString display = displayOption.isEmpty() ? qEnvironmentVariable("DISPLAY") : displayOption;
     if (display.isEmpty())
         return QStringLiteral("aucun affichage disponible (ni DISPLAY ni WAYLAND_DISPLAY n'est défini) ; "
                               "lancez le programme dans une session graphique, ou sous xvfb-run.");
@@ -31,6 +32,8 @@ QString missingDisplay()
             .arg(display);
     return {};
 #else
+    Q_UNUSED(platform);
+    Q_UNUSED(displayOption);
     return {};
 #endif
 }

@@ -6,10 +6,18 @@
 
 void showHint(TfTourelix &form, Hint hint)
 {
-    // One sentence over the two feedback fields: it is too long for one.
-    const bool start = hint == Hint::HowToStart;
-    form.edAnswer->setPlaceholderText(start ? QStringLiteral("Cliquez sur « Départ »") : QString());
-    form.edAnswer2->setPlaceholderText(start ? QStringLiteral("ou appuyez sur Entrée") : QString());
+    // One sentence, or two choices, over the two feedback fields: one is too short for them. The
+    // slide's field keeps the last slide after a show, so its hint could not show there.
+    QString first, second;
+    if (hint == Hint::HowToStart) {
+        first = QStringLiteral("Cliquez sur « Départ »");
+        second = QStringLiteral("ou appuyez sur Entrée");
+    } else if (hint == Hint::AfterSlideshow) {
+        first = QStringLiteral("Revoir : Fichier › Diaporama");
+        second = QStringLiteral("Jouer : Fichier › Nouveau quiz");
+    }
+    form.edAnswer->setPlaceholderText(first);
+    form.edAnswer2->setPlaceholderText(second);
     form.edSlide->setPlaceholderText(hint == Hint::HowToGoOn ? QStringLiteral("Autre quiz : Fichier › Nouveau quiz")
                                                              : QString());
 }

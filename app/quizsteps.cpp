@@ -96,6 +96,7 @@ void TfTourelix::resetScores()
     Lcl::setColor(edName1, Lcl::clAqua);
     Lcl::setColor(edName2, Lcl::clDefault);
     m_record.start(aCastles, iPlayers);
+    closeReview(); // it shows the quiz just forgotten
     showHint(*this, Hint::None);
 }
 
@@ -136,4 +137,6 @@ void TfTourelix::endQuiz()
     btStart->setText(QStringLiteral("Départ"));
     btStart->setEnabled(false);
     showHint(*this, Hint::HowToGoOn);
+    m_record.finish();
+    showReviewOfEndedQuiz();
 }

@@ -16,6 +16,13 @@ void TfTourelix::mFileReviewClick()
                                        "quiz, une ligne par question."));
         return;
     }
+    openReview()->open();
+}
+
+TfReview *TfTourelix::openReview()
+{
+    // One review at a time: the one open may show a quiz since gone on.
+    closeReview();
     // Typed by the players: it must not reorder the score line or widen the dialog past the screen.
     const auto name = [](const QLineEdit *field, int player) {
         return field->text().isEmpty() ? QStringLiteral("Joueur %1").arg(player)
@@ -24,7 +31,25 @@ void TfTourelix::mFileReviewClick()
     auto *review = new TfReview(m_record, {name(edName1, 1), name(edName2, 2)}, whyNoReplay(), this);
     review->setAttribute(Qt::WA_DeleteOnClose);
     connect(review, &TfReview::replayRequested, this, [this] { Lcl::runGuarded([this] { btReplayClick(); }); });
-    review->open();
+    m_review = review;
+    return review;
+}
+
+void TfTourelix::closeReview()
+{
+    if (m_review)
+        m_review->close();
+}
+
+void TfTourelix::showReviewOfEndedQuiz()
+{
+    if (!m_record.hasAnswers())
+        return;
+    // Not modal: the window stays in use, and the players may move the review aside to compare.
+    TfReview *review = openReview();
+    review->show();
+    review->raise();
+    review->activateWindow();
 }
 
 QString TfTourelix::whyNoReplay() const

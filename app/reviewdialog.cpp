@@ -76,6 +76,18 @@ TfReview::TfReview(const QuizRecord &record, const QStringList &names, const QSt
                                                 .arg(who, scoreText(tally.right, tally.counted),
                                                      rightAnswersText(tally.right, tally.counted)));
     }
+    stResult = label("stResult");
+    const bool decided = record.players() == 2 && record.finished();
+    if (decided) {
+        const int leader = record.leader();
+        stResult->setText(
+            leader == 0 ? QStringLiteral("Égalité : %1 et %2 ont le même score.").arg(names.value(0), names.value(1))
+                        : QStringLiteral("%1 a gagné !").arg(names.value(leader - 1)));
+        QFont bold = stResult->font();
+        bold.setBold(true);
+        stResult->setFont(bold);
+    }
+    stResult->setVisible(decided);
     stReplay = label("stReplay");
     stReplay->setText(noReplay);
     stReplay->setWordWrap(true);
@@ -101,6 +113,7 @@ TfReview::TfReview(const QuizRecord &record, const QStringList &names, const QSt
     layout->addWidget(tbReview, 1);
     layout->addWidget(stScore1);
     layout->addWidget(stScore2);
+    layout->addWidget(stResult);
     layout->addWidget(stReplay);
     layout->addLayout(buttons);
     resize(760, 480);

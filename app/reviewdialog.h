@@ -8,8 +8,9 @@ class QPushButton;
 class QTableWidget;
 class QuizRecord;
 
-// "Bilan du quiz": one row per question of the recorded quiz, each player's score, and the offer to
-// replay the mistakes. It copies what it shows, so the quiz may go on once it is closed.
+// "Bilan du quiz": one row per question of the recorded quiz, each player's score, who won a quiz of
+// two players once it is over, and the offer to replay the mistakes. It copies what it shows, so the quiz may go on
+// once it is closed.
 class TfReview : public QDialog
 {
     Q_OBJECT
@@ -20,7 +21,7 @@ public:
     TfReview(const QuizRecord &record, const QStringList &names, const QString &noReplay, QWidget *parent = nullptr);
 
     QTableWidget *tbReview;
-    QLabel *stScore1, *stScore2, *stReplay;
+    QLabel *stScore1, *stScore2, *stResult, *stReplay;
     QPushButton *btReplay, *btClose;
 
 signals:

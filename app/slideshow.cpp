@@ -58,6 +58,7 @@ void TfTourelix::tiVQTimer()
                     QStringLiteral("Tous les châteaux et forteresses ont été montrés. Diaporama terminé."));
     btStart->setEnabled(false);
     btPause->hide();
+    showHint(*this, Hint::AfterSlideshow);
 }
 
 void TfTourelix::showSlide(qint32 number)
@@ -110,4 +111,5 @@ void TfTourelix::stopSlideshow()
                     QStringLiteral("Le diaporama a été terminé par l'utilisatueur"));
     btStart->setEnabled(false);
     btPause->hide();
+    showHint(*this, Hint::AfterSlideshow);
 }

@@ -23,6 +23,7 @@ class QMenuBar;
 class QPushButton;
 class QRadioButton;
 class QTimer;
+class TfReview;
 
 using TBooleans = QList<bool>;
 
@@ -139,6 +140,11 @@ private:
     void resetQuizWindow();
     // Whether the review may replay the record's mistakes, and if not why, in a sentence.
     QString whyNoReplay() const;
+    // A review of the record, not shown yet; it replaces the one open.
+    TfReview *openReview();
+    void closeReview();
+    // The review that follows the end box of a quiz, on its own.
+    void showReviewOfEndedQuiz();
 
     // Quiz steps behind the start button.
     void putQuestion(bool start);
@@ -161,6 +167,7 @@ private:
     PhotoCache m_nextSlide;
     Wikimedia::Services m_photoServices;
     QPointer<TfPhotos> m_photos;
+    QPointer<TfReview> m_review;
     // Last, so that it goes first: events sent while the base class tears the controls down must
     // not reach a filter that reads this window's members.
     std::unique_ptr<QObject> m_keyboard;

@@ -7,6 +7,7 @@ void QuizRecord::start(const TCastles &castles, int players)
     m_castles = castles;
     m_players = players;
     m_questions.clear();
+    m_finished = false;
 }
 
 void QuizRecord::ask(int player, qint32 castle)
@@ -71,6 +72,15 @@ PlayerTally QuizRecord::tally(int player) const
             ++tally.right;
     }
     return tally;
+}
+
+int QuizRecord::leader() const
+{
+    // The shares compared exactly: percentages rounded alike may still differ.
+    const PlayerTally first = tally(1), second = tally(2);
+    const qint64 one = qint64(first.right) * qMax(second.counted, 1);
+    const qint64 two = qint64(second.right) * qMax(first.counted, 1);
+    return one > two ? 1 : two > one ? 2 : 0;
 }
 
 QList<qint32> QuizRecord::missed() const

@@ -48,15 +48,20 @@ public:
     void show(const QImage &photo, const QByteArray &expected, qreal ratio = 1);
     // The last question judged.
     void judge(const QByteArray &given, bool right);
+    // Every question of the quiz has been asked: it is over.
+    void finish() { m_finished = true; }
 
     const QList<AskedQuestion> &questions() const { return m_questions; }
     const TCastles &castles() const { return m_castles; }
     int players() const { return m_players; }
+    bool finished() const { return m_finished; }
     // Whether any question has been answered.
     bool hasAnswers() const;
     // What the player's score is made of: the questions counted for them, bar the one awaiting an
     // answer (the window's score is computed at each answer on the same terms).
     PlayerTally tally(int player) const;
+    // With two players, the one whose share of right answers is the larger, 1 or 2; 0 for a tie.
+    int leader() const;
     // The list entries answered wrong, in the order asked.
     QList<qint32> missed() const;
     // Asked flags for a quiz over the missed entries alone: every other entry of the list is set.
@@ -68,4 +73,5 @@ private:
     TCastles m_castles;
     int m_players = 1;
     QList<AskedQuestion> m_questions;
+    bool m_finished = false;
 };

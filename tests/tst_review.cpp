@@ -312,6 +312,104 @@ private slots:
         QCOMPARE(form.aCastles[form.iCastle].Name, awaiting);
     }
 
+    // The end of a quiz: its box alone, then the review by itself, not modal, with each score and, with
+    // two players, who won; Escape closes it and the quiz stays ended.
+    void reviewAfterTheEnd_data()
+    {
+        QTest::addColumn<int>("players");
+        QTest::addColumn<QList<bool>>("plan"); // right or wrong, question by question
+        QTest::addColumn<QStringList>("scores");
+        QTest::addColumn<QString>("result"); // empty: no line for it
+        QTest::newRow("one player") << 1 << QList<bool>{true, false, true, true}
+                                    << QStringList{"Score : 75 % — 3 bonnes réponses sur 4"} << QString();
+        QTest::newRow("first player wins")
+            << 2 << QList<bool>{true, false, true, false}
+            << QStringList{"Anne : 100 % — 2 bonnes réponses sur 2", "Bruno : 0 % — 0 bonne réponse sur 2"}
+            << "Anne a gagné !";
+        QTest::newRow("second player wins")
+            << 2 << QList<bool>{false, true, true, true}
+            << QStringList{"Anne : 50 % — 1 bonne réponse sur 2", "Bruno : 100 % — 2 bonnes réponses sur 2"}
+            << "Bruno a gagné !";
+        QTest::newRow("tie") << 2 << QList<bool>{true, false, false, true}
+                             << QStringList{"Anne : 50 % — 1 bonne réponse sur 2",
+                                            "Bruno : 50 % — 1 bonne réponse sur 2"}
+                             << "Égalité : Anne et Bruno ont le même score.";
+    }
+    void reviewAfterTheEnd()
+    {
+        QFETCH(int, players);
+        QFETCH(QList<bool>, plan);
+        QFETCH(QStringList, scores);
+        QFETCH(QString, result);
+        Rig rig(luxembourgLines(int(plan.size())), {.paddingPhoto = false});
+        QVERIFY(rig.exposed);
+        TfTourelix &form = *rig.form;
+        if (players == 2) {
+            trigger(form, "mSettingsPlayers2");
+            form.edName1->setText(QStringLiteral("Anne"));
+            form.edName2->setText(QStringLiteral("Bruno"));
+        }
+        trigger(form, "mFileNew");
+        form.aCastles = form.aCastles.first(plan.size());
+        const auto shownReviews = [&form] {
+            QList<TfReview *> shown;
+            for (TfReview *review : form.findChildren<TfReview *>())
+                if (review->isVisible())
+                    shown.append(review);
+            return shown;
+        };
+        bool reviewDuringBox = false;
+        rig.recorder.whileOpen = [&](const Lcl::Box &) { reviewDuringBox = !shownReviews().isEmpty(); };
+        for (const bool right : std::as_const(plan)) {
+            form.btStart->click();
+            QVERIFY(shownReviews().isEmpty()); // none while the quiz goes on
+            answer(form, right);
+            form.btStart->click();
+        }
+        QCOMPARE(rig.recorder.titles(), QStringList{QStringLiteral("Fin du quiz")});
+        QCOMPARE(rig.recorder.boxes[0].text,
+                 QStringLiteral("Tous les châteaux et forteresses ont été demandés. Quiz terminé."));
+        QVERIFY(!reviewDuringBox);
+
+        const QList<TfReview *> shown = shownReviews();
+        QCOMPARE(shown.size(), 1);
+        QPointer<TfReview> review = shown.constFirst();
+        QCOMPARE(review->windowTitle(), QStringLiteral("Bilan du quiz"));
+        QCOMPARE(review->windowModality(), Qt::NonModal);
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(review->tbReview->rowCount(), int(plan.size()));
+        QCOMPARE(review->stScore1->text(), scores.value(0));
+        QCOMPARE(review->stScore2->isHidden(), players == 1);
+        if (players == 2)
+            QCOMPARE(review->stScore2->text(), scores.value(1));
+        QCOMPARE(review->stResult->isHidden(), result.isEmpty());
+        QCOMPARE(review->stResult->text(), result);
+        QCOMPARE(form.btStart->text(), QStringLiteral("Départ"));
+        QVERIFY(!form.btStart->isEnabled());
+
+        QTest::keyClick(review, Qt::Key_Escape);
+        QTRY_VERIFY(review.isNull() || !review->isVisible());
+        QVERIFY(shownReviews().isEmpty());
+        QCOMPARE(rig.recorder.boxes.size(), 1);
+        QCOMPARE(form.btStart->text(), QStringLiteral("Départ"));
+        QVERIFY(!form.btStart->isEnabled());
+
+        // Opened again from the menu, the ended quiz still says who won.
+        review = openReview(form);
+        QVERIFY(review);
+        QCOMPARE(review->stResult->text(), result);
+        review->close();
+        // A new quiz has no result yet.
+        trigger(form, "mFileNew");
+        form.aCastles = form.aCastles.first(plan.size());
+        form.btStart->click();
+        answer(form, true);
+        form.btStart->click();
+        review = openReview(form);
+        QVERIFY(review);
+        QVERIFY(review->stResult->isHidden());
+    }
+
     void rightAnswersText_data()
     {
         QTest::addColumn<int>("right");
@@ -401,15 +499,23 @@ private slots:
         QCOMPARE(form.stQuiz->text(), caption);
         QCOMPARE(form.sRegion, region);
         QVERIFY(find<QAction>(form, "mSettingsRegionBNL")->isChecked());
-        // The end of the replay opens nothing by itself; its own review has nothing left to replay.
+        // The end of the replay opens its own review, not modal, with nothing left to replay.
         QVERIFY(!QApplication::activeModalWidget());
-        for (const TfReview *open : form.findChildren<TfReview *>())
-            QVERIFY(!open->isVisible());
-        review = openReview(form);
-        QVERIFY(review);
+        QList<TfReview *> shown;
+        for (TfReview *open : form.findChildren<TfReview *>())
+            if (open->isVisible())
+                shown.append(open);
+        QCOMPARE(shown.size(), 1);
+        review = shown.constFirst();
         QCOMPARE(review->tbReview->rowCount(), int(missed.size()));
         QVERIFY(!review->btReplay->isEnabled());
         QCOMPARE(review->stReplay->text(), QStringLiteral("Aucune erreur à rejouer."));
+        // The menu's review takes its place rather than opening a second one.
+        QPointer<TfReview> before = review;
+        review = openReview(form);
+        QVERIFY(review);
+        QTRY_VERIFY(before.isNull() || !before->isVisible());
+        QCOMPARE(review->tbReview->rowCount(), int(missed.size()));
     }
 
     // The first replayed photo is missing: the replay goes on with the next click, as a quiz does

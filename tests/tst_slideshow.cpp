@@ -253,6 +253,57 @@ private slots:
         QVERIFY(!anyQuizControlShown(form));
     }
 
+    // Once the show is over the start button is disabled: the empty verdict fields say how to go on,
+    // as hints only, and the next show or quiz takes them away.
+    void howToGoOn_data()
+    {
+        QTest::addColumn<int>("ticks");
+        QTest::addColumn<bool>("stopped");  // by "Stop", or else at its end
+        QTest::addColumn<QString>("slide"); // what the slide's field keeps
+        QTest::newRow("ended") << 41 << false << QStringLiteral("Burg 40");
+        QTest::newRow("stopped") << 3 << true << QStringLiteral("Burg 3");
+        QTest::newRow("stopped before the first slide") << 0 << true << QString();
+    }
+    void howToGoOn()
+    {
+        QFETCH(int, ticks);
+        QFETCH(bool, stopped);
+        QFETCH(QString, slide);
+        Rig rig(luxembourgLines(40));
+        TfTourelix &form = *rig.form;
+        form.tiRQ->setInterval(Never);
+        const auto hints = [&form] {
+            return QStringList{form.edAnswer->placeholderText(), form.edAnswer2->placeholderText(),
+                               form.edSlide->placeholderText()};
+        };
+        const QStringList goOn{QStringLiteral("Revoir : Fichier › Diaporama"),
+                               QStringLiteral("Jouer : Fichier › Nouveau quiz"), QString()};
+        QStringList hintsDuringBox;
+        rig.recorder.whileOpen = [&](const Lcl::Box &) { hintsDuringBox = hints(); };
+        trigger(form, "mFileSlideshow");
+        QCOMPARE(hints(), QStringList(3));
+        for (int i = 0; i < ticks; ++i)
+            tick(form);
+        if (stopped)
+            click(form, "btStart");
+        QCOMPARE(rig.recorder.titles(), QStringList{EndTitle});
+        QCOMPARE(hintsDuringBox, QStringList(3));
+        QVERIFY(!form.btStart->isEnabled());
+        QCOMPARE(hints(), goOn);
+        QVERIFY(form.edAnswer->isVisible() && form.edAnswer2->isVisible());
+        QCOMPARE(text(form, "edAnswer"), QString());
+        QCOMPARE(text(form, "edAnswer2"), QString());
+        QCOMPARE(text(form, "edSlide"), slide);
+
+        trigger(form, "mFileSlideshow");
+        QCOMPARE(hints(), QStringList(3));
+        click(form, "btStart");
+        QCOMPARE(hints(), goOn);
+        trigger(form, "mFileNew");
+        QCOMPARE(hints(), (QStringList{QStringLiteral("Cliquez sur « Départ »"),
+                                       QStringLiteral("ou appuyez sur Entrée"), QString()}));
+    }
+
     void brokenPhotos()
     {
         enum Fault { Missing, Folder, Corrupt, Empty };

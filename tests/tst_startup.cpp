@@ -13,7 +13,24 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
+
+// A folder's name in Latin-1, as an old archive or a USB stick may hold it: not valid UTF-8.
+const QByteArray Latin1Name("ch\xe2teau \xe9t\xe9");
+// Bytes that a decoder might drop or take together: a byte order mark, a character whose UTF-16 form
+// ends in U+DC80 then a Latin-1 byte, an overlong "/", an encoded surrogate.
+const QByteArray OddName("\xef\xbb\xbf\xf0\x9f\x82\x80\xe9\xc0\xaf-\xed\xa0\x80");
+
+// The working directory as the system gives it, byte for byte.
+QByteArray currentFolderBytes()
+{
+    QByteArray path(4096, '\0');
+    return ::getcwd(path.data(), size_t(path.size())) ? QByteArray(path.constData()) : QByteArray();
+}
 
 const QString BuildDir = QStringLiteral(TOURELIX_BUILD_DIR);
 
@@ -66,7 +83,8 @@ private slots:
     }
 
     // `arguments` after the program; in them "@TMP" is a scratch folder, holding "quiz/" (a quiz
-    // folder), "file" (a plain file) and "home/" (XDG_DATA_HOME, unless `dataHome` says otherwise).
+    // folder), "file" (a plain file), "home/" (XDG_DATA_HOME, unless `dataHome` says otherwise) and
+    // folders named in bytes that are not UTF-8: "@LATIN1" and "@ODD".
     void commandLine_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -126,6 +144,42 @@ private slots:
         QTest::newRow("address missing") << QStringList{"--player-folder", "--wikidata-api"} << "home" << true << 2
                                          << "."
                                          << "tourelix : " << QStringList{};
+        QTest::newRow("folder not in UTF-8") << QStringList{"@TMP/@LATIN1"} << "home" << true << -1 << "@LATIN1"
+                                             << "" << QStringList{};
+        QTest::newRow("folder of odd bytes") << QStringList{"@TMP/@ODD"} << "home" << true << -1 << "@ODD"
+                                             << "" << QStringList{};
+        QTest::newRow("missing folder not in UTF-8")
+            << QStringList{"@TMP/@LATIN1/nowhere"} << "home" << true << 1 << "."
+            << QStringLiteral("« @TMP/ch\uFFFDteau \uFFFDt\uFFFD/nowhere » : il n'existe pas.") << QStringList{};
+        QTest::newRow("unknown single-dash option") << QStringList{"-joueur"} << "home" << true << 2 << "."
+                                                    << "tourelix : " << QStringList{};
+
+        // Qt's own options are Qt's, wherever they stand, with their values: the window takes them.
+        const auto qtOptions = [](const char *name, const QStringList &arguments, const QString &played) {
+            QTest::newRow(name) << arguments << "home" << true << -1 << played << "" << QStringList{};
+        };
+        qtOptions("session restore",
+                  {"-session", "10d3a6f9e8000170143451300000013680010_1714345130_545212", "@TMP/quiz"}, "quiz");
+        qtOptions("session alone: its value is no folder", {"-session", "sid"}, ".");
+        qtOptions("platform", {"-platform", "offscreen", "@TMP/quiz"}, "quiz");
+        qtOptions("platform with two dashes", {"--platform", "offscreen"}, ".");
+        qtOptions("platform plugin path and theme",
+                  {"-platformpluginpath", "@TMP", "-platformtheme", "gtk3", "-plugin", "evdevmouse"}, ".");
+        qtOptions("style after the folder", {"@TMP/quiz", "-style", "fusion"}, "quiz");
+        qtOptions("style with its value attached", {"-style=fusion"}, ".");
+        qtOptions("style sheet", {"-stylesheet", "@TMP/file", "-stylesheet=@TMP/file"}, ".");
+        qtOptions("reverse", {"-reverse", "@TMP/quiz"}, "quiz");
+        qtOptions("display", {"-display", ":0", "@TMP/quiz"}, "quiz");
+        qtOptions("geometry", {"-geometry", "760x482+121+107", "-qwindowgeometry", "760x482+0+0"}, ".");
+        qtOptions("name, title and icon",
+                  {"-name", "tourelix", "-title", "Tourelix", "-qwindowtitle", "Tourelix", "-icon", "@TMP/file",
+                   "-qwindowicon", "@TMP/file"},
+                  ".");
+        qtOptions("widget count and test hooks", {"-widgetcount", "-testability", "-nograb", "-dograb"}, ".");
+        qtOptions("visual", {"-visual", "0x21", "@TMP/quiz"}, "quiz");
+        qtOptions("QML debugger", {"-qmljsdebugger=port:3768,block"}, ".");
+        qtOptions("graphics system of old", {"-graphicssystem", "raster", "-qdevel", "-qdebug"}, ".");
+        qtOptions("with ours", {"-session", "sid", "--player-folder", "-style", "fusion"}, "home/tourelix");
     }
     void commandLine()
     {
@@ -143,16 +197,25 @@ private slots:
         QFile file(root + QStringLiteral("/file"));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
-        for (QString &argument : arguments)
-            argument.replace(QStringLiteral("@TMP"), root);
+        for (const QByteArray &name : {Latin1Name, OddName})
+            QVERIFY(::mkdir(QFile::encodeName(root + u'/') + name, 0700) == 0);
+        // As the system hands them over: bytes.
+        const auto bytes = [&root](const QString &text) {
+            QByteArray encoded = QFile::encodeName(text);
+            return encoded.replace("@TMP", QFile::encodeName(root))
+                .replace("@LATIN1", Latin1Name)
+                .replace("@ODD", OddName);
+        };
+        QByteArrayList argv{"tourelix"};
+        for (const QString &argument : std::as_const(arguments))
+            argv.append(bytes(argument));
         error.replace(QStringLiteral("@TMP"), root);
 
         const StartScope scope(root + u'/' + dataHome);
-        const QString before = QDir::currentPath();
-        const StartOutcome outcome = prepareStart(QStringList{QStringLiteral("tourelix")} + arguments,
-                                                  bundled ? BuildDir : root + QStringLiteral("/quiz"));
+        const QByteArray before = currentFolderBytes();
+        const StartOutcome outcome = prepareStart(argv, bundled ? BuildDir : root + QStringLiteral("/quiz"));
         QCOMPARE(outcome.exitCode, exitCode);
-        QCOMPARE(QDir::currentPath(), played == u"." ? before : root + u'/' + played);
+        QCOMPARE(currentFolderBytes(), played == u"." ? before : bytes(QStringLiteral("@TMP/") + played));
         QVERIFY2(outcome.error.contains(error), qPrintable(outcome.error));
         QCOMPARE(outcome.error.isEmpty(), error.isEmpty());
         QVERIFY(outcome.output.isEmpty());
@@ -162,6 +225,17 @@ private slots:
             QCOMPARE((QStringList{outcome.services.wikidataApi.toString(), outcome.services.commonsApi.toString()}),
                      services.isEmpty() ? defaults : services);
         }
+    }
+
+    // Where Qt is to show the window: -platform and -display, which the display check heeds.
+    void qtDisplayOptions()
+    {
+        const StartOutcome outcome = prepareStart({"tourelix", "--platform", "offscreen", "-display", ":7"}, BuildDir);
+        QCOMPARE(outcome.exitCode, -1);
+        QCOMPARE(outcome.platform, QStringLiteral("offscreen"));
+        QCOMPARE(outcome.display, QStringLiteral(":7"));
+        const StartOutcome without = prepareStart({"tourelix"}, BuildDir);
+        QVERIFY(without.platform.isEmpty() && without.display.isEmpty());
     }
 
     // First use copies the bundled catalogue and both sizes of every demo photo, still known as demo
@@ -227,6 +301,14 @@ private slots:
                                         << "tourelix : dossier à jouer « /nonexistent/quiz » : il n'existe pas.\n";
         QTest::newRow("player's folder not made") << QStringList{"--player-folder"} << 1 << ""
                                                   << "n'a pas pu être fait : le dossier ne peut pas être créé.\n";
+        QTest::newRow("help, short") << QStringList{"-h"} << 0 << "Utilisation : tourelix [options] [dossier]\n"
+                                     << "";
+        QTest::newRow("version, short") << QStringList{"-v"} << 0 << "tourelix 1."
+                                        << "";
+        QTest::newRow("Qt's options") << QStringList{"-session", "sid",      "-style",
+                                                     "fusion",   "-reverse", "/nonexistent/quiz"}
+                                      << 1 << ""
+                                      << "tourelix : dossier à jouer « /nonexistent/quiz » : il n'existe pas.\n";
     }
     void program()
     {
@@ -258,7 +340,36 @@ private slots:
                                         QStringLiteral("--wikidata-api <URL>"), QStringLiteral("--commons-api <URL>"),
                                         QStringLiteral("Arguments :")})
                 QVERIFY2(out.contains(line), qPrintable(out));
+            // Qt's options are Qt's to document.
+            for (const QString &word : {QStringLiteral("session"), QStringLiteral("platform"), QStringLiteral("style")})
+                QVERIFY2(!out.contains(word), qPrintable(out));
         }
+    }
+
+    // A folder named in bytes that are not UTF-8 is the folder of that name: a plain file here, so the
+    // program stops on it, and says why, naming it as well as it can.
+    void folderNotInUtf8()
+    {
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        const QByteArray path = QFile::encodeName(tmp.path()) + '/' + Latin1Name;
+        const int descriptor = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        QVERIFY(descriptor >= 0);
+        ::close(descriptor);
+        // The shell makes the argument of the bytes themselves, which QProcess would take for text.
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral("/bin/sh"),
+                      {QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$1/$(printf '%b' \"$2\")\""),
+                       QStringLiteral(TOURELIX_PROGRAM), tmp.path(), QStringLiteral("ch\\0342teau \\0351t\\0351")});
+        QVERIFY(process.waitForFinished(30'000));
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QCOMPARE(process.exitCode(), 1);
+        QCOMPARE(err, QStringLiteral(
+                          "tourelix : dossier à jouer « %1/ch\uFFFDteau \uFFFDt\uFFFD » : ce n'est pas un dossier.\n")
+                          .arg(tmp.path()));
     }
 };
 
