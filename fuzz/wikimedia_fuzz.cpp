@@ -2,7 +2,7 @@
 // each kind of answer the command asks for (search, items, image information, an API error); the same
 // bytes, as text, also go through the query encoding and the batching of values.
 #include "lcl/error.h"
-#include "photos/wikimedia.h"
+#include "wikimedia/wikimedia.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -7,15 +7,15 @@
 #include "photos/console.h"
 #include "photos/credits.h"
 #include "photos/exitcode.h"
-#include "photos/html.h"
 #include "photos/importer.h"
-#include "photos/licence.h"
 #include "photos/names.h"
 #include "photos/photofile.h"
-#include "photos/wikimediaclient.h"
 #include "picture/demophoto.h"
 #include "picture/fit.h"
 #include "picture/picture.h"
+#include "wikimedia/html.h"
+#include "wikimedia/licence.h"
+#include "wikimedia/wikimediaclient.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

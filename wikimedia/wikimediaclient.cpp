@@ -1,6 +1,6 @@
 #include "wikimediaclient.h"
 
-#include "photos/console.h"
+#include "lcl/duration.h"
 
 #include <QEventLoop>
 #include <QHostAddress>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "lcl/error.h"
-#include "photos/wikimedia.h"
+#include "wikimedia/wikimedia.h"
 
 #include <QNetworkAccessManager>
 #include <QObject>
