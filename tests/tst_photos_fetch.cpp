@@ -122,6 +122,29 @@ QString requestCounts(const FakeWikimedia &server)
     return parts.join(QStringLiteral(", "));
 }
 
+// Five castles of Luxembourg that the service knows well, Q1 to Q5 in the catalogue's order, and the
+// third, Château de Beaufort (Q3, "Photo Q3.jpg"), the one the tests make trouble with.
+const QList<QByteArray> FiveCastles{"Château de Vianden", "Château de Clervaux", "Château de Beaufort",
+                                    "Château de Bourscheid", "Château de Larochette"};
+
+void addFiveCastles(const WorkDir &dir, FakeWikimedia &server)
+{
+    QList<QByteArray> lines;
+    for (qsizetype i = 0; i < FiveCastles.size(); ++i) {
+        lines.append("LUX B " + FiveCastles[i]);
+        server.addCastle(QString::fromUtf8(FiveCastles[i]), QStringLiteral("Q%1").arg(i + 1), "Q32");
+    }
+    dir.writeLines(lines);
+}
+
+// "Photos téléchargées : 4 … Introuvables : 1\n  Château de Beaufort : <reason>", or all five fetched.
+QString fiveCastlesSummary(const QString &reason)
+{
+    if (reason.isEmpty())
+        return QStringLiteral("Photos téléchargées : 5\nDéjà là : 0\nIntrouvables : 0\n");
+    return QStringLiteral("Photos téléchargées : 4\nDéjà là : 0\nIntrouvables : 1\n  Château de Beaufort : ") + reason;
+}
+
 QStringList keysOf(const QList<FakeWikimedia::Request> &requests)
 {
     QStringList keys;
@@ -276,12 +299,13 @@ private slots:
                      qsizetype(std::count_if(expected.cbegin(), expected.cend(),
                                              [](const auto &wanted) { return !wanted.item.isEmpty(); })));
 
-            // Batches within the limit, each id or file asked once (but for the retry of a busy answer).
+            // Batches within the limit, each id or file asked once (but for the retry of a busy answer, and
+            // the halves of a list the service refused for one of its values).
             for (const QString &kind : {QStringLiteral("wbgetentities"), QStringLiteral("imageinfo")}) {
                 QSet<QString> asked;
                 for (const FakeWikimedia::Request &request : server.requestsOf(kind)) {
                     QVERIFY2(request.values.size() <= batch, qPrintable(request.key));
-                    if (request.faulted)
+                    if (request.faulted || !request.error.isEmpty())
                         continue;
                     for (const QString &value : request.values) {
                         QVERIFY2(!asked.contains(value), qPrintable(kind + u' ' + value));
@@ -380,6 +404,171 @@ private slots:
         QCOMPARE(server.requestsOf(kind).first().values.size(), 2);
         QCOMPARE(filesUnder(dir.path()), (QStringList{"castles.txt", "pics/Château de Beaufort.jpg",
                                                       "pics/Château de Beaufort@2x.jpg", "pics/credits.tsv"}));
+    }
+
+    // Wikibase fails a whole wbgetentities call for one entity it cannot serve or one id it rejects, Commons
+    // an imageinfo call for one page that breaks it: the list is asked again by halves until the value
+    // stands alone, and only its castle fails, with the service's words. A busy answer is waited out
+    // first, as ever. Five values: all, then Q1-Q2 and Q3-Q5, then Q3 and Q4-Q5.
+    void oneBadValue_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("bad");
+        QTest::addColumn<bool>("busyFirst");
+        QTest::addColumn<QString>("reason");
+        const QString rejected =
+            QStringLiteral("erreur de Wikidata : Could not find an entity with the ID \"Q3\". (no-such-entity)");
+        const QString broken = QStringLiteral("Caught exception of type InvalidArgumentException "
+                                              "(internal_api_error_InvalidArgumentException)");
+        QTest::newRow("an id Wikibase rejects") << "wbgetentities"
+                                                << "rejected id" << false << rejected;
+        QTest::newRow("an entity Wikibase cannot serve")
+            << "wbgetentities"
+            << "broken entity" << false << "erreur de Wikidata : [aB3dE5fG7hI9jK1lM3nO] " + broken;
+        QTest::newRow("a page that breaks imageinfo")
+            << "imageinfo"
+            << "broken file" << false << "erreur de Wikimedia Commons : [Zx8cV6bN4mQ2wE0rT9yU] " + broken;
+        QTest::newRow("busy, then an id rejected") << "wbgetentities"
+                                                   << "rejected id" << true << rejected;
+    }
+    void oneBadValue()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, bad);
+        QFETCH(bool, busyFirst);
+        QFETCH(QString, reason);
+        WorkDir dir;
+        FakeWikimedia server;
+        addFiveCastles(dir, server);
+        if (bad == u"rejected id") {
+            server.rejectId(QStringLiteral("Q3"));
+        } else if (bad == u"broken entity") {
+            server.breakEntity(QStringLiteral("Q3"));
+        } else {
+            FakeWikimedia::File file;
+            file.name = QStringLiteral("Photo Q3.jpg");
+            file.size = {1024, 768};
+            file.broken = true;
+            server.addFile(file);
+        }
+        if (busyFirst)
+            server.addFault(kind, FakeWikimedia::Fault::TooManyRequests, 1);
+
+        const Run run = fetch(server);
+        QCOMPARE(run.code, ExitCode::Failure);
+        QVERIFY2(run.out.contains(fiveCastlesSummary(reason)), qPrintable(run.out));
+        for (const QByteArray &name : FiveCastles)
+            QCOMPARE(QFileInfo::exists(photoPath(dir.path(), name)), name != "Château de Beaufort");
+        QList<QList<int>> lists{{1, 2, 3, 4, 5}, {1, 2}, {3, 4, 5}, {3}, {4, 5}};
+        if (busyFirst)
+            lists.prepend({1, 2, 3, 4, 5});
+        QStringList expected;
+        for (const QList<int> &list : std::as_const(lists)) {
+            QStringList values;
+            for (const int i : list)
+                values.append((kind == u"imageinfo" ? QStringLiteral("Photo Q%1.jpg") : QStringLiteral("Q%1")).arg(i));
+            expected.append(values.join(u'|'));
+        }
+        QStringList asked;
+        for (const FakeWikimedia::Request &request : server.requestsOf(kind))
+            asked.append(request.values.join(u'|'));
+        QCOMPARE(asked, expected);
+    }
+
+    // An answer that says nothing of a value it was asked (an id or title left out, a long answer cut
+    // into parts), or describes a file in the words of a wiki that takes its files from Commons.
+    void incompleteAnswers_data()
+    {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<int>("batch");
+        QTest::addColumn<QString>("reason"); // empty: all five fetched
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("requests"); // of that kind
+        QTest::newRow("an id left out, asked alone") << "id left out" << 50 << QString() << "wbgetentities" << 2;
+        QTest::newRow("an id left out, alone too")
+            << "id left out twice" << 50 << "réponse inattendue du service (wbgetentities sans « Q3 »)"
+            << "wbgetentities" << 2;
+        QTest::newRow("a file left out, asked alone") << "file left out" << 50 << QString() << "imageinfo" << 2;
+        QTest::newRow("a file left out, alone too")
+            << "file left out twice" << 50 << "réponse inattendue du service (imageinfo sans « File:Photo Q3.jpg »)"
+            << "imageinfo" << 2;
+        QTest::newRow("an answer in three parts") << "two files an answer" << 50 << QString() << "imageinfo" << 3;
+        QTest::newRow("older versions not asked") << "older versions" << 1 << QString() << "imageinfo" << 5;
+        QTest::newRow("files of a shared repository") << "shared files" << 50 << QString() << "imageinfo" << 1;
+    }
+    void incompleteAnswers()
+    {
+        QFETCH(QString, shape);
+        QFETCH(int, batch);
+        QFETCH(QString, reason);
+        QFETCH(QString, kind);
+        QFETCH(int, requests);
+        WorkDir dir;
+        FakeWikimedia server;
+        addFiveCastles(dir, server);
+        const auto leaveOut = [&server](const char *kind, const QString &key, int times) {
+            server.addFault(QLatin1String(kind), FakeWikimedia::Fault::LeaveOut, times, key);
+        };
+        if (shape.startsWith(u"id left out"))
+            leaveOut("wbgetentities", QStringLiteral("Q3"), shape.endsWith(u"twice") ? 2 : 1);
+        else if (shape.startsWith(u"file left out"))
+            leaveOut("imageinfo", QStringLiteral("Photo Q3.jpg"), shape.endsWith(u"twice") ? 2 : 1);
+        else if (shape == u"two files an answer")
+            server.maxDescribedFiles = 2;
+        for (int i = 1; i <= 5; ++i) {
+            FakeWikimedia::File file;
+            file.name = QStringLiteral("Photo Q%1.jpg").arg(i);
+            file.size = {1024, 768};
+            file.versions = shape == u"older versions" ? 3 : 1;
+            file.repository = shape == u"shared files" ? QStringLiteral("shared") : QStringLiteral("local");
+            server.addFile(file);
+        }
+
+        const Run run = fetch(server, dir.path(), batch);
+        QCOMPARE(run.code, reason.isEmpty() ? ExitCode::Success : ExitCode::Failure);
+        QVERIFY2(run.out.contains(fiveCastlesSummary(reason)), qPrintable(run.out));
+        QCOMPARE(server.requestsOf(kind).size(), requests);
+        const PhotoCredits credits = readCreditsFile(creditsPath(dir.path()));
+        QCOMPARE(credits.size(), reason.isEmpty() ? 5 : 4);
+        for (const PhotoCredit &credit : credits)
+            QCOMPARE(credit.licence, QStringLiteral("CC BY-SA 4.0"));
+    }
+
+    // A credit links its licence's text: the file's page gives the address, or it is the licence's own.
+    void licenceAddress_data()
+    {
+        QTest::addColumn<QString>("licence");
+        QTest::addColumn<QString>("given"); // null: the page has no LicenseUrl
+        QTest::addColumn<QString>("credited");
+        QTest::newRow("port") << "CC BY-SA 3.0 de" << QString() << "https://creativecommons.org/licenses/by-sa/3.0/de/";
+        QTest::newRow("CC BY") << "CC BY 2.0" << QString() << "https://creativecommons.org/licenses/by/2.0/";
+        QTest::newRow("CC0") << "CC0" << QString() << "https://creativecommons.org/publicdomain/zero/1.0/";
+        QTest::newRow("given") << "CC BY-SA 4.0"
+                               << "https://creativecommons.org/licenses/by-sa/4.0/deed.fr"
+                               << "https://creativecommons.org/licenses/by-sa/4.0/deed.fr";
+        QTest::newRow("public domain") << "Public domain" << QString() << QString();
+    }
+    void licenceAddress()
+    {
+        QFETCH(QString, licence);
+        QFETCH(QString, given);
+        QFETCH(QString, credited);
+        WorkDir dir;
+        dir.writeLines({"LUX B Château de Vianden"});
+        FakeWikimedia server;
+        server.addCastle(Vianden, "Q1", "Q32");
+        FakeWikimedia::File file;
+        file.name = QStringLiteral("Photo Q1.jpg");
+        file.size = {1024, 768};
+        file.licence = licence;
+        file.licenceUrl = given;
+        server.addFile(file);
+        const Run run = fetch(server);
+        QCOMPARE(run.code, ExitCode::Success);
+        const PhotoCredits credits = readCreditsFile(creditsPath(dir.path()));
+        QCOMPARE(credits.size(), 1);
+        QCOMPARE(credits[0].licence, licence);
+        QCOMPARE(credits[0].licenceUrl, credited);
     }
 
     // Whatever a server sends costs bounded time and memory, and is that castle's failure; an API that

@@ -5,6 +5,8 @@
 #include "wikimedia/licence.h"
 #include "wikimedia/wikimedia.h"
 
+#include <QMap>
+#include <QSet>
 #include <QTest>
 
 class TestWikimedia : public QObject
@@ -54,6 +56,41 @@ private slots:
         QFETCH(QString, shortName);
         QFETCH(bool, free);
         QCOMPARE(isFreeLicence(shortName), free);
+    }
+
+    // A credit links its licence: the canonical address when the file's page gives none.
+    void licenceAddress_data()
+    {
+        QTest::addColumn<QString>("shortName");
+        QTest::addColumn<QString>("url");
+        const QString cc = QStringLiteral("https://creativecommons.org/licenses/");
+        QTest::newRow("CC BY-SA 3.0") << QStringLiteral("CC BY-SA 3.0") << cc + "by-sa/3.0/";
+        QTest::newRow("CC BY 2.0") << QStringLiteral("CC BY 2.0") << cc + "by/2.0/";
+        QTest::newRow("CC BY-SA 4.0") << QStringLiteral("CC BY-SA 4.0") << cc + "by-sa/4.0/";
+        QTest::newRow("port") << QStringLiteral("CC BY-SA 3.0 de") << cc + "by-sa/3.0/de/";
+        QTest::newRow("port, template spelling") << QStringLiteral("cc-by-sa-2.0-fr") << cc + "by-sa/2.0/fr/";
+        QTest::newRow("long port") << QStringLiteral("CC BY-SA 2.5 scotland") << cc + "by-sa/2.5/scotland/";
+        QTest::newRow("IGO") << QStringLiteral("CC BY 3.0 IGO") << cc + "by/3.0/igo/";
+        QTest::newRow("migrated") << QStringLiteral("CC BY-SA 3.0 migrated") << cc + "by-sa/3.0/";
+        QTest::newRow("migrated with disclaimers")
+            << QStringLiteral("cc-by-sa-3.0-migrated-with-disclaimers") << cc + "by-sa/3.0/";
+        QTest::newRow("unported") << QStringLiteral("CC BY-SA 3.0 Unported") << cc + "by-sa/3.0/";
+        QTest::newRow("several versions") << QStringLiteral("CC BY-SA 3.0,2.5,2.0,1.0") << cc + "by-sa/3.0/";
+        QTest::newRow("whole version") << QStringLiteral("CC BY 2") << cc + "by/2.0/";
+        QTest::newRow("CC0") << QStringLiteral("CC0")
+                             << QStringLiteral("https://creativecommons.org/publicdomain/zero/1.0/");
+        QTest::newRow("CC0 Universal") << QStringLiteral("CC0 1.0 Universal")
+                                       << QStringLiteral("https://creativecommons.org/publicdomain/zero/1.0/");
+        QTest::newRow("no version") << QStringLiteral("CC BY-SA") << QString();
+        QTest::newRow("public domain") << QStringLiteral("Public domain") << QString();
+        QTest::newRow("non-commercial") << QStringLiteral("CC BY-NC-SA 2.0") << QString();
+        QTest::newRow("GFDL") << QStringLiteral("GFDL") << QString();
+    }
+    void licenceAddress()
+    {
+        QFETCH(QString, shortName);
+        QFETCH(QString, url);
+        QCOMPARE(licenceUrl(shortName), url);
     }
 
     void artistText_data()
@@ -160,8 +197,10 @@ private slots:
                                "datavalue": {"type": "string", "value": "Best.jpg"}}, "rank": "preferred"}]}},
             "Q2": {"id": "Q2", "missing": ""},
             "Q3": {"type": "item", "id": "Q3", "labels": {}, "claims": {}}}, "success": 1})";
+        QStringList leftOut;
         const QList<Wikimedia::Candidate> list =
-            Wikimedia::candidates(Wikimedia::parseAnswer(answer), {"Q3", "Q2", "Q1"});
+            Wikimedia::candidates(Wikimedia::parseAnswer(answer), {"Q3", "Q2", "Q4", "Q1"}, &leftOut);
+        QCOMPARE(leftOut, QStringList{"Q4"}); // missing is said, left out is not
         QCOMPARE(list.size(), 2);
         QCOMPARE(list[0].id, QStringLiteral("Q3"));
         QVERIFY(list[0].countries.isEmpty() && list[0].image.isEmpty() && list[0].frenchLabel.isEmpty());
@@ -218,6 +257,221 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(Error, Wikimedia::imageInfos(Wikimedia::parseAnswer(R"({"batchcomplete": true})"),
                                                               {QStringLiteral("File:A.jpg")}));
         QVERIFY_THROWS_EXCEPTION(Error, Wikimedia::parseAnswer("[1, 2]"));
+    }
+
+    // Both error forms: the old one, and the list an errorformat asks for, in either format version.
+    void errors_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("error");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("info");
+        QTest::newRow("old form")
+            << QByteArray("{\"error\": {\"code\": \"no-such-entity\", \"info\": \"Could not find an entity with the ID "
+                          "\\\"Q9\\\".\", \"id\": \"Q9\", \"*\": \"See the docs\"}, \"servedby\": \"mw1\"}")
+            << true << "no-such-entity"
+            << "Could not find an entity with the ID \"Q9\".";
+        QTest::newRow("plain text")
+            << QByteArray(
+                   R"({"errors": [{"code": "maxlag", "text": "Waiting for 10.64.16.8: 6 seconds lagged.", "data": {"lag": 6}, "module": "main"}], "docref": "See the docs"})")
+            << true << "maxlag"
+            << "Waiting for 10.64.16.8: 6 seconds lagged.";
+        QTest::newRow("format version 1")
+            << QByteArray(R"({"errors": [{"code": "badvalue", "*": "Unrecognized value.", "module": "main"}]})") << true
+            << "badvalue"
+            << "Unrecognized value.";
+        QTest::newRow("html")
+            << QByteArray(
+                   R"({"errors": [{"code": "internal_api_error_DBQueryError", "html": "<b>[X1]</b> Caught exception &amp; more", "module": "main"}]})")
+            << true << "internal_api_error_DBQueryError"
+            << "[X1] Caught exception & more";
+        QTest::newRow("raw")
+            << QByteArray(
+                   R"({"errors": [{"code": "toomanyvalues", "key": "apierror-toomanyvalues", "params": ["ids", 50], "module": "wbgetentities"}]})")
+            << true << "toomanyvalues"
+            << "apierror-toomanyvalues";
+        QTest::newRow("code only") << QByteArray(R"({"errors": [{"code": "readonly", "module": "main"}]})") << true
+                                   << "readonly" << QString();
+        QTest::newRow("the first of two")
+            << QByteArray(R"({"errors": [{"code": "a", "text": "A"}, {"code": "b", "text": "B"}]})") << true << "a"
+            << "A";
+        QTest::newRow("an empty list") << QByteArray(R"({"errors": [], "query": {}})") << false << QString()
+                                       << QString();
+        QTest::newRow("warnings only") << QByteArray(R"({"warnings": [{"code": "x", "text": "y"}], "query": {}})")
+                                       << false << QString() << QString();
+    }
+    void errors()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, error);
+        QFETCH(QString, code);
+        QFETCH(QString, info);
+        const std::optional<Wikimedia::ApiError> read = Wikimedia::apiError(Wikimedia::parseAnswer(answer));
+        QCOMPARE(read.has_value(), error);
+        if (read) {
+            QCOMPARE(read->code, code);
+            QCOMPARE(read->info, info);
+        }
+    }
+
+    // What imageinfo says of each page: described (a file of a shared repository too, "missing" as a local
+    // page), missing, or not yet (past where a long answer was cut).
+    void pageStates_data()
+    {
+        QTest::addColumn<QByteArray>("page");
+        QTest::addColumn<QString>("state");
+        const QByteArray info =
+            R"("imageinfo": [{"url": "https:\/\/u.test/A.jpg", "width": 2, "height": 1, "mime": "image/jpeg"}])";
+        QTest::newRow("local") << R"({"ns": 6, "title": "File:A.jpg", "pageid": 5, "imagerepository": "local", )" +
+                                      info + "}"
+                               << "there";
+        QTest::newRow("shared")
+            << R"({"ns": 6, "title": "File:A.jpg", "missing": true, "known": true, "imagerepository": "shared", )" +
+                   info + "}"
+            << "there";
+        QTest::newRow("shared, version 1")
+            << R"({"ns": 6, "title": "File:A.jpg", "missing": "", "known": "", "imagerepository": "shared", )" + info +
+                   "}"
+            << "there";
+        QTest::newRow("missing") << QByteArray(
+                                        R"({"ns": 6, "title": "File:A.jpg", "missing": true, "imagerepository": ""})")
+                                 << "missing";
+        QTest::newRow("known, not described")
+            << QByteArray(R"({"ns": 6, "title": "File:A.jpg", "missing": true, "known": true})") << "missing";
+        QTest::newRow("invalid") << QByteArray(R"({"title": "File:A.jpg", "invalid": true})") << "missing";
+        QTest::newRow("page without a file")
+            << QByteArray(R"({"ns": 6, "title": "File:A.jpg", "pageid": 3, "imagerepository": ""})") << "missing";
+        QTest::newRow("not yet described")
+            << QByteArray(R"({"ns": 6, "title": "File:A.jpg", "pageid": 3})") << "left out";
+        QTest::newRow("not listed") << QByteArray(R"({"ns": 6, "title": "File:B.jpg", "pageid": 3})") << "left out";
+    }
+    void pageStates()
+    {
+        QFETCH(QByteArray, page);
+        QFETCH(QString, state);
+        const Wikimedia::FileInfo file =
+            Wikimedia::imageInfos(Wikimedia::parseAnswer(R"({"query": {"pages": [)" + page + "]}}"),
+                                  {QStringLiteral("File:A.jpg")})
+                .value(QStringLiteral("File:A.jpg"));
+        const QString found = file.leftOut            ? QStringLiteral("left out")
+                              : !file.error.isEmpty() ? file.error
+                              : file.info.missing     ? QStringLiteral("missing")
+                                                      : QStringLiteral("there");
+        QCOMPARE(found, state);
+        if (file.leftOut)
+            QCOMPARE(file.error, QStringLiteral("réponse inattendue du service (imageinfo sans « File:A.jpg »)"));
+    }
+
+    // A long imageinfo answer is continued (iicontinue); the older versions of one file are not (iistart),
+    // and a continuation never changes what else was asked.
+    void continuation_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("query"); // of the parameters, empty for none
+        QTest::newRow("more files")
+            << QByteArray(
+                   R"({"continue": {"iicontinue": "Yellow_duck.jpg|20170412090628", "continue": "||"}, "query": {"pages": []}})")
+            << "iicontinue=Yellow_duck.jpg%7C20170412090628&continue=%7C%7C";
+        QTest::newRow("older versions")
+            << QByteArray(
+                   R"({"continue": {"iistart": "2022-06-02T00:30:25Z", "continue": "||"}, "query": {"pages": []}})")
+            << QString();
+        QTest::newRow("other names left out")
+            << QByteArray(R"({"continue": {"iicontinue": "B.jpg|1", "titles": "File:Other.jpg", "action": "edit"}})")
+            << "iicontinue=B.jpg%7C1";
+        QTest::newRow("complete") << QByteArray(R"({"batchcomplete": true, "query": {"pages": []}})") << QString();
+        QTest::newRow("not text") << QByteArray(R"({"continue": {"iicontinue": 12}})") << QString();
+    }
+    void continuation()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, query);
+        QCOMPARE(QString::fromLatin1(
+                     Wikimedia::encodeQuery(Wikimedia::imageInfoContinuation(Wikimedia::parseAnswer(answer)))),
+                 query);
+    }
+
+    // Lists of values asked of a service that fails a whole call for one bad value, or leaves values out:
+    // the bad value is found by halves and fails alone, a value left out is asked again alone.
+    void askInLists_data()
+    {
+        QTest::addColumn<int>("values");      // Q1…Qn
+        QTest::addColumn<QStringList>("bad"); // a call with one of these fails
+        QTest::addColumn<QString>("code");    // of its error
+        QTest::addColumn<QStringList>("leftOutOnce");
+        QTest::addColumn<QStringList>("leftOutAlways");
+        QTest::addColumn<int>("calls");
+        QTest::addColumn<QStringList>("failed");
+        QTest::newRow("all well") << 120 << QStringList() << QString() << QStringList() << QStringList() << 3
+                                  << QStringList();
+        QTest::newRow("an entity that cannot be served")
+            << 50 << QStringList{"Q17"} << "internal_api_error_InvalidArgumentException" << QStringList()
+            << QStringList() << 13 << QStringList{"Q17"};
+        QTest::newRow("an id refused") << 50 << QStringList{"Q50"} << "no-such-entity" << QStringList() << QStringList()
+                                       << 13 << QStringList{"Q50"};
+        QTest::newRow("two bad values") << 8 << QStringList{"Q1", "Q8"} << "no-such-entity" << QStringList()
+                                        << QStringList() << 11 << QStringList{"Q1", "Q8"};
+        QTest::newRow("one value, bad") << 1 << QStringList{"Q1"} << "no-such-entity" << QStringList() << QStringList()
+                                        << 1 << QStringList{"Q1"};
+        QTest::newRow("an error of the whole call")
+            << 50 << QStringList{"Q3"} << "readonly" << QStringList() << QStringList() << 1 << QStringList{"*"};
+        QTest::newRow("left out once") << 50 << QStringList() << QString() << QStringList{"Q7", "Q9"} << QStringList()
+                                       << 3 << QStringList();
+        QTest::newRow("left out always") << 50 << QStringList() << QString() << QStringList() << QStringList{"Q7"} << 2
+                                         << QStringList{"Q7"};
+    }
+    void askInLists()
+    {
+        QFETCH(int, values);
+        QFETCH(QStringList, bad);
+        QFETCH(QString, code);
+        QFETCH(QStringList, leftOutOnce);
+        QFETCH(QStringList, leftOutAlways);
+        QFETCH(int, calls);
+        QFETCH(QStringList, failed);
+        QStringList ids;
+        for (int i = 1; i <= values; ++i)
+            ids << QStringLiteral("Q%1").arg(i);
+        if (failed == QStringList{"*"})
+            failed = ids;
+        failed.sort(); // as the map keeps them
+
+        int asked = 0;
+        qsizetype longest = 0;
+        QSet<QString> served;
+        QMap<QString, QString> fails;
+        const auto ask = [&](const QStringList &list) {
+            ++asked;
+            longest = std::max(longest, list.size());
+            for (const QString &value : list)
+                if (bad.contains(value))
+                    throw Wikimedia::ApiFailure(code, QStringLiteral("erreur de Wikidata : %1 (%2)").arg(value, code));
+            QStringList leftOut;
+            for (const QString &value : list) {
+                if (leftOutAlways.contains(value) || (leftOutOnce.contains(value) && list.size() > 1))
+                    leftOut << value;
+                else
+                    served.insert(value);
+            }
+            return leftOut;
+        };
+        Wikimedia::askInLists(ids, Wikimedia::MaxBatch, QStringLiteral("wbgetentities"), ask,
+                              [&](const QString &value, const QString &why) {
+                                  QVERIFY2(!fails.contains(value), qPrintable(value));
+                                  fails.insert(value, why);
+                              });
+        QCOMPARE(asked, calls);
+        QVERIFY(longest <= Wikimedia::MaxBatch);
+        QCOMPARE(fails.keys(), failed);
+        for (const QString &id : std::as_const(ids))
+            QCOMPARE(served.contains(id), !fails.contains(id));
+        for (auto fail = fails.cbegin(); fail != fails.cend(); ++fail) {
+            if (leftOutAlways.contains(fail.key()))
+                QCOMPARE(*fail,
+                         QStringLiteral("réponse inattendue du service (wbgetentities sans « %1 »)").arg(fail.key()));
+            else if (failed.size() == 1 || code != u"readonly")
+                QCOMPARE(*fail, QStringLiteral("erreur de Wikidata : %1 (%2)").arg(fail.key(), code));
+        }
     }
 
     // Lists of ids or titles for one call: at most so many values, and a URL the servers still read.
