@@ -2,8 +2,8 @@
 
 #include "lcl/error.h"
 #include "lcl/translations.h"
-#include "photos/serviceoptions.h"
 #include "playerfolder.h"
+#include "wikimedia/serviceoptions.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

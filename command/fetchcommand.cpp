@@ -5,7 +5,7 @@
 #include "photos/console.h"
 #include "photos/exitcode.h"
 #include "photos/fetch.h"
-#include "photos/serviceoptions.h"
+#include "wikimedia/serviceoptions.h"
 
 #include <QCommandLineParser>
 

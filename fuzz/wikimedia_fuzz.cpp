@@ -1,14 +1,17 @@
 // libFuzzer target for reading the Wikimedia services' answers: the input is an answer's body, read as
-// each kind of answer the command asks for (search, items, image information, an API error); the same
-// bytes, as text, also go through the query encoding and the batching of values.
+// each kind of answer the command asks for (search, items, image information and its continuation, an
+// API error in either form); the same bytes, as text, also go through the query encoding, the batching of
+// values, asking for them in lists, and the licence rule with its address.
 #include "lcl/error.h"
-#include "photos/wikimedia.h"
+#include "wikimedia/licence.h"
+#include "wikimedia/wikimedia.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
+#include <QString>
 #include <QStringList>
 
 #include <cstdint>
@@ -45,7 +48,12 @@ void checkAnswer(QByteArrayView input)
     }
     // An error of any shape is still an error: the caller names it, code or none.
     if (const std::optional<Wikimedia::ApiError> error = Wikimedia::apiError(answer))
-        check(answer.contains(QStringLiteral("error")), "an error read where there is none", input);
+        check(answer.contains(QStringLiteral("error")) || answer.contains(QStringLiteral("errors")),
+              "an error read where there is none", input);
+
+    // A continuation only ever continues: it never names another parameter.
+    for (const auto &[name, value] : Wikimedia::imageInfoContinuation(answer))
+        check(name == u"iicontinue" || name == u"continue", "a continuation that changes the request", input);
 
     static const QRegularExpression itemId(QStringLiteral("^Q[0-9]+$"));
     try {
@@ -60,10 +68,12 @@ void checkAnswer(QByteArrayView input)
     QStringList ids{QStringLiteral("Q1"), QStringLiteral("Q42")};
     ids += keysOf(answer.value(QStringLiteral("entities")).toObject(), QString());
     try {
-        const QList<Wikimedia::Candidate> found = Wikimedia::candidates(answer, ids);
-        check(found.size() <= ids.size(), "more candidates than ids", input);
+        QStringList leftOut;
+        const QList<Wikimedia::Candidate> found = Wikimedia::candidates(answer, ids, &leftOut);
+        check(found.size() + leftOut.size() <= ids.size(), "more candidates than ids", input);
         for (const Wikimedia::Candidate &candidate : found)
-            check(ids.contains(candidate.asked), "a candidate for an id not asked", input);
+            check(ids.contains(candidate.asked) && !leftOut.contains(candidate.asked),
+                  "a candidate for an id not asked, or left out", input);
     } catch (const Error &) {
     }
 
@@ -72,8 +82,11 @@ void checkAnswer(QByteArrayView input)
     titles += keysOf(query.value(QStringLiteral("pages")).toObject(), QStringLiteral("File:"));
     try {
         const QHash<QString, Wikimedia::FileInfo> files = Wikimedia::imageInfos(answer, titles);
-        for (const QString &title : std::as_const(titles))
+        for (const QString &title : std::as_const(titles)) {
             check(files.contains(title), "a title asked and not answered", input);
+            const Wikimedia::FileInfo file = files.value(title);
+            check(!file.leftOut || !file.error.isEmpty(), "a title left out without a word", input);
+        }
     } catch (const Error &) {
     }
 }
@@ -96,6 +109,36 @@ void checkValues(QByteArrayView input)
     check(count == values.size(), "values lost by the batches", input);
     if (Wikimedia::isFileName(text))
         check(!text.contains(u'|') && !text.isEmpty(), "a file name that would split a list", input);
+
+    const QString url = licenceUrl(text);
+    check(url.isEmpty() || (isFreeLicence(text) && url.startsWith(u"https://creativecommons.org/")),
+          "an address for a licence that is not free", input);
+
+    // The values as a service that refuses any list holding a value starting with "x" and leaves out the
+    // ones starting with "y": each value is served or failed once, in lists within the limit.
+    QSet<QString> served, failed;
+    qsizetype calls = 0;
+    const QStringList some = values.first(std::min<qsizetype>(values.size(), 120));
+    Wikimedia::askInLists(
+        some, Wikimedia::MaxBatch, QStringLiteral("wbgetentities"),
+        [&](const QStringList &list) {
+            check(++calls <= 8 * some.size() + 8, "too many calls for the values", input);
+            check(!list.isEmpty() && list.size() <= Wikimedia::MaxBatch, "a list out of bounds", input);
+            QStringList leftOut;
+            for (const QString &value : list)
+                if (value.startsWith(u'x'))
+                    throw Wikimedia::ApiFailure(QStringLiteral("no-such-entity"), value);
+            for (const QString &value : list) {
+                if (value.startsWith(u'y'))
+                    leftOut.append(value);
+                else
+                    served.insert(value);
+            }
+            return leftOut;
+        },
+        [&](const QString &value, const QString &) { failed.insert(value); });
+    for (const QString &value : some)
+        check(served.contains(value) != failed.contains(value), "a value neither served nor failed, or both", input);
 }
 
 } // namespace

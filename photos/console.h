@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lcl/duration.h"
+
 #include <QElapsedTimer>
 #include <QString>
 
@@ -63,9 +65,6 @@ private:
     qsizetype m_done = 0;
     QElapsedTimer m_clock;
 };
-
-// "1 min 20 s", "45 s": a duration as the progress line shows it.
-QString durationText(qint64 msec);
 
 // Words of the reports: `text` between French quotes, « text », isolated as Lcl::isolatedName says when it
 // could reorder the line around it.

@@ -7,15 +7,15 @@
 #include "photos/console.h"
 #include "photos/credits.h"
 #include "photos/exitcode.h"
-#include "photos/html.h"
 #include "photos/importer.h"
-#include "photos/licence.h"
 #include "photos/names.h"
 #include "photos/photofile.h"
-#include "photos/wikimediaclient.h"
 #include "picture/demophoto.h"
 #include "picture/fit.h"
 #include "picture/picture.h"
+#include "wikimedia/html.h"
+#include "wikimedia/licence.h"
+#include "wikimedia/wikimediaclient.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -168,8 +168,9 @@ private:
 };
 
 // Runs one step that concerns castles but not the run: an answer that cannot be read is their
-// failure, returned as its reason; the run's own failures go on up.
-template<typename Step> QString castleStep(Step &&step)
+// failure, returned as its reason; the run's own failures go on up, and so does the service's error
+// answer when `apiErrorsUp` (Wikimedia::askInLists() asks again without the value it may concern).
+template<typename Step> QString castleStep(Step &&step, bool apiErrorsUp = false)
 {
     try {
         step();
@@ -177,6 +178,10 @@ template<typename Step> QString castleStep(Step &&step)
         throw;
     } catch (const Stop &) {
         throw;
+    } catch (const Wikimedia::ApiFailure &e) {
+        if (apiErrorsUp)
+            throw;
+        return e.message();
     } catch (const Error &e) {
         return e.message();
     }
@@ -376,26 +381,32 @@ void Fetcher::readItems()
                     listed.insert(id);
                     toAsk.append(id);
                 }
-    QHash<QString, QString> failed; // id → why its call gave nothing
-    for (const QString &list : Wikimedia::batches(toAsk, m_batch)) {
-        const QStringList ids = list.split(u'|');
-        const QString error = castleStep([&] {
-            const QList<Wikimedia::Candidate> found =
-                Wikimedia::candidates(api(Wikidata, m_settings.services.wikidataApi,
-                                          {{QStringLiteral("action"), QStringLiteral("wbgetentities")},
-                                           {QStringLiteral("ids"), list},
-                                           {QStringLiteral("props"), QStringLiteral("claims|labels")},
-                                           {QStringLiteral("languages"), QStringLiteral("fr")}}),
-                                      ids);
-            for (const QString &id : ids)
-                m_items.insert(id, std::nullopt);
-            for (const Wikimedia::Candidate &candidate : found)
-                m_items.insert(candidate.asked, candidate);
-        });
+    QHash<QString, QString> failed; // id → why no answer served it
+    const auto fail = [&failed](const QString &id, const QString &why) { failed.insert(id, why); };
+    const auto ask = [&](const QStringList &ids) {
+        QStringList leftOut;
+        const QString error = castleStep(
+            [&] {
+                const QList<Wikimedia::Candidate> found =
+                    Wikimedia::candidates(api(Wikidata, m_settings.services.wikidataApi,
+                                              {{QStringLiteral("action"), QStringLiteral("wbgetentities")},
+                                               {QStringLiteral("ids"), ids.join(u'|')},
+                                               {QStringLiteral("props"), QStringLiteral("claims|labels")},
+                                               {QStringLiteral("languages"), QStringLiteral("fr")}}),
+                                          ids, &leftOut);
+                for (const QString &id : ids)
+                    if (!leftOut.contains(id))
+                        m_items.insert(id, std::nullopt);
+                for (const Wikimedia::Candidate &candidate : found)
+                    m_items.insert(candidate.asked, candidate);
+            },
+            true);
         if (!error.isEmpty())
             for (const QString &id : ids)
-                failed.insert(id, error);
-    }
+                fail(id, error);
+        return error.isEmpty() ? leftOut : QStringList();
+    };
+    Wikimedia::askInLists(toAsk, m_batch, QStringLiteral("wbgetentities"), ask, fail);
 
     for (qsizetype i = m_batchBegin; i < m_batchEnd; ++i) {
         Job &job = m_jobs[i];
@@ -439,28 +450,48 @@ void Fetcher::readFiles()
         if (!job.result && !m_files.contains(job.title) && !toAsk.contains(job.title))
             toAsk.append(job.title);
     }
-    QHash<QString, QString> failed; // title → why its call gave nothing
-    for (const QString &list : Wikimedia::batches(toAsk, m_batch)) {
-        const QStringList titles = list.split(u'|');
-        const QString error = castleStep([&] {
-            const QHash<QString, Wikimedia::FileInfo> files = Wikimedia::imageInfos(
-                api(Commons, m_settings.services.commonsApi,
-                    {{QStringLiteral("action"), QStringLiteral("query")},
-                     {QStringLiteral("prop"), QStringLiteral("imageinfo")},
-                     {QStringLiteral("titles"), list},
-                     {QStringLiteral("iiprop"), QStringLiteral("url|mime|size|extmetadata")},
-                     // The double-size frame: its thumbnail step also gives the photo, in one download.
-                     {QStringLiteral("iiurlwidth"), QString::number(DoublePhotoFrame.width())},
-                     {QStringLiteral("iiurlheight"), QString::number(DoublePhotoFrame.height())},
-                     {QStringLiteral("iiextmetadatafilter"), QStringLiteral("Artist|LicenseShortName|LicenseUrl")},
-                     {QStringLiteral("iiextmetadatalanguage"), QStringLiteral("fr")}}),
-                titles);
-            m_files.insert(files);
-        });
-        if (!error.isEmpty())
-            for (const QString &title : titles)
-                failed.insert(title, error);
-    }
+    QHash<QString, QString> failed; // title → why no answer served it
+    const auto fail = [&failed](const QString &title, const QString &why) { failed.insert(title, why); };
+    const auto ask = [&](const QStringList &titles) {
+        QStringList leftOut = titles; // until an answer describes them
+        const QString error = castleStep(
+            [&] {
+                const Wikimedia::Parameters parameters{
+                    {QStringLiteral("action"), QStringLiteral("query")},
+                    {QStringLiteral("prop"), QStringLiteral("imageinfo")},
+                    {QStringLiteral("titles"), titles.join(u'|')},
+                    {QStringLiteral("iiprop"), QStringLiteral("url|mime|size|extmetadata")},
+                    // The double-size frame: its thumbnail step also gives the photo, in one download.
+                    {QStringLiteral("iiurlwidth"), QString::number(DoublePhotoFrame.width())},
+                    {QStringLiteral("iiurlheight"), QString::number(DoublePhotoFrame.height())},
+                    {QStringLiteral("iiextmetadatafilter"), QStringLiteral("Artist|LicenseShortName|LicenseUrl")},
+                    {QStringLiteral("iiextmetadatalanguage"), QStringLiteral("fr")}};
+                // A long answer comes in parts, each describing more files; one that describes none ends it.
+                Wikimedia::Parameters next;
+                for (qsizetype part = 0; part <= titles.size() && !leftOut.isEmpty(); ++part) {
+                    const QJsonObject answer = api(Commons, m_settings.services.commonsApi, parameters + next);
+                    const QHash<QString, Wikimedia::FileInfo> files = Wikimedia::imageInfos(answer, titles);
+                    const qsizetype before = leftOut.size();
+                    leftOut.removeIf([&](const QString &title) {
+                        const Wikimedia::FileInfo file = files.value(title);
+                        if (file.leftOut)
+                            return false;
+                        m_files.insert(title, file);
+                        return true;
+                    });
+                    next = Wikimedia::imageInfoContinuation(answer);
+                    if (next.isEmpty() || leftOut.size() == before)
+                        break;
+                }
+            },
+            true);
+        if (error.isEmpty())
+            return leftOut;
+        for (const QString &title : std::as_const(leftOut))
+            fail(title, error);
+        return QStringList();
+    };
+    Wikimedia::askInLists(toAsk, m_batch, QStringLiteral("imageinfo"), ask, fail);
 
     for (qsizetype i = m_batchBegin; i < m_batchEnd; ++i) {
         Job &job = m_jobs[i];
@@ -524,6 +555,9 @@ void Fetcher::fetchPhoto(Job &job)
     credit.author = htmlToPlainText(job.info.artist);
     credit.licence = htmlToPlainText(job.info.licenceShortName);
     credit.licenceUrl = Wikimedia::webUrl(job.info.licenceUrl, m_settings.services.commonsApi).toString();
+    // The licence asks for its address: the canonical one when the file's page gives none.
+    if (credit.licenceUrl.isEmpty())
+        credit.licenceUrl = licenceUrl(credit.licence);
     if (m_console.stopRequested())
         throw RequestFailed(RequestFailed::Interrupted, QStringLiteral("interrompu"));
     try {

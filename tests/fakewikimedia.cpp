@@ -36,10 +36,7 @@ QByteArray json(const QJsonObject &object)
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
-QJsonObject apiError(const QString &code, const QString &info)
-{
-    return {{"error", QJsonObject{{"code", code}, {"info", info}, {"*", "See https://www.mediawiki.org/w/api.php"}}}};
-}
+const QString DocRef = QStringLiteral("See https://www.mediawiki.org/w/api.php for API usage.");
 
 QJsonObject statement(const QString &property, const QJsonObject &datavalue, const QString &datatype)
 {
@@ -312,6 +309,9 @@ void FakeWikimedia::readRequest(QTcpSocket *socket)
         request.kind = QStringLiteral("other");
     }
     const Answer reply = answer(request);
+    for (const auto &[name, value] : reply.headers)
+        if (name == "MediaWiki-API-Error")
+            request.error = QString::fromUtf8(value);
     requests.append(request);
     maxInFlight = std::max(maxInFlight, ++m_inFlight);
     if (onRequest)
@@ -332,7 +332,7 @@ FakeWikimedia::Answer FakeWikimedia::answer(Request &request)
             (rule.key.isEmpty() || rule.key == request.key || request.values.contains(rule.key))) {
             --rule.left;
             request.faulted = true;
-            return faultAnswer(rule.fault, request);
+            return faultAnswer(rule, request);
         }
     }
     return normalAnswer(request);
@@ -353,9 +353,10 @@ FakeWikimedia::Answer FakeWikimedia::normalAnswer(const Request &request) const
     return missing;
 }
 
-FakeWikimedia::Answer FakeWikimedia::faultAnswer(Fault fault, const Request &request) const
+FakeWikimedia::Answer FakeWikimedia::faultAnswer(const Rule &rule, const Request &request) const
 {
     Answer reply;
+    const Fault fault = rule.fault;
     switch (fault) {
     case Fault::TooManyRequests:
         reply.status = 429;
@@ -375,11 +376,11 @@ FakeWikimedia::Answer FakeWikimedia::faultAnswer(Fault fault, const Request &req
         reply.headers.append(qMakePair(QByteArray("Retry-After"), QByteArray("1")));
         break;
     case Fault::Maxlag:
-        reply.body =
-            json(apiError(QStringLiteral("maxlag"), QStringLiteral("Waiting for 10.64.16.8: 6 seconds lagged.")));
+        reply =
+            errorAnswer(request, QStringLiteral("maxlag"), QStringLiteral("Waiting for 10.64.16.8: 6 seconds lagged."),
+                        {{"host", "10.64.16.8"}, {"lag", 6}, {"type", "db"}});
         reply.headers.append(qMakePair(QByteArray("Retry-After"), QByteArray("1")));
         reply.headers.append(qMakePair(QByteArray("X-Database-Lag"), QByteArray("6")));
-        reply.headers.append(qMakePair(QByteArray("MediaWiki-API-Error"), QByteArray("maxlag")));
         break;
     case Fault::CutShort:
         reply = normalAnswer(request);
@@ -417,20 +418,59 @@ FakeWikimedia::Answer FakeWikimedia::faultAnswer(Fault fault, const Request &req
         reply.headers.append(qMakePair(QByteArray("Location"), to));
         break;
     }
+    case Fault::LeaveOut: {
+        Request without = request;
+        without.values.removeAll(rule.key);
+        QStringList titles = request.parameters.value(QStringLiteral("titles")).split(u'|');
+        titles.removeIf([&rule](const QString &title) { return normalizedTitle(title).mid(5) == rule.key; });
+        without.parameters.insert(QStringLiteral("titles"), titles.join(u'|'));
+        reply = normalAnswer(without);
+        break;
+    }
     }
     return reply;
 }
 
-// The error api.php gives for a list longer than its limit (a warning and a cut list in older versions).
-FakeWikimedia::Answer FakeWikimedia::tooManyValues(const char *parameter)
+// An error as api.php writes it: in the list form when the request names an error format (the text in
+// "text", "html", a message key or nothing, as the format says), otherwise in the old form. HTTP 200 all
+// the same, the code in a header.
+FakeWikimedia::Answer FakeWikimedia::errorAnswer(const Request &request, const QString &code, const QString &text,
+                                                 const QJsonObject &data) const
 {
     Answer reply;
-    reply.body = json(apiError(QStringLiteral("toomanyvalues"),
-                               QStringLiteral("Too many values supplied for parameter \"%1\". The limit is %2.")
-                                   .arg(parameter)
-                                   .arg(MaxValues)));
-    reply.headers.append(qMakePair(QByteArray("MediaWiki-API-Error"), QByteArray("toomanyvalues")));
+    const QString format = request.parameters.value(QStringLiteral("errorformat"), QStringLiteral("bc"));
+    const QString module = request.parameters.value(QStringLiteral("action"), QStringLiteral("main"));
+    const QJsonValue servedBy = QStringLiteral("mw-api-ext.codfw.main-7d9f5c6b8-x2x4q");
+    if (format == u"bc") {
+        QJsonObject error{{"code", code}, {"info", text}, {"*", DocRef}};
+        for (auto entry = data.constBegin(); entry != data.constEnd(); ++entry)
+            error.insert(entry.key(), entry.value());
+        reply.body = json({{"error", error}, {"servedby", servedBy}});
+    } else {
+        QJsonObject error{{"code", code}, {"module", code == u"maxlag" ? QStringLiteral("main") : module}};
+        const QString textKey = request.parameters.value(QStringLiteral("formatversion")) == u"2" ? "text" : "*";
+        if (format == u"html")
+            error.insert(QStringLiteral("html"), text.toHtmlEscaped());
+        else if (format == u"raw")
+            error.insert(QStringLiteral("key"), QStringLiteral("apierror-") + code),
+                error.insert("params", QJsonArray());
+        else if (format != u"none")
+            error.insert(textKey, text);
+        if (!data.isEmpty())
+            error.insert(QStringLiteral("data"), data);
+        reply.body = json({{"errors", QJsonArray{error}}, {"docref", DocRef}, {"servedby", servedBy}});
+    }
+    reply.headers.append(qMakePair(QByteArray("MediaWiki-API-Error"), code.toUtf8()));
     return reply;
+}
+
+// The error api.php gives for a list longer than its limit (a warning and a cut list in older versions).
+FakeWikimedia::Answer FakeWikimedia::tooManyValues(const Request &request, const char *parameter) const
+{
+    return errorAnswer(
+        request, QStringLiteral("toomanyvalues"),
+        QStringLiteral("Too many values supplied for parameter \"%1\". The limit is %2.").arg(parameter).arg(MaxValues),
+        {{"parameter", QLatin1String(parameter)}, {"limit", MaxValues}});
 }
 
 FakeWikimedia::Answer FakeWikimedia::wikidata(const Request &request) const
@@ -460,7 +500,19 @@ FakeWikimedia::Answer FakeWikimedia::wikidata(const Request &request) const
     }
     if (action == u"wbgetentities") {
         if (request.values.size() > MaxValues)
-            return tooManyValues("ids");
+            return tooManyValues(request, "ids");
+        // One id it cannot take, or one entity it cannot serve, and the whole call fails.
+        for (const QString &id : request.values)
+            if (m_rejectedIds.contains(id))
+                return errorAnswer(request, QStringLiteral("no-such-entity"),
+                                   QStringLiteral("Could not find an entity with the ID \"%1\".").arg(id),
+                                   {{"id", id}});
+        for (const QString &id : request.values)
+            if (m_brokenEntities.contains(m_redirects.value(id, id)))
+                return errorAnswer(
+                    request, QStringLiteral("internal_api_error_InvalidArgumentException"),
+                    QStringLiteral("[aB3dE5fG7hI9jK1lM3nO] Caught exception of type InvalidArgumentException"),
+                    {{"errorclass", "InvalidArgumentException"}});
         QJsonObject entities;
         for (const QString &asked : request.values) {
             // A redirected id answers with the item it leads to, under that item's id.
@@ -495,10 +547,8 @@ FakeWikimedia::Answer FakeWikimedia::wikidata(const Request &request) const
         reply.body = json({{"entities", entities}, {"success", 1}});
         return reply;
     }
-    reply.body =
-        json(apiError(QStringLiteral("badvalue"), QStringLiteral("Unrecognized value for parameter \"action\".")));
-    reply.headers.append(qMakePair(QByteArray("MediaWiki-API-Error"), QByteArray("badvalue")));
-    return reply;
+    return errorAnswer(request, QStringLiteral("badvalue"),
+                       QStringLiteral("Unrecognized value for parameter \"action\": %1.").arg(action));
 }
 
 FakeWikimedia::Answer FakeWikimedia::commons(const Request &request) const
@@ -507,7 +557,7 @@ FakeWikimedia::Answer FakeWikimedia::commons(const Request &request) const
     const auto parameter = [&request](const char *name) { return request.parameters.value(QLatin1String(name)); };
     const QStringList titles = parameter("titles").split(u'|');
     if (titles.size() > MaxValues)
-        return tooManyValues("titles");
+        return tooManyValues(request, "titles");
     const QSize frame(parameter("iiurlwidth").toInt(), parameter("iiurlheight").toInt());
     const QStringList wanted = parameter("iiextmetadatafilter").split(u'|');
 
@@ -520,6 +570,35 @@ FakeWikimedia::Answer FakeWikimedia::commons(const Request &request) const
         if (!asked.contains(to))
             asked.append(to);
     }
+    for (const QString &title : std::as_const(asked))
+        if (title.startsWith(u"File:") && m_files.value(title.mid(5)).broken)
+            return errorAnswer(
+                request, QStringLiteral("internal_api_error_InvalidArgumentException"),
+                QStringLiteral("[Zx8cV6bN4mQ2wE0rT9yU] Caught exception of type InvalidArgumentException"),
+                {{"errorclass", "InvalidArgumentException"}});
+
+    // Files are described in the order of their names, from where a continuation says, as many as fit.
+    QStringList files;
+    for (const QString &title : std::as_const(asked))
+        if (title.startsWith(u"File:") && m_files.contains(title.mid(5)))
+            files.append(title.mid(5));
+    std::sort(files.begin(), files.end());
+    const QString from = parameter("iicontinue").section(u'|', 0, 0).replace(u'_', u' ');
+    QSet<QString> described;
+    QJsonObject next;
+    for (const QString &name : std::as_const(files)) {
+        if (name < from)
+            continue;
+        if (maxDescribedFiles > 0 && described.size() >= maxDescribedFiles) {
+            next = {{"iicontinue", QString(name).replace(u' ', u'_') + QStringLiteral("|20240101000000")},
+                    {"continue", "||"}};
+            break;
+        }
+        described.insert(name);
+    }
+    if (next.isEmpty() && asked.size() == 1 && described.size() == 1 && m_files[files.first()].versions > 1)
+        next = {{"iistart", "2019-05-01T10:00:00Z"}, {"continue", "||"}};
+
     // Missing pages come first, then the others in an order of the server's own: never the order asked.
     QJsonArray missing;
     QList<QJsonObject> found;
@@ -528,41 +607,54 @@ FakeWikimedia::Answer FakeWikimedia::commons(const Request &request) const
         QJsonObject page{{"ns", title.startsWith(u"File:") ? 6 : 0}, {"title", title}};
         if (!title.startsWith(u"File:") || !m_files.contains(name)) {
             page.insert("missing", true);
+            page.insert("imagerepository", "");
             missing.append(page);
             continue;
         }
         const File &file = m_files[name];
-        const QSize thumbSize = thumbnailSize(file.size, frame);
-        const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(QString(name).replace(u' ', u'_')));
-        const int step = thumbnailStep(file.size, frame);
-        const QString thumbUrl = file.thumbUrl.isEmpty()
-                                     ? QStringLiteral("http://127.0.0.1:%1/thumb/%2").arg(port()).arg(encoded) +
-                                           (step > 0 ? QStringLiteral("?width=%1").arg(step) : QString())
-                                     : file.thumbUrl;
-        QJsonObject meta;
-        const auto field = [&](const char *key, const QString &value) {
-            if (!value.isNull() && (wanted == QStringList{QString()} || wanted.contains(QLatin1String(key))))
-                meta.insert(QLatin1String(key), QJsonObject{{"value", value}, {"source", "commons-desc-page"}});
-        };
-        field("Artist", file.artist);
-        field("LicenseShortName", file.licence);
-        field("LicenseUrl", file.licenceUrl);
-        field("UsageTerms", file.licence);
-        page.insert("pageid", 4242 + int(qHash(name, 0) % 100000));
-        page.insert("imagerepository", "local");
-        page.insert("imageinfo", QJsonArray{QJsonObject{
-                                     {"size", 123456},
-                                     {"width", file.size.width()},
-                                     {"height", file.size.height()},
-                                     {"thumburl", thumbUrl},
-                                     {"thumbwidth", thumbSize.width()},
-                                     {"thumbheight", thumbSize.height()},
-                                     {"url", thumbUrl},
-                                     {"descriptionurl", "https://commons.wikimedia.test/wiki/File:" + encoded},
-                                     {"descriptionshorturl", "https://commons.wikimedia.test/w/index.php?curid=4242"},
-                                     {"mime", file.mime},
-                                     {"extmetadata", meta}}});
-        found.append(page);
+        const bool shared = file.repository != u"local";
+        if (shared) {
+            page.insert("missing", true);
+            page.insert("known", true);
+        } else {
+            page.insert("pageid", 4242 + int(qHash(name, 0) % 100000));
+        }
+        if (described.contains(name)) {
+            const QSize thumbSize = thumbnailSize(file.size, frame);
+            const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(QString(name).replace(u' ', u'_')));
+            const int step = thumbnailStep(file.size, frame);
+            const QString thumbUrl = file.thumbUrl.isEmpty()
+                                         ? QStringLiteral("http://127.0.0.1:%1/thumb/%2").arg(port()).arg(encoded) +
+                                               (step > 0 ? QStringLiteral("?width=%1").arg(step) : QString())
+                                         : file.thumbUrl;
+            QJsonObject meta;
+            const auto field = [&](const char *key, const QString &value) {
+                if (!value.isNull() && (wanted == QStringList{QString()} || wanted.contains(QLatin1String(key))))
+                    meta.insert(QLatin1String(key), QJsonObject{{"value", value}, {"source", "commons-desc-page"}});
+            };
+            field("Artist", file.artist);
+            field("LicenseShortName", file.licence);
+            field("LicenseUrl", file.licenceUrl);
+            field("UsageTerms", file.licence);
+            page.insert("imagerepository", file.repository);
+            page.insert(
+                "imageinfo",
+                QJsonArray{QJsonObject{{"size", 123456},
+                                       {"width", file.size.width()},
+                                       {"height", file.size.height()},
+                                       {"thumburl", thumbUrl},
+                                       {"thumbwidth", thumbSize.width()},
+                                       {"thumbheight", thumbSize.height()},
+                                       {"url", thumbUrl},
+                                       {"descriptionurl", "https://commons.wikimedia.test/wiki/File:" + encoded},
+                                       {"descriptionshorturl", "https://commons.wikimedia.test/w/index.php?curid=4242"},
+                                       {"mime", file.mime},
+                                       {"extmetadata", meta}}});
+        }
+        if (shared)
+            missing.append(page);
+        else
+            found.append(page);
     }
     std::sort(found.begin(), found.end(), [](const QJsonObject &a, const QJsonObject &b) {
         return a.value("pageid").toInt() < b.value("pageid").toInt();
@@ -573,7 +665,12 @@ FakeWikimedia::Answer FakeWikimedia::commons(const Request &request) const
     QJsonObject query{{"pages", pages}};
     if (!normalized.isEmpty())
         query.insert("normalized", normalized);
-    reply.body = json({{"batchcomplete", true}, {"query", query}});
+    QJsonObject body{{"query", query}};
+    if (next.isEmpty())
+        body.insert("batchcomplete", true);
+    else
+        body.insert("continue", next);
+    reply.body = json(body);
     return reply;
 }
 

@@ -3,9 +3,11 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -44,6 +46,11 @@ public:
         QSize served;     // when set, the size actually sent, whatever the answer said
         QByteArray bytes; // when set, sent as they are
         QString thumbUrl; // when set, the thumbnail's address in the answer
+        // "shared": a file of another wiki's repository, as a wiki that uses Commons describes it (a
+        // "missing" local page, "known", with its imageinfo).
+        QString repository = QStringLiteral("local");
+        int versions = 1;    // uploads; a title asked alone with more gets a `continue` through them (iistart)
+        bool broken = false; // describing it fails the whole call, as a page that breaks imageinfo does
     };
     enum class Fault {
         TooManyRequests,   // HTTP 429 with Retry-After
@@ -59,6 +66,7 @@ public:
         Redirect,          // HTTP 302 to the same address (told n times: n hops)
         RedirectLinkLocal, // HTTP 302 to http://169.254.169.254/…
         RedirectFile,      // HTTP 302 to file:///etc/passwd
+        LeaveOut,          // the answer says nothing of the value `key` (an id or a file name)
     };
     // Kinds of request: "wbsearchentities", "wbgetentities", "imageinfo", "thumb", "other".
     struct Request
@@ -73,6 +81,7 @@ public:
         QString key;          // the search term, the file name, or the `ids` or `titles` as sent
         QStringList values;   // the `ids` or `titles`, one by one
         bool faulted = false; // answered with one of the faults asked for
+        QString error;        // the code of the API error it was answered with
     };
     // What the fake's catalogue should give for a castle: the item whose photo is fetched, or else the
     // words the summary gives as its reason.
@@ -94,6 +103,10 @@ public:
     // Item `from` was merged into `to`.
     void addRedirect(const QString &from, const QString &to) { m_redirects.insert(from, to); }
     void addFile(const File &file) { m_files.insert(file.name, file); }
+    // Wikibase refuses every wbgetentities call that asks for `id` (no-such-entity), or fails it while
+    // serving the entity (internal_api_error_…).
+    void rejectId(const QString &id) { m_rejectedIds.insert(id); }
+    void breakEntity(const QString &id) { m_brokenEntities.insert(id); }
     // A castle the service knows well: found by its name, in `country` (an item), with a photo "Photo ID.jpg"
     // of `size` under `licence`.
     void addCastle(const QString &name, const QString &id, const QString &country, QSize size = QSize(1024, 768),
@@ -114,7 +127,10 @@ public:
     QList<Request> requestsOf(const QString &kind) const;
     QMap<QString, int> countByKind() const;
     int maxInFlight = 0;
-    int answerDelayMs = 5;    // keeps a request open long enough for a second one to show as overlapping
+    int answerDelayMs = 5; // keeps a request open long enough for a second one to show as overlapping
+    // The most files one imageinfo answer describes, the others listed bare with a `continue` (iicontinue),
+    // as api.php cuts an answer past its size limit; 0 for no limit.
+    int maxDescribedFiles = 0;
     qint64 bodyBytesSent = 0; // of every answer, headers left out
 
     // The JPEG of a file as the thumbnail server sends it.
@@ -144,11 +160,13 @@ private:
     void readRequest(QTcpSocket *socket);
     Answer answer(Request &request);
     Answer normalAnswer(const Request &request) const;
-    Answer faultAnswer(Fault fault, const Request &request) const;
+    Answer faultAnswer(const Rule &rule, const Request &request) const;
     Answer wikidata(const Request &request) const;
     Answer commons(const Request &request) const;
     Answer thumb(const Request &request) const;
-    static Answer tooManyValues(const char *parameter);
+    Answer errorAnswer(const Request &request, const QString &code, const QString &text,
+                       const QJsonObject &data = {}) const;
+    Answer tooManyValues(const Request &request, const char *parameter) const;
     void send(QTcpSocket *socket, const Answer &answer);
     void stream(QTcpSocket *socket, qint64 left, int dripMs);
 
@@ -158,6 +176,8 @@ private:
     QHash<QString, QStringList> m_searches;
     QHash<QString, QString> m_redirects;
     QHash<QString, File> m_files;
+    QSet<QString> m_rejectedIds;
+    QSet<QString> m_brokenEntities;
     QList<Rule> m_rules;
     QHash<QTcpSocket *, QByteArray> m_buffers;
     int m_inFlight = 0;

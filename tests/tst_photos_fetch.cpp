@@ -1,5 +1,5 @@
-// tourelix-photos fetch: the licence rule, reading the service's answers, waiting when it is busy, and
-// whole runs against a stand-in for Wikidata and Commons on the loopback address.
+// tourelix-photos fetch: waiting when the services are busy, and whole runs against a stand-in for Wikidata
+// and Commons on the loopback address.
 #include "app/creditsdialog.h"
 #include "catalogue/photopath.h"
 #include "catalogue/readcastles.h"
@@ -7,19 +7,16 @@
 #include "command/terminalconsole.h"
 #include "fakewikimedia.h"
 #include "fixture.h"
-#include "lcl/error.h"
 #include "photos/console.h"
 #include "photos/credits.h"
 #include "photos/fetch.h"
-#include "photos/html.h"
-#include "photos/licence.h"
 #include "photos/names.h"
-#include "photos/wikimedia.h"
 #include "picture/demophoto.h"
 #include "picture/fit.h"
 #include "picture/picture.h"
 #include "pictures.h"
 #include "tools/hostile/hostilefiles.h"
+#include "wikimedia/wikimedia.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -125,6 +122,29 @@ QString requestCounts(const FakeWikimedia &server)
     return parts.join(QStringLiteral(", "));
 }
 
+// Five castles of Luxembourg that the service knows well, Q1 to Q5 in the catalogue's order, and the
+// third, Château de Beaufort (Q3, "Photo Q3.jpg"), the one the tests make trouble with.
+const QList<QByteArray> FiveCastles{"Château de Vianden", "Château de Clervaux", "Château de Beaufort",
+                                    "Château de Bourscheid", "Château de Larochette"};
+
+void addFiveCastles(const WorkDir &dir, FakeWikimedia &server)
+{
+    QList<QByteArray> lines;
+    for (qsizetype i = 0; i < FiveCastles.size(); ++i) {
+        lines.append("LUX B " + FiveCastles[i]);
+        server.addCastle(QString::fromUtf8(FiveCastles[i]), QStringLiteral("Q%1").arg(i + 1), "Q32");
+    }
+    dir.writeLines(lines);
+}
+
+// "Photos téléchargées : 4 … Introuvables : 1\n  Château de Beaufort : <reason>", or all five fetched.
+QString fiveCastlesSummary(const QString &reason)
+{
+    if (reason.isEmpty())
+        return QStringLiteral("Photos téléchargées : 5\nDéjà là : 0\nIntrouvables : 0\n");
+    return QStringLiteral("Photos téléchargées : 4\nDéjà là : 0\nIntrouvables : 1\n  Château de Beaufort : ") + reason;
+}
+
 QStringList keysOf(const QList<FakeWikimedia::Request> &requests)
 {
     QStringList keys;
@@ -141,262 +161,6 @@ class TestPhotosFetch : public QObject
 
 private slots:
     void initTestCase() { QCoreApplication::setApplicationVersion(QStringLiteral("9.8.7")); }
-
-    void licence_data()
-    {
-        QTest::addColumn<QString>("shortName");
-        QTest::addColumn<bool>("free");
-        QTest::newRow("CC BY-SA 4.0") << QStringLiteral("CC BY-SA 4.0") << true;
-        QTest::newRow("CC BY 2.0") << QStringLiteral("CC BY 2.0") << true;
-        QTest::newRow("port") << QStringLiteral("CC BY-SA 2.0 fr") << true;
-        QTest::newRow("several versions") << QStringLiteral("CC BY-SA 3.0,2.5,2.0,1.0") << true;
-        QTest::newRow("no version") << QStringLiteral("CC BY-SA") << true;
-        QTest::newRow("template spelling") << QStringLiteral("cc-by-sa-3.0-de") << true;
-        QTest::newRow("CC0") << QStringLiteral("CC0") << true;
-        QTest::newRow("CC0 1.0") << QStringLiteral("CC0 1.0") << true;
-        QTest::newRow("public domain") << QStringLiteral("Public domain") << true;
-        QTest::newRow("non-commercial") << QStringLiteral("CC BY-NC-SA 2.0") << false;
-        QTest::newRow("no derivatives") << QStringLiteral("CC BY-ND 4.0") << false;
-        QTest::newRow("non-commercial, no port") << QStringLiteral("CC BY-NC 3.0") << false;
-        QTest::newRow("GFDL") << QStringLiteral("GFDL") << false;
-        QTest::newRow("or another licence") << QStringLiteral("CC BY-SA 3.0 or GFDL") << false;
-        QTest::newRow("free art") << QStringLiteral("FAL") << false;
-        QTest::newRow("all rights reserved") << QStringLiteral("Copyrighted") << false;
-        QTest::newRow("empty") << QString() << false;
-        QTest::newRow("CC alone") << QStringLiteral("CC") << false;
-        // As the CommonsMetadata extension writes them.
-        QTest::newRow("migrated") << QStringLiteral("CC BY-SA 3.0 migrated") << true;
-        QTest::newRow("migrated, template") << QStringLiteral("cc-by-sa-3.0-migrated") << true;
-        QTest::newRow("migrated with disclaimers") << QStringLiteral("cc-by-sa-3.0-migrated-with-disclaimers") << true;
-        QTest::newRow("CC0 Universal") << QStringLiteral("CC0 1.0 Universal") << true;
-        QTest::newRow("long port") << QStringLiteral("CC BY-SA 2.5 scotland") << true;
-        QTest::newRow("IGO") << QStringLiteral("CC BY 3.0 IGO") << true;
-        QTest::newRow("unported") << QStringLiteral("CC BY-SA 3.0 Unported") << true;
-        QTest::newRow("template, port") << QStringLiteral("CC-BY-SA-3.0-DE") << true;
-        QTest::newRow("CC BY 4.0 template") << QStringLiteral("CC-BY-4.0") << true;
-        QTest::newRow("non-commercial, template") << QStringLiteral("cc-by-nc-sa-3.0-de") << false;
-        QTest::newRow("no derivatives, port") << QStringLiteral("CC BY-ND 2.0 fr") << false;
-        QTest::newRow("GFDL with version") << QStringLiteral("GFDL 1.2") << false;
-        QTest::newRow("and GFDL") << QStringLiteral("CC BY-SA 3.0 and GFDL") << false;
-    }
-    void licence()
-    {
-        QFETCH(QString, shortName);
-        QFETCH(bool, free);
-        QCOMPARE(isFreeLicence(shortName), free);
-    }
-
-    void artistText_data()
-    {
-        QTest::addColumn<QString>("html");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("user link")
-            << QStringLiteral(
-                   "<a href=\"//commons.wikimedia.test/wiki/User:Rama\" title=\"User:Rama\">Rama</a> &amp; Musée Bolo")
-            << QStringLiteral("Rama & Musée Bolo");
-        QTest::newRow("nested spans")
-            << QStringLiteral("<span class=\"fn value\"><bdi><a href=\"x\">Jean</a>-<b>Pierre</b></bdi></span>")
-            << QStringLiteral("Jean-Pierre");
-        QTest::newRow("line breaks") << QStringLiteral("Anne<br>Bob<br/>\n<p>Claire</p>")
-                                     << QStringLiteral("Anne Bob Claire");
-        QTest::newRow("references") << QStringLiteral("&lt;Ann&#233;e&gt; &#x4E2D; &quot;x&quot;&nbsp;&apos;y&apos;")
-                                    << QStringLiteral("<Année> 中 \"x\" 'y'");
-        QTest::newRow("not references") << QStringLiteral("A & B &unknown; &#0; &#xD800;")
-                                        << QStringLiteral("A & B &unknown; &#0; &#xD800;");
-        QTest::newRow("quoted >") << QStringLiteral("<a title=\"a > b\">Name</a>") << QStringLiteral("Name");
-        QTest::newRow("script and style")
-            << QStringLiteral("<style>.x{}</style>Anne<script>var a = '<b>';</script> Martin")
-            << QStringLiteral("Anne Martin");
-        QTest::newRow("tabs and controls")
-            << QStringLiteral("  Anne\t\tMartin\u0007\r\n ") << QStringLiteral("Anne Martin");
-        QTest::newRow("unclosed tag") << QStringLiteral("Anne <a href=\"x") << QStringLiteral("Anne");
-    }
-    void artistText()
-    {
-        QFETCH(QString, html);
-        QFETCH(QString, text);
-        QCOMPARE(htmlToPlainText(html), text);
-    }
-
-    void retryDelay_data()
-    {
-        QTest::addColumn<QByteArray>("retryAfter");
-        QTest::addColumn<int>("failedTries");
-        QTest::addColumn<int>("ms");
-        QTest::newRow("one second") << QByteArray("1") << 1 << 1000;
-        QTest::newRow("five seconds, third try") << QByteArray("5") << 3 << 5000;
-        QTest::newRow("zero waits a second") << QByteArray("0") << 1 << 1000;
-        QTest::newRow("capped") << QByteArray("86400") << 1 << 120'000;
-        QTest::newRow("HTTP date") << QByteArray("Wed, 21 Oct 2015 07:28:30 GMT") << 1 << 30'000;
-        QTest::newRow("date passed") << QByteArray("Wed, 21 Oct 2015 07:27:00 GMT") << 1 << 1000;
-        QTest::newRow("absent, first") << QByteArray() << 1 << 5000;
-        QTest::newRow("absent, second") << QByteArray() << 2 << 10'000;
-        QTest::newRow("absent, fourth") << QByteArray() << 4 << 40'000;
-        QTest::newRow("absent, capped") << QByteArray() << 30 << 120'000;
-        QTest::newRow("garbage") << QByteArray("soon") << 2 << 10'000;
-        QTest::newRow("negative") << QByteArray("-3") << 1 << 5000;
-    }
-    void retryDelay()
-    {
-        QFETCH(QByteArray, retryAfter);
-        QFETCH(int, failedTries);
-        QFETCH(int, ms);
-        const QDateTime now(QDate(2015, 10, 21), QTime(7, 28), Qt::UTC);
-        QCOMPARE(Wikimedia::retryDelayMs(retryAfter, failedTries, Wikimedia::RetryPolicy(), now), ms);
-    }
-
-    void webUrl_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("url");
-        QTest::newRow("absolute") << QStringLiteral("https://upload.wikimedia.test/a/b.jpg")
-                                  << QStringLiteral("https://upload.wikimedia.test/a/b.jpg");
-        QTest::newRow("protocol-relative") << QStringLiteral("//upload.wikimedia.test/a/b.jpg")
-                                           << QStringLiteral("https://upload.wikimedia.test/a/b.jpg");
-        QTest::newRow("path") << QStringLiteral("/wiki/File:X.jpg")
-                              << QStringLiteral("https://commons.wikimedia.test/wiki/File:X.jpg");
-        QTest::newRow("local file") << QStringLiteral("file:///etc/passwd") << QString();
-        QTest::newRow("script") << QStringLiteral("javascript:alert(1)") << QString();
-        QTest::newRow("data") << QStringLiteral("data:image/jpeg;base64,AAAA") << QString();
-        QTest::newRow("empty") << QString() << QString();
-    }
-    void webUrl()
-    {
-        QFETCH(QString, text);
-        QFETCH(QString, url);
-        // Resolved against an API address; the .test names never resolve.
-        QCOMPARE(Wikimedia::webUrl(text, QUrl(QStringLiteral("https://commons.wikimedia.test/w/api.php"))).toString(),
-                 url);
-    }
-
-    // The statements that count: deprecated ones and "no value" are left out, a preferred image wins.
-    void entities()
-    {
-        const QByteArray answer = R"({"entities": {
-            "Q1": {"type": "item", "id": "Q1", "labels": {"fr": {"language": "fr", "value": "Château de Vianden"}},
-                   "claims": {
-                     "P17": [{"mainsnak": {"snaktype": "value", "property": "P17", "datatype": "wikibase-item",
-                               "datavalue": {"type": "wikibase-entityid",
-                                             "value": {"entity-type": "item", "numeric-id": 31, "id": "Q31"}}},
-                              "type": "statement", "rank": "deprecated"},
-                             {"mainsnak": {"snaktype": "value", "property": "P17", "datatype": "wikibase-item",
-                               "datavalue": {"type": "wikibase-entityid",
-                                             "value": {"entity-type": "item", "numeric-id": 32}}},
-                              "type": "statement", "rank": "normal"}],
-                     "P18": [{"mainsnak": {"snaktype": "novalue", "property": "P18"}, "rank": "preferred"},
-                             {"mainsnak": {"snaktype": "value", "property": "P18", "datatype": "commonsMedia",
-                               "datavalue": {"type": "string", "value": "Old.jpg"}}, "rank": "normal"},
-                             {"mainsnak": {"snaktype": "value", "property": "P18", "datatype": "commonsMedia",
-                               "datavalue": {"type": "string", "value": "Best.jpg"}}, "rank": "preferred"}]}},
-            "Q2": {"id": "Q2", "missing": ""},
-            "Q3": {"type": "item", "id": "Q3", "labels": {}, "claims": {}}}, "success": 1})";
-        const QList<Wikimedia::Candidate> list =
-            Wikimedia::candidates(Wikimedia::parseAnswer(answer), {"Q3", "Q2", "Q1"});
-        QCOMPARE(list.size(), 2);
-        QCOMPARE(list[0].id, QStringLiteral("Q3"));
-        QVERIFY(list[0].countries.isEmpty() && list[0].image.isEmpty() && list[0].frenchLabel.isEmpty());
-        QCOMPARE(list[1].id, QStringLiteral("Q1"));
-        QCOMPARE(list[1].countries, QStringList{QStringLiteral("Q32")});
-        QCOMPARE(list[1].image, QStringLiteral("Best.jpg"));
-        QCOMPARE(list[1].frenchLabel, Vianden);
-    }
-
-    // formatversion 1 keys pages by id; formatversion 2 lists them in an order of its own, missing ones
-    // first, and maps the titles asked to its own spelling in "normalized". ("\/\/" in the JSON is "//",
-    // which moc would take for a comment inside a raw string.)
-    void imageInfoShapes()
-    {
-        const Wikimedia::ImageInfo v1 = Wikimedia::imageInfos(Wikimedia::parseAnswer(R"({"query": {"pages": {"77": {
-            "ns": 6, "title": "File:A.jpg", "imageinfo": [{"thumburl": "\/\/upload.wikimedia.test/t/A.jpg",
-            "thumbwidth": 400, "thumbheight": 267, "url": "\/\/upload.wikimedia.test/A.jpg", "mime": "image/jpeg",
-            "descriptionurl": "\/\/commons.wikimedia.test/wiki/File:A.jpg",
-            "extmetadata": {"Artist": {"value": "<i>Anne</i>", "source": "commons-desc-page"},
-                            "LicenseShortName": {"value": "CC BY 2.0"}, "LicenseUrl": {"value": "https:\/\/x/by/2.0"}}}]}}}})"),
-                                                              {QStringLiteral("File:A.jpg")})
-                                            .value(QStringLiteral("File:A.jpg"))
-                                            .info;
-        QVERIFY(!v1.missing);
-        QCOMPARE(v1.thumbUrl.toString(), QStringLiteral("//upload.wikimedia.test/t/A.jpg"));
-        QCOMPARE(v1.thumbSize, QSize(400, 267));
-        QCOMPARE(v1.artist, QStringLiteral("<i>Anne</i>"));
-        QCOMPARE(v1.licenceShortName, QStringLiteral("CC BY 2.0"));
-        QCOMPARE(v1.licenceUrl, QStringLiteral("https://x/by/2.0"));
-
-        const QStringList titles{"File:b_1.jpg", "File:C.jpg", "File:D.jpg", "File:Left out.jpg", "File:C.jpg"};
-        const QHash<QString, Wikimedia::FileInfo> v2 = Wikimedia::imageInfos(Wikimedia::parseAnswer(R"({
-            "batchcomplete": true, "query": {
-            "normalized": [{"fromencoded": false, "from": "File:b_1.jpg", "to": "File:B 1.jpg"}],
-            "pages": [{"ns": 6, "title": "File:B 1.jpg", "missing": true},
-                      {"ns": 6, "title": "File:D.jpg", "pageid": 3, "imageinfo": [{"mime": "image/jpeg"}]},
-                      {"ns": 6, "title": "File:C.jpg", "pageid": 9, "imageinfo": [{"url": "\/\/u.test/C.jpg",
-                       "width": 200, "height": 100, "mime": "image/jpeg"}]}]}})"),
-                                                                             titles);
-        QCOMPARE(v2.size(), 4);
-        QVERIFY(v2["File:b_1.jpg"].error.isEmpty() && v2["File:b_1.jpg"].info.missing);
-        QVERIFY(v2["File:C.jpg"].error.isEmpty() && !v2["File:C.jpg"].info.missing);
-        QCOMPARE(v2["File:C.jpg"].info.thumbUrl.toString(), QStringLiteral("//u.test/C.jpg"));
-        QCOMPARE(v2["File:C.jpg"].info.thumbSize, QSize(200, 100));
-        QCOMPARE(v2["File:D.jpg"].error,
-                 QStringLiteral("réponse inattendue du service (imageinfo sans adresse de l'image)"));
-        QCOMPARE(v2["File:Left out.jpg"].error,
-                 QStringLiteral("réponse inattendue du service (imageinfo sans « File:Left out.jpg »)"));
-
-        // No pages at all: every title is left out, and nothing is read past the end.
-        const QHash<QString, Wikimedia::FileInfo> empty = Wikimedia::imageInfos(
-            Wikimedia::parseAnswer(R"({"query": {"pages": {}}})"), {QStringLiteral("File:A.jpg")});
-        QVERIFY(!empty.value(QStringLiteral("File:A.jpg")).error.isEmpty());
-        QVERIFY_THROWS_EXCEPTION(Error, Wikimedia::imageInfos(Wikimedia::parseAnswer(R"({"batchcomplete": true})"),
-                                                              {QStringLiteral("File:A.jpg")}));
-        QVERIFY_THROWS_EXCEPTION(Error, Wikimedia::parseAnswer("[1, 2]"));
-    }
-
-    // Lists of ids or titles for one call: at most so many values, and a URL the servers still read.
-    void batches_data()
-    {
-        QTest::addColumn<QStringList>("values");
-        QTest::addColumn<int>("count");
-        QTest::addColumn<QList<int>>("sizes"); // values in each list
-        QStringList ids;
-        for (int i = 1; i <= 120; ++i)
-            ids << QStringLiteral("Q%1").arg(i);
-        const QString longName = QStringLiteral("File:Château fort de la vallée de l'Alzette, vu depuis le chemin "
-                                                "des remparts au soleil couchant (été %1).jpg");
-        QStringList titles;
-        for (int i = 0; i < 50; ++i)
-            titles << longName.arg(i); // about 175 bytes each once encoded
-        QTest::newRow("none") << QStringList() << 50 << QList<int>();
-        QTest::newRow("within one") << ids.first(50) << 50 << QList<int>{50};
-        QTest::newRow("50 at most") << ids << 50 << QList<int>{50, 50, 20};
-        QTest::newRow("one by one") << ids.first(3) << 1 << QList<int>{1, 1, 1};
-        QTest::newRow("long names") << titles << 50 << QList<int>{22, 22, 6};
-        QTest::newRow("longer alone than a list")
-            << QStringList{"Q1", QString(5000, u'x'), "Q2"} << 50 << QList<int>{1, 1, 1};
-    }
-    void batches()
-    {
-        QFETCH(QStringList, values);
-        QFETCH(int, count);
-        QFETCH(QList<int>, sizes);
-        const QStringList lists = Wikimedia::batches(values, count);
-        QList<int> found;
-        for (const QString &list : lists) {
-            found << int(list.count(u'|') + 1);
-            QVERIFY(QUrl::toPercentEncoding(list).size() <= Wikimedia::MaxBatchBytes || !list.contains(u'|'));
-        }
-        QCOMPARE(found, sizes);
-        QCOMPARE(lists.join(u'|'), values.join(u'|'));
-    }
-
-    // Every reserved character of a value is percent-encoded, so that PHP reads the value as it was.
-    void queryEncoding()
-    {
-        const QByteArray query = Wikimedia::encodeQuery(
-            {{QStringLiteral("titles"), QStringLiteral("File:Tour + porte & cour = 100% #2.jpg|File:Été.jpg")},
-             {QStringLiteral("a b"), QString()}});
-        QCOMPARE(query,
-                 QByteArray("titles=File%3ATour%20%2B%20porte%20%26%20cour%20%3D%20100%25%20%232.jpg%7CFile%3A%C3%"
-                            "89t%C3%A9.jpg&a%20b="));
-    }
 
     // A few castles of each kind: photos that fit the frame, credits in plain text, a polite client.
     void happyPath()
@@ -535,12 +299,13 @@ private slots:
                      qsizetype(std::count_if(expected.cbegin(), expected.cend(),
                                              [](const auto &wanted) { return !wanted.item.isEmpty(); })));
 
-            // Batches within the limit, each id or file asked once (but for the retry of a busy answer).
+            // Batches within the limit, each id or file asked once (but for the retry of a busy answer, and
+            // the halves of a list the service refused for one of its values).
             for (const QString &kind : {QStringLiteral("wbgetentities"), QStringLiteral("imageinfo")}) {
                 QSet<QString> asked;
                 for (const FakeWikimedia::Request &request : server.requestsOf(kind)) {
                     QVERIFY2(request.values.size() <= batch, qPrintable(request.key));
-                    if (request.faulted)
+                    if (request.faulted || !request.error.isEmpty())
                         continue;
                     for (const QString &value : request.values) {
                         QVERIFY2(!asked.contains(value), qPrintable(kind + u' ' + value));
@@ -639,6 +404,171 @@ private slots:
         QCOMPARE(server.requestsOf(kind).first().values.size(), 2);
         QCOMPARE(filesUnder(dir.path()), (QStringList{"castles.txt", "pics/Château de Beaufort.jpg",
                                                       "pics/Château de Beaufort@2x.jpg", "pics/credits.tsv"}));
+    }
+
+    // Wikibase fails a whole wbgetentities call for one entity it cannot serve or one id it rejects, Commons
+    // an imageinfo call for one page that breaks it: the list is asked again by halves until the value
+    // stands alone, and only its castle fails, with the service's words. A busy answer is waited out
+    // first, as ever. Five values: all, then Q1-Q2 and Q3-Q5, then Q3 and Q4-Q5.
+    void oneBadValue_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("bad");
+        QTest::addColumn<bool>("busyFirst");
+        QTest::addColumn<QString>("reason");
+        const QString rejected =
+            QStringLiteral("erreur de Wikidata : Could not find an entity with the ID \"Q3\". (no-such-entity)");
+        const QString broken = QStringLiteral("Caught exception of type InvalidArgumentException "
+                                              "(internal_api_error_InvalidArgumentException)");
+        QTest::newRow("an id Wikibase rejects") << "wbgetentities"
+                                                << "rejected id" << false << rejected;
+        QTest::newRow("an entity Wikibase cannot serve")
+            << "wbgetentities"
+            << "broken entity" << false << "erreur de Wikidata : [aB3dE5fG7hI9jK1lM3nO] " + broken;
+        QTest::newRow("a page that breaks imageinfo")
+            << "imageinfo"
+            << "broken file" << false << "erreur de Wikimedia Commons : [Zx8cV6bN4mQ2wE0rT9yU] " + broken;
+        QTest::newRow("busy, then an id rejected") << "wbgetentities"
+                                                   << "rejected id" << true << rejected;
+    }
+    void oneBadValue()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, bad);
+        QFETCH(bool, busyFirst);
+        QFETCH(QString, reason);
+        WorkDir dir;
+        FakeWikimedia server;
+        addFiveCastles(dir, server);
+        if (bad == u"rejected id") {
+            server.rejectId(QStringLiteral("Q3"));
+        } else if (bad == u"broken entity") {
+            server.breakEntity(QStringLiteral("Q3"));
+        } else {
+            FakeWikimedia::File file;
+            file.name = QStringLiteral("Photo Q3.jpg");
+            file.size = {1024, 768};
+            file.broken = true;
+            server.addFile(file);
+        }
+        if (busyFirst)
+            server.addFault(kind, FakeWikimedia::Fault::TooManyRequests, 1);
+
+        const Run run = fetch(server);
+        QCOMPARE(run.code, ExitCode::Failure);
+        QVERIFY2(run.out.contains(fiveCastlesSummary(reason)), qPrintable(run.out));
+        for (const QByteArray &name : FiveCastles)
+            QCOMPARE(QFileInfo::exists(photoPath(dir.path(), name)), name != "Château de Beaufort");
+        QList<QList<int>> lists{{1, 2, 3, 4, 5}, {1, 2}, {3, 4, 5}, {3}, {4, 5}};
+        if (busyFirst)
+            lists.prepend({1, 2, 3, 4, 5});
+        QStringList expected;
+        for (const QList<int> &list : std::as_const(lists)) {
+            QStringList values;
+            for (const int i : list)
+                values.append((kind == u"imageinfo" ? QStringLiteral("Photo Q%1.jpg") : QStringLiteral("Q%1")).arg(i));
+            expected.append(values.join(u'|'));
+        }
+        QStringList asked;
+        for (const FakeWikimedia::Request &request : server.requestsOf(kind))
+            asked.append(request.values.join(u'|'));
+        QCOMPARE(asked, expected);
+    }
+
+    // An answer that says nothing of a value it was asked (an id or title left out, a long answer cut
+    // into parts), or describes a file in the words of a wiki that takes its files from Commons.
+    void incompleteAnswers_data()
+    {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<int>("batch");
+        QTest::addColumn<QString>("reason"); // empty: all five fetched
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("requests"); // of that kind
+        QTest::newRow("an id left out, asked alone") << "id left out" << 50 << QString() << "wbgetentities" << 2;
+        QTest::newRow("an id left out, alone too")
+            << "id left out twice" << 50 << "réponse inattendue du service (wbgetentities sans « Q3 »)"
+            << "wbgetentities" << 2;
+        QTest::newRow("a file left out, asked alone") << "file left out" << 50 << QString() << "imageinfo" << 2;
+        QTest::newRow("a file left out, alone too")
+            << "file left out twice" << 50 << "réponse inattendue du service (imageinfo sans « File:Photo Q3.jpg »)"
+            << "imageinfo" << 2;
+        QTest::newRow("an answer in three parts") << "two files an answer" << 50 << QString() << "imageinfo" << 3;
+        QTest::newRow("older versions not asked") << "older versions" << 1 << QString() << "imageinfo" << 5;
+        QTest::newRow("files of a shared repository") << "shared files" << 50 << QString() << "imageinfo" << 1;
+    }
+    void incompleteAnswers()
+    {
+        QFETCH(QString, shape);
+        QFETCH(int, batch);
+        QFETCH(QString, reason);
+        QFETCH(QString, kind);
+        QFETCH(int, requests);
+        WorkDir dir;
+        FakeWikimedia server;
+        addFiveCastles(dir, server);
+        const auto leaveOut = [&server](const char *kind, const QString &key, int times) {
+            server.addFault(QLatin1String(kind), FakeWikimedia::Fault::LeaveOut, times, key);
+        };
+        if (shape.startsWith(u"id left out"))
+            leaveOut("wbgetentities", QStringLiteral("Q3"), shape.endsWith(u"twice") ? 2 : 1);
+        else if (shape.startsWith(u"file left out"))
+            leaveOut("imageinfo", QStringLiteral("Photo Q3.jpg"), shape.endsWith(u"twice") ? 2 : 1);
+        else if (shape == u"two files an answer")
+            server.maxDescribedFiles = 2;
+        for (int i = 1; i <= 5; ++i) {
+            FakeWikimedia::File file;
+            file.name = QStringLiteral("Photo Q%1.jpg").arg(i);
+            file.size = {1024, 768};
+            file.versions = shape == u"older versions" ? 3 : 1;
+            file.repository = shape == u"shared files" ? QStringLiteral("shared") : QStringLiteral("local");
+            server.addFile(file);
+        }
+
+        const Run run = fetch(server, dir.path(), batch);
+        QCOMPARE(run.code, reason.isEmpty() ? ExitCode::Success : ExitCode::Failure);
+        QVERIFY2(run.out.contains(fiveCastlesSummary(reason)), qPrintable(run.out));
+        QCOMPARE(server.requestsOf(kind).size(), requests);
+        const PhotoCredits credits = readCreditsFile(creditsPath(dir.path()));
+        QCOMPARE(credits.size(), reason.isEmpty() ? 5 : 4);
+        for (const PhotoCredit &credit : credits)
+            QCOMPARE(credit.licence, QStringLiteral("CC BY-SA 4.0"));
+    }
+
+    // A credit links its licence's text: the file's page gives the address, or it is the licence's own.
+    void licenceAddress_data()
+    {
+        QTest::addColumn<QString>("licence");
+        QTest::addColumn<QString>("given"); // null: the page has no LicenseUrl
+        QTest::addColumn<QString>("credited");
+        QTest::newRow("port") << "CC BY-SA 3.0 de" << QString() << "https://creativecommons.org/licenses/by-sa/3.0/de/";
+        QTest::newRow("CC BY") << "CC BY 2.0" << QString() << "https://creativecommons.org/licenses/by/2.0/";
+        QTest::newRow("CC0") << "CC0" << QString() << "https://creativecommons.org/publicdomain/zero/1.0/";
+        QTest::newRow("given") << "CC BY-SA 4.0"
+                               << "https://creativecommons.org/licenses/by-sa/4.0/deed.fr"
+                               << "https://creativecommons.org/licenses/by-sa/4.0/deed.fr";
+        QTest::newRow("public domain") << "Public domain" << QString() << QString();
+    }
+    void licenceAddress()
+    {
+        QFETCH(QString, licence);
+        QFETCH(QString, given);
+        QFETCH(QString, credited);
+        WorkDir dir;
+        dir.writeLines({"LUX B Château de Vianden"});
+        FakeWikimedia server;
+        server.addCastle(Vianden, "Q1", "Q32");
+        FakeWikimedia::File file;
+        file.name = QStringLiteral("Photo Q1.jpg");
+        file.size = {1024, 768};
+        file.licence = licence;
+        file.licenceUrl = given;
+        server.addFile(file);
+        const Run run = fetch(server);
+        QCOMPARE(run.code, ExitCode::Success);
+        const PhotoCredits credits = readCreditsFile(creditsPath(dir.path()));
+        QCOMPARE(credits.size(), 1);
+        QCOMPARE(credits[0].licence, licence);
+        QCOMPARE(credits[0].licenceUrl, credited);
     }
 
     // Whatever a server sends costs bounded time and memory, and is that castle's failure; an API that

@@ -8,9 +8,9 @@
 #include "fixture.h"
 #include "photos/credits.h"
 #include "photos/folderstate.h"
-#include "photos/wikimedia.h"
 #include "picture/demophoto.h"
 #include "pictures.h"
+#include "wikimedia/wikimedia.h"
 
 #include <QAccessible>
 #include <QDesktopServices>

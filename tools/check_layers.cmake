@@ -3,13 +3,15 @@
 set(layer_lcl 0)
 set(layer_catalogue 1)
 set(layer_picture 1)
+# The Wikimedia services' client knows neither castles nor pictures: only the tools above it do.
+set(layer_wikimedia 1)
 set(layer_quiz 2)
 set(layer_slideshow 2)
 set(layer_photos 2)
 set(layer_map 2)
 set(layer_app 3)
 set(layer_command 3)
-set(folders lcl catalogue picture quiz slideshow photos map app command)
+set(folders lcl catalogue picture wikimedia quiz slideshow photos map app command)
 
 set(faults "")
 foreach(folder ${folders})

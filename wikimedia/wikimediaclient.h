@@ -1,7 +1,7 @@
 #pragma once
 
 #include "lcl/error.h"
-#include "photos/wikimedia.h"
+#include "wikimedia/wikimedia.h"
 
 #include <QNetworkAccessManager>
 #include <QObject>
@@ -51,9 +51,10 @@ public:
 
     explicit WikimediaClient(const Settings &settings, QObject *parent = nullptr);
 
-    // Calls `endpoint` with `parameters`, to which JSON format version 2 and maxlag=5 are added, every
-    // value percent-encoded. `service` names it in messages ("Wikidata"). Throws RequestFailed, or
-    // Error for an answer that is no JSON object or an API error.
+    // Calls `endpoint` with `parameters`, to which JSON format version 2, maxlag=5 and errors as French
+    // plain text are added, every value percent-encoded. `service` names it in messages ("Wikidata").
+    // Throws RequestFailed, Wikimedia::ApiFailure for an API error, or Error for an answer that is no
+    // JSON object.
     QJsonObject call(const QString &service, const QUrl &endpoint, Wikimedia::Parameters parameters);
 
     // The bytes at `url`. Throws RequestFailed.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "photos/wikimedia.h"
+#include "wikimedia/wikimedia.h"
 
 #include <QCommandLineOption>
 #include <QString>

@@ -1,6 +1,7 @@
 #include "wikimedia.h"
 
 #include "lcl/error.h"
+#include "wikimedia/html.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -145,10 +146,70 @@ QJsonObject parseAnswer(QByteArrayView bytes)
 std::optional<ApiError> apiError(const QJsonObject &answer)
 {
     const QJsonValue error = answer.value(QStringLiteral("error"));
-    if (!error.isObject())
+    if (error.isObject()) {
+        const QJsonObject object = error.toObject();
+        return ApiError{object.value(QStringLiteral("code")).toString(),
+                        object.value(QStringLiteral("info")).toString()};
+    }
+    // errorformat=plaintext or wikitext give "text" ("*" in formatversion 1), html "html", raw a message
+    // key, none only the code.
+    const QJsonArray errors = answer.value(QStringLiteral("errors")).toArray();
+    if (errors.isEmpty())
         return std::nullopt;
-    const QJsonObject object = error.toObject();
-    return ApiError{object.value(QStringLiteral("code")).toString(), object.value(QStringLiteral("info")).toString()};
+    const QJsonObject first = errors.first().toObject();
+    ApiError read{first.value(QStringLiteral("code")).toString(), {}};
+    for (const char *key : {"text", "*", "html", "key"}) {
+        const QJsonValue value = first.value(QLatin1String(key));
+        if (!value.isString())
+            continue;
+        read.info = qstrcmp(key, "html") == 0 ? htmlToPlainText(value.toString()) : value.toString();
+        break;
+    }
+    if (read.code.isEmpty() && read.info.isEmpty())
+        read.code = QStringLiteral("?");
+    return read;
+}
+
+bool ApiFailure::mayConcernOneValue() const
+{
+    return m_code == u"no-such-entity" || m_code.startsWith(u"internal_api_error");
+}
+
+namespace {
+
+void askList(const QStringList &values, bool alone, const QString &what, const AskValues &ask, const FailValue &fail)
+{
+    QStringList leftOut;
+    try {
+        leftOut = ask(values);
+    } catch (const ApiFailure &e) {
+        if (values.size() == 1 || !e.mayConcernOneValue()) {
+            for (const QString &value : values)
+                fail(value, e.message());
+            return;
+        }
+        const qsizetype half = values.size() / 2;
+        askList(values.first(half), false, what, ask, fail);
+        askList(values.sliced(half), false, what, ask, fail);
+        return;
+    }
+    for (const QString &value : std::as_const(leftOut)) {
+        if (!values.contains(value))
+            continue;
+        if (alone)
+            fail(value, unexpected(QStringLiteral("%1 sans « %2 »").arg(what, value)).message());
+        else
+            askList({value}, true, what, ask, fail);
+    }
+}
+
+} // namespace
+
+void askInLists(const QStringList &values, qsizetype count, const QString &what, const AskValues &ask,
+                const FailValue &fail)
+{
+    for (const QString &list : batches(values, count))
+        askList(list.split(u'|'), false, what, ask, fail);
 }
 
 QStringList searchIds(const QJsonObject &answer, qsizetype limit)
@@ -172,7 +233,7 @@ QStringList searchIds(const QJsonObject &answer, qsizetype limit)
     return ids;
 }
 
-QList<Candidate> candidates(const QJsonObject &answer, const QStringList &ids)
+QList<Candidate> candidates(const QJsonObject &answer, const QStringList &ids, QStringList *leftOut)
 {
     const QJsonValue entities = answer.value(QStringLiteral("entities"));
     if (!entities.isObject())
@@ -189,6 +250,11 @@ QList<Candidate> candidates(const QJsonObject &answer, const QStringList &ids)
     QList<Candidate> result;
     for (const QString &asked : ids) {
         const QString id = all.contains(asked) ? asked : redirected.value(asked);
+        if (id.isEmpty()) {
+            if (leftOut)
+                leftOut->append(asked);
+            continue;
+        }
         const QJsonObject entity = all.value(id).toObject();
         if (entity.isEmpty() || entity.contains(QStringLiteral("missing")))
             continue;
@@ -211,13 +277,23 @@ QList<Candidate> candidates(const QJsonObject &answer, const QStringList &ids)
 
 namespace {
 
-// A page of an imageinfo answer. Throws Error on an unexpected shape.
+// Whether a page of an imageinfo answer describes its file, or says that there is none.
+bool isDescribed(const QJsonObject &page)
+{
+    // A missing or invalid title, or a page without a file, has no versions and an empty repository; a page
+    // past the point where a long answer was cut has neither.
+    const QJsonValue repository = page.value(QStringLiteral("imagerepository"));
+    return !page.value(QStringLiteral("imageinfo")).toArray().isEmpty() || page.contains(QStringLiteral("missing")) ||
+           page.contains(QStringLiteral("invalid")) || (repository.isString() && repository.toString().isEmpty());
+}
+
+// A page of an imageinfo answer that isDescribed(). Throws Error on an unexpected shape.
 ImageInfo pageInfo(const QJsonObject &page)
 {
     ImageInfo info;
     const QJsonArray versions = page.value(QStringLiteral("imageinfo")).toArray();
-    // A missing or invalid file has no versions.
-    if (page.contains(QStringLiteral("missing")) || page.contains(QStringLiteral("invalid")) || versions.isEmpty()) {
+    // A file of a shared repository is "missing" as a local page, and described all the same.
+    if (versions.isEmpty()) {
         info.missing = true;
         return info;
     }
@@ -275,8 +351,9 @@ QHash<QString, FileInfo> imageInfos(const QJsonObject &answer, const QStringList
     for (const QString &title : titles) {
         FileInfo &file = result[title];
         const auto page = byTitle.constFind(normalized.value(title, title));
-        if (page == byTitle.cend()) {
+        if (page == byTitle.cend() || !isDescribed(*page)) {
             file.error = unexpected(QStringLiteral("imageinfo sans « %1 »").arg(title)).message();
+            file.leftOut = true;
             continue;
         }
         try {
@@ -286,6 +363,18 @@ QHash<QString, FileInfo> imageInfos(const QJsonObject &answer, const QStringList
         }
     }
     return result;
+}
+
+Parameters imageInfoContinuation(const QJsonObject &answer)
+{
+    const QJsonObject next = answer.value(QStringLiteral("continue")).toObject();
+    if (!next.value(QStringLiteral("iicontinue")).isString())
+        return {};
+    // Only these two: any other name would change the request, its titles for one.
+    Parameters parameters{{QStringLiteral("iicontinue"), next.value(QStringLiteral("iicontinue")).toString()}};
+    if (next.value(QStringLiteral("continue")).isString())
+        parameters.append({QStringLiteral("continue"), next.value(QStringLiteral("continue")).toString()});
+    return parameters;
 }
 
 int retryDelayMs(QByteArrayView retryAfter, int failedTries, const RetryPolicy &policy, const QDateTime &now)

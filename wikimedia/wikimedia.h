@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lcl/error.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QDateTime>
@@ -11,6 +13,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -99,7 +102,9 @@ struct ImageInfo
 // An API answer's JSON object. Throws Error when the bytes are not a JSON object.
 QJsonObject parseAnswer(QByteArrayView bytes);
 
-// The code and text of an API error answer ({"error": {"code": "maxlag", "info": ...}}), if it is one.
+// The code and text of an API error answer, if it is one: {"error": {"code": "maxlag", "info": …}}, or the
+// list form an `errorformat` asks for, {"errors": [{"code": "maxlag", "text": …}, …]} (its first error;
+// "html" is made plain text, "raw" gives its message key).
 struct ApiError
 {
     QString code;
@@ -107,25 +112,59 @@ struct ApiError
 };
 std::optional<ApiError> apiError(const QJsonObject &answer);
 
+// An error answer of the API: the service read the request and refused what it asked.
+class ApiFailure : public Error
+{
+public:
+    ApiFailure(const QString &code, const QString &message) : Error(message), m_code(code) {}
+    const QString &code() const { return m_code; }
+    // Whether the error may be that of one value asked, and the others be served without it: an entity
+    // Wikibase cannot serve (internal_api_error_…) or rejects (no-such-entity), a page that breaks imageinfo.
+    bool mayConcernOneValue() const;
+
+private:
+    QString m_code;
+};
+
+// Asks for `values` in lists of at most `count` (as batches() cuts them) through `ask`, which returns the
+// values its answer said nothing of. A list refused by an error that may be one value's (ApiFailure) is
+// cut in halves, asked again, until the value stands alone: only it fails, with the service's words. A
+// value an answer leaves out is asked again alone; left out again, it fails ("réponse inattendue du
+// service (`what` sans « value »)"). Any other exception of `ask` goes up as it is.
+using AskValues = std::function<QStringList(const QStringList &values)>;
+using FailValue = std::function<void(const QString &value, const QString &why)>;
+void askInLists(const QStringList &values, qsizetype count, const QString &what, const AskValues &ask,
+                const FailValue &fail);
+
 // The first `limit` item ids of a wbsearchentities answer, each once, in search order. Throws Error on
 // an unexpected shape, or an id that is no item's ("Q" and digits).
 QStringList searchIds(const QJsonObject &answer, qsizetype limit);
 
 // The candidates of a wbgetentities answer, in the order of `ids` (missing items left out; a redirected
-// id gives the item it leads to). Throws Error on an unexpected shape.
-QList<Candidate> candidates(const QJsonObject &answer, const QStringList &ids);
+// id gives the item it leads to). The ids the answer says nothing of go to `leftOut`. Throws Error on an
+// unexpected shape.
+QList<Candidate> candidates(const QJsonObject &answer, const QStringList &ids, QStringList *leftOut = nullptr);
 
 // One title asked of imageinfo: the file as described, or why the answer says nothing usable of it.
 struct FileInfo
 {
     ImageInfo info;
     QString error; // empty when `info` holds
+    // The answer says nothing of it: not listed, or listed without a description and not as missing (a
+    // page whose description a continuation gives).
+    bool leftOut = false;
 };
 
 // Each of `titles` as a query+imageinfo answer describes it (formatversion 2, or 1), found through the
-// answer's `normalized` titles. Throws Error when the answer has no pages at all; a title the answer
-// leaves out or describes in an unexpected shape gets its own error.
+// answer's `normalized` titles. A page with a description is there, even when marked "missing": a file
+// of a shared repository, as a wiki that uses Commons describes it. Throws Error when the answer has no
+// pages at all; a title the answer leaves out or describes in an unexpected shape gets its own error.
 QHash<QString, FileInfo> imageInfos(const QJsonObject &answer, const QStringList &titles);
+
+// The parameters that ask for the rest of a query+imageinfo answer cut short (its `continue` holds
+// `iicontinue`), or none. A `continue` that only pages through the older versions of one file (`iistart`)
+// is not followed: the latest version is the one wanted.
+Parameters imageInfoContinuation(const QJsonObject &answer);
 
 // How long to wait before trying again and how often to try.
 struct RetryPolicy

@@ -1,6 +1,6 @@
 #include "wikimediaclient.h"
 
-#include "photos/console.h"
+#include "lcl/duration.h"
 
 #include <QEventLoop>
 #include <QHostAddress>
@@ -108,6 +108,9 @@ QJsonObject WikimediaClient::call(const QString &service, const QUrl &endpoint, 
     parameters.append({QStringLiteral("formatversion"), QStringLiteral("2")});
     // Asks the servers to refuse the request while their replicas lag, as bots are asked to.
     parameters.append({QStringLiteral("maxlag"), QStringLiteral("5")});
+    // Errors as plain text, in the user's language.
+    parameters.append({QStringLiteral("errorformat"), QStringLiteral("plaintext")});
+    parameters.append({QStringLiteral("errorlang"), QStringLiteral("fr")});
     QUrl url = endpoint;
     url.setQuery(QString::fromLatin1(Wikimedia::encodeQuery(parameters)), QUrl::StrictMode);
     QJsonObject answer;
@@ -141,7 +144,8 @@ QByteArray WikimediaClient::get(const QString &service, const QUrl &url, Kind ki
                 if (!error)
                     return reply.body;
                 if (error->code != u"maxlag")
-                    throw Error(QStringLiteral("erreur de %1 : %2 (%3)").arg(service, error->info, error->code));
+                    throw Wikimedia::ApiFailure(
+                        error->code, QStringLiteral("erreur de %1 : %2 (%3)").arg(service, error->info, error->code));
                 // Lagged: patience counts in time, not in tries.
                 const int ms = Wikimedia::retryDelayMs(reply.retryAfter, 1, m_settings.retry);
                 if (lagWaitedMs + ms > m_settings.retry.maxlagPatienceMs)
