@@ -1,6 +1,8 @@
 #include "reviewdialog.h"
 
+#include "castlecard.h"
 #include "lcl/contrast.h"
+#include "map/mapview.h"
 #include "quiz/quizlogic.h"
 #include "quiz/quizrecord.h"
 
@@ -9,6 +11,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -43,8 +46,9 @@ QString rightAnswersText(int right, int counted)
         .arg(counted);
 }
 
-TfReview::TfReview(const QuizRecord &record, const QStringList &names, const QString &noReplay, QWidget *parent)
-    : QDialog(parent)
+TfReview::TfReview(const QuizRecord &record, const QStringList &names, const QString &noReplay, RegionId region,
+                   const CastleCards &cards, QWidget *parent)
+    : QDialog(parent), m_cards(cards)
 {
     setObjectName(QStringLiteral("fReview"));
     setWindowTitle(QStringLiteral("Bilan du quiz"));
@@ -53,6 +57,16 @@ TfReview::TfReview(const QuizRecord &record, const QStringList &names, const QSt
     tbReview->setObjectName(QStringLiteral("tbReview"));
     tbReview->setAccessibleName(QStringLiteral("Questions du quiz"));
     fillRows(record, names);
+    mvMap = new MapView(this);
+    mvMap->setObjectName(QStringLiteral("mvMap"));
+    mvMap->setRegion(region);
+    fcCard = new CastleCardView(CastleCardView::Style::Compact, this);
+    placeMarks(record);
+    connect(tbReview, &QTableWidget::currentCellChanged, this, [this](int row) { chooseRow(row); });
+    connect(mvMap, &MapView::markChosen, this, [this](int mark) {
+        if (const int row = m_rowOfMark.value(mark, -1); row >= 0)
+            tbReview->selectRow(row);
+    });
 
     const auto label = [this](const char *name) {
         auto *control = new QLabel(this);
@@ -109,14 +123,28 @@ TfReview::TfReview(const QuizRecord &record, const QStringList &names, const QSt
     buttons->addWidget(btReplay);
     buttons->addStretch();
     buttons->addWidget(btClose);
+    // The table keeps most of the width; the map and the card share the rest, one over the other.
+    auto *side = new QWidget(this);
+    auto *sideLayout = new QVBoxLayout(side);
+    sideLayout->setContentsMargins(0, 0, 0, 0);
+    sideLayout->addWidget(mvMap, 1);
+    sideLayout->addWidget(fcCard);
+    auto *splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setObjectName(QStringLiteral("spReview"));
+    splitter->setChildrenCollapsible(false);
+    splitter->addWidget(tbReview);
+    splitter->addWidget(side);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(tbReview, 1);
+    layout->addWidget(splitter, 1);
     layout->addWidget(stScore1);
     layout->addWidget(stScore2);
     layout->addWidget(stResult);
     layout->addWidget(stReplay);
     layout->addLayout(buttons);
-    resize(760, 480);
+    resize(1040, 560);
+    splitter->setSizes({620, 400});
     btClose->setFocus();
 }
 
@@ -200,4 +228,35 @@ void TfReview::fillRows(const QuizRecord &record, const QStringList &names)
     header->setSectionResizeMode(Given, QHeaderView::Stretch);
     header->setSectionResizeMode(Expected, QHeaderView::Stretch);
     tbReview->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+}
+
+void TfReview::placeMarks(const QuizRecord &record)
+{
+    using Outcome = AskedQuestion::Outcome;
+    QList<MapMark> marks;
+    for (const AskedQuestion &question : record.questions()) {
+        m_names.append(question.name);
+        const CastleCard *card = question.name.isEmpty() ? nullptr : findCard(m_cards, question.name);
+        if (!card || !card->place) {
+            m_markOfRow.append(-1);
+            continue;
+        }
+        const MarkKind kind = question.outcome == Outcome::Right   ? MarkKind::Right
+                              : question.outcome == Outcome::Wrong ? MarkKind::Wrong
+                                                                   : MarkKind::Plain;
+        m_markOfRow.append(int(marks.size()));
+        m_rowOfMark.append(int(m_names.size() - 1));
+        marks.append({QString::fromUtf8(question.name), card->place->latitude, card->place->longitude, kind});
+    }
+    mvMap->setMarks(marks);
+}
+
+void TfReview::chooseRow(int row)
+{
+    const QByteArray name = m_names.value(row);
+    if (name.isEmpty())
+        fcCard->clear();
+    else
+        fcCard->showCastle(name, findCard(m_cards, name), nullptr, QString());
+    mvMap->setChosen(m_markOfRow.value(row, -1));
 }
