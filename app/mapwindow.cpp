@@ -9,7 +9,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSet>
+#include <QStyle>
 #include <QVBoxLayout>
 
 TfMap::TfMap(const QString &folder, RegionId region, const TCastles &castles, QWidget *parent)
@@ -95,11 +98,19 @@ TfMap::TfMap(const QString &folder, RegionId region, const TCastles &castles, QW
     });
 
     lbCastles->setMinimumWidth(220);
-    fcCard->setFixedWidth(340);
+    // The card scrolls rather than crowd its photo when the window is low; the links alone take the Tab.
+    auto *cardScroll = new QScrollArea(this);
+    cardScroll->setObjectName(QStringLiteral("sbCard"));
+    cardScroll->setWidget(fcCard);
+    cardScroll->setWidgetResizable(true);
+    cardScroll->setFrameShape(QFrame::NoFrame);
+    cardScroll->setFocusPolicy(Qt::NoFocus);
+    cardScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    cardScroll->setFixedWidth(340 + cardScroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4);
     auto *row = new QHBoxLayout;
     row->addWidget(lbCastles);
     row->addWidget(mvMap, 1);
-    row->addWidget(fcCard);
+    row->addWidget(cardScroll);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(stHint);
     layout->addWidget(stProblems);
@@ -108,7 +119,7 @@ TfMap::TfMap(const QString &folder, RegionId region, const TCastles &castles, QW
     setTabOrder(mvMap, fcCard->stPhotoCredit);
     setTabOrder(fcCard->stPhotoCredit, fcCard->stIntroductionCredit);
     setTabOrder(fcCard->stIntroductionCredit, fcCard->stArticle);
-    resize(1100, 640);
+    resize(QSize(1100, 640).boundedTo(screen()->availableGeometry().size() * 9 / 10));
     lbCastles->setFocus();
 }
 

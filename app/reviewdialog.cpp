@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -35,6 +36,15 @@ QTableWidgetItem *cell(const QString &text)
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     return item;
 }
+
+// The map and the card beside the table: their room is what the table leaves, so they ask little of it and the
+// dialog's wish stays within any screen.
+class SidePane : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    QSize sizeHint() const override { return QWidget::sizeHint().boundedTo({320, 360}); }
+};
 
 } // namespace
 
@@ -124,7 +134,7 @@ TfReview::TfReview(const QuizRecord &record, const QStringList &names, const QSt
     buttons->addStretch();
     buttons->addWidget(btClose);
     // The table keeps most of the width; the map and the card share the rest, one over the other.
-    auto *side = new QWidget(this);
+    auto *side = new SidePane(this);
     auto *sideLayout = new QVBoxLayout(side);
     sideLayout->setContentsMargins(0, 0, 0, 0);
     sideLayout->addWidget(mvMap, 1);
@@ -143,8 +153,9 @@ TfReview::TfReview(const QuizRecord &record, const QStringList &names, const QSt
     layout->addWidget(stResult);
     layout->addWidget(stReplay);
     layout->addLayout(buttons);
-    resize(1040, 560);
-    splitter->setSizes({620, 400});
+    // Within the screen, frame and all.
+    resize(QSize(1040, 560).boundedTo(screen()->availableGeometry().size() * 9 / 10));
+    splitter->setSizes({width() * 3 / 5, width() * 2 / 5});
     btClose->setFocus();
 }
 

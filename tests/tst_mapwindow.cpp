@@ -2,6 +2,7 @@
 // and the card of the one chosen; played through the real windows.
 #include "app/castlecard.h"
 #include "app/mapwindow.h"
+#include "app/playerfolder.h"
 #include "app/reviewdialog.h"
 #include "app/tourelix.h"
 #include "fixture.h"
@@ -17,12 +18,15 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocumentFragment>
 
 #include <sys/stat.h>
 
 namespace {
+
+const QString BuildDir = QStringLiteral(TOURELIX_BUILD_DIR);
 
 const QString Article = QStringLiteral("https://fr.wikipedia.org/wiki/Burg_1");
 
@@ -235,6 +239,76 @@ private slots:
         QCOMPARE(map->fcCard->stName->text(), QStringLiteral("Burg 1"));
         QVERIFY(map->fcCard->imPhoto->pixmap().isNull());
         QVERIFY2(map->fcCard->imPhoto->text().contains(u"Burg 1.jpg"), qPrintable(map->fcCard->imPhoto->text()));
+    }
+
+    // On the demo folder with the cards of a few castles of Luxembourg at their places: every mark stands on the
+    // map, west to east as their longitudes go, and the card of the one chosen shows its demo photo. The
+    // README's picture of the window (tools/screenshots.sh).
+    void demoFolderWithCards()
+    {
+        const QTemporaryDir home;
+        const QString folder = home.path() + QStringLiteral("/quiz");
+        makePlayerFolder(folder, bundledDataFolder(BuildDir));
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(folder);
+        const auto back = qScopeGuard([&previous] { QDir::setCurrent(previous); });
+        const auto place = [](const char *name, const char *id, double latitude, double longitude,
+                              const char *description) {
+            const QString title = QString::fromUtf8(name).replace(u' ', u'_');
+            return CastleCard{name,
+                              QString::fromLatin1(id),
+                              Lcl::GeoPoint{latitude, longitude},
+                              QString::fromUtf8(description),
+                              QStringLiteral("https://fr.wikipedia.org/wiki/") + title,
+                              {}};
+        };
+        // Made up for the test, close to the real ones.
+        CastleCards cards{
+            place("Château de Bourscheid", "Q5", 49.9094, 6.0650, "château fort au Luxembourg"),
+            place("Château de Clervaux", "Q3", 50.0547, 6.0306, "château au Luxembourg"),
+            place("Château de Vianden", "Q1", 49.9347, 6.2072, "château fort au Luxembourg"),
+            place("Château de Larochette", "Q4", 49.7858, 6.2186, "château fort en ruine au Luxembourg"),
+            place("Château de Beaufort", "Q2", 49.8355, 6.2904, "château fort en ruine au Luxembourg"),
+        };
+        cards[2].introduction = QStringLiteral(
+            "Le château de Vianden est un château fort situé au nord du Luxembourg, sur un éperon rocheux qui domine "
+            "la ville de Vianden et la vallée de l'Our. Bâti du XIe au XIVe siècle sur les fondations d'un castellum "
+            "romain, il fut l'une des plus grandes résidences féodales de l'Europe romane et gothique.");
+        writeCardsFile(cardsPath(folder), cards);
+        writeCreditsFile(creditsPath(folder),
+                         {{"Château de Vianden", QStringLiteral("Q1"),
+                           QStringLiteral("https://commons.wikimedia.org/wiki/File:Vianden_castle.jpg"),
+                           QStringLiteral("Jean Dupont"), QStringLiteral("CC BY-SA 4.0"),
+                           QStringLiteral("https://creativecommons.org/licenses/by-sa/4.0")}});
+        const BoxRecorder recorder;
+        const std::unique_ptr<TfTourelix> form = createForm();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        TfMap *map = openMap(*form);
+        QVERIFY(map);
+        QCOMPARE(map->lbCastles->count(), 40);
+        QCOMPARE(map->stHint->text(), QStringLiteral("5 châteaux sur 40 ont leur place sur la carte."));
+        const QList<MapMark> &marks = map->mvMap->marks();
+        QCOMPARE(marks.size(), 5);
+        QList<QPair<double, QString>> byLongitude;
+        for (int mark = 0; mark < marks.size(); ++mark) {
+            QVERIFY(QRectF(map->mvMap->rect()).contains(map->mvMap->markPosition(mark)));
+            byLongitude.append({map->mvMap->markPosition(mark).x(), marks[mark].name});
+        }
+        std::sort(byLongitude.begin(), byLongitude.end());
+        QStringList westToEast;
+        for (const auto &[x, name] : byLongitude)
+            westToEast << name.mid(11); // after "Château de "
+        QCOMPARE(westToEast,
+                 (QStringList{QStringLiteral("Clervaux"), QStringLiteral("Bourscheid"), QStringLiteral("Vianden"),
+                              QStringLiteral("Larochette"), QStringLiteral("Beaufort")}));
+
+        map->lbCastles->setCurrentRow(rowOf(map->lbCastles, QStringLiteral("Château de Vianden")));
+        QVERIFY(!map->fcCard->imPhoto->pixmap().isNull());
+        QVERIFY(map->fcCard->stIntroduction->isVisible());
+        if (const QString shot = qEnvironmentVariable("TOURELIX_SCREENSHOT"); !shot.isEmpty())
+            QVERIFY(map->grab().save(shot));
+        QVERIFY(recorder.boxes.isEmpty());
     }
 
     // The review marks each castle asked at its place, a right answer apart from a wrong one; a row chosen
