@@ -53,11 +53,12 @@ TfPhotos::TfPhotos(const QString &folder, const Wikimedia::Services &services, Q
     stSummary->setObjectName(QStringLiteral("stSummary"));
     stSummary->setWordWrap(true);
 
-    sgCastles = new QTableWidget(0, 5, this);
+    sgCastles = new QTableWidget(0, 6, this);
     sgCastles->setObjectName(QStringLiteral("sgCastles"));
     sgCastles->setAccessibleName(QStringLiteral("Châteaux et leurs photos"));
     sgCastles->setHorizontalHeaderLabels({QStringLiteral("Château"), QStringLiteral("Région"), QStringLiteral("Photo"),
-                                          QStringLiteral("Auteur"), QStringLiteral("Licence")});
+                                          QStringLiteral("Auteur"), QStringLiteral("Licence"),
+                                          QStringLiteral("Fiche")});
     sgCastles->setEditTriggers(QAbstractItemView::NoEditTriggers);
     sgCastles->setSelectionBehavior(QAbstractItemView::SelectRows);
     sgCastles->verticalHeader()->hide();
@@ -162,8 +163,12 @@ void TfPhotos::fillTable(const FolderState &state)
     sgCastles->setRowCount(state.castles.size());
     for (qsizetype row = 0; row < state.castles.size(); ++row) {
         const CastlePhoto &castle = state.castles[row];
-        const QStringList cells{QString::fromUtf8(castle.name), castle.regions, originText(castle.origin),
-                                castle.author, castle.licence};
+        const QStringList cells{QString::fromUtf8(castle.name),
+                                castle.regions,
+                                originText(castle.origin),
+                                castle.author,
+                                castle.licence,
+                                cardText(castle)};
         for (int column = 0; column < cells.size(); ++column)
             sgCastles->setItem(int(row), column, new QTableWidgetItem(cells[column]));
     }

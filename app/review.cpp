@@ -3,7 +3,12 @@
 
 #include "lcl/dialogs.h"
 #include "lcl/error.h"
+#include "photos/cards.h"
 #include "reviewdialog.h"
+
+#include <QDir>
+
+#include <utility>
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,11 +33,30 @@ TfReview *TfTourelix::openReview()
         return field->text().isEmpty() ? QStringLiteral("Joueur %1").arg(player)
                                        : Lcl::shownName(field->text(), Lcl::MaxShownPlayerLength);
     };
-    auto *review = new TfReview(m_record, {name(edName1, 1), name(edName2, 2)}, whyNoReplay(), this);
+    // The cards as the folder holds them now; a file that cannot be read leaves the map without marks, as the
+    // map window and the photos dialog tell why.
+    CastleCards cards;
+    try {
+        cards = readCardsFile(cardsPath(QDir::currentPath()));
+    } catch (const Error &) {
+    }
+    auto *review =
+        new TfReview(m_record, {name(edName1, 1), name(edName2, 2)}, whyNoReplay(), recordRegion(), cards, this);
     review->setAttribute(Qt::WA_DeleteOnClose);
     connect(review, &TfReview::replayRequested, this, [this] { Lcl::runGuarded([this] { btReplayClick(); }); });
     m_review = review;
     return review;
+}
+
+RegionId TfTourelix::recordRegion() const
+{
+    // The record keeps its list, not its key: the region is the one whose list it is.
+    for (const auto &[id, list] :
+         {std::pair{RegionId::Luxembourg, &aCastlesLU}, std::pair{RegionId::Benelux, &aCastlesBNL},
+          std::pair{RegionId::France1, &aCastlesF1}, std::pair{RegionId::France2, &aCastlesF2}})
+        if (*list == m_record.castles())
+            return id;
+    return RegionId::All;
 }
 
 void TfTourelix::closeReview()

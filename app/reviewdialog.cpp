@@ -1,6 +1,8 @@
 #include "reviewdialog.h"
 
+#include "castlecard.h"
 #include "lcl/contrast.h"
+#include "map/mapview.h"
 #include "quiz/quizlogic.h"
 #include "quiz/quizrecord.h"
 
@@ -9,6 +11,8 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -33,6 +37,15 @@ QTableWidgetItem *cell(const QString &text)
     return item;
 }
 
+// The map and the card beside the table: their room is what the table leaves, so they ask little of it and the
+// dialog's wish stays within any screen.
+class SidePane : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    QSize sizeHint() const override { return QWidget::sizeHint().boundedTo({320, 360}); }
+};
+
 } // namespace
 
 QString rightAnswersText(int right, int counted)
@@ -43,8 +56,9 @@ QString rightAnswersText(int right, int counted)
         .arg(counted);
 }
 
-TfReview::TfReview(const QuizRecord &record, const QStringList &names, const QString &noReplay, QWidget *parent)
-    : QDialog(parent)
+TfReview::TfReview(const QuizRecord &record, const QStringList &names, const QString &noReplay, RegionId region,
+                   const CastleCards &cards, QWidget *parent)
+    : QDialog(parent), m_cards(cards)
 {
     setObjectName(QStringLiteral("fReview"));
     setWindowTitle(QStringLiteral("Bilan du quiz"));
@@ -53,6 +67,16 @@ TfReview::TfReview(const QuizRecord &record, const QStringList &names, const QSt
     tbReview->setObjectName(QStringLiteral("tbReview"));
     tbReview->setAccessibleName(QStringLiteral("Questions du quiz"));
     fillRows(record, names);
+    mvMap = new MapView(this);
+    mvMap->setObjectName(QStringLiteral("mvMap"));
+    mvMap->setRegion(region);
+    fcCard = new CastleCardView(CastleCardView::Style::Compact, this);
+    placeMarks(record);
+    connect(tbReview, &QTableWidget::currentCellChanged, this, [this](int row) { chooseRow(row); });
+    connect(mvMap, &MapView::markChosen, this, [this](int mark) {
+        if (const int row = m_rowOfMark.value(mark, -1); row >= 0)
+            tbReview->selectRow(row);
+    });
 
     const auto label = [this](const char *name) {
         auto *control = new QLabel(this);
@@ -109,14 +133,29 @@ TfReview::TfReview(const QuizRecord &record, const QStringList &names, const QSt
     buttons->addWidget(btReplay);
     buttons->addStretch();
     buttons->addWidget(btClose);
+    // The table keeps most of the width; the map and the card share the rest, one over the other.
+    auto *side = new SidePane(this);
+    auto *sideLayout = new QVBoxLayout(side);
+    sideLayout->setContentsMargins(0, 0, 0, 0);
+    sideLayout->addWidget(mvMap, 1);
+    sideLayout->addWidget(fcCard);
+    auto *splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setObjectName(QStringLiteral("spReview"));
+    splitter->setChildrenCollapsible(false);
+    splitter->addWidget(tbReview);
+    splitter->addWidget(side);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(tbReview, 1);
+    layout->addWidget(splitter, 1);
     layout->addWidget(stScore1);
     layout->addWidget(stScore2);
     layout->addWidget(stResult);
     layout->addWidget(stReplay);
     layout->addLayout(buttons);
-    resize(760, 480);
+    // Within the screen, frame and all.
+    resize(QSize(1040, 560).boundedTo(screen()->availableGeometry().size() * 9 / 10));
+    splitter->setSizes({width() * 3 / 5, width() * 2 / 5});
     btClose->setFocus();
 }
 
@@ -200,4 +239,35 @@ void TfReview::fillRows(const QuizRecord &record, const QStringList &names)
     header->setSectionResizeMode(Given, QHeaderView::Stretch);
     header->setSectionResizeMode(Expected, QHeaderView::Stretch);
     tbReview->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+}
+
+void TfReview::placeMarks(const QuizRecord &record)
+{
+    using Outcome = AskedQuestion::Outcome;
+    QList<MapMark> marks;
+    for (const AskedQuestion &question : record.questions()) {
+        m_names.append(question.name);
+        const CastleCard *card = question.name.isEmpty() ? nullptr : findCard(m_cards, question.name);
+        if (!card || !card->place) {
+            m_markOfRow.append(-1);
+            continue;
+        }
+        const MarkKind kind = question.outcome == Outcome::Right   ? MarkKind::Right
+                              : question.outcome == Outcome::Wrong ? MarkKind::Wrong
+                                                                   : MarkKind::Plain;
+        m_markOfRow.append(int(marks.size()));
+        m_rowOfMark.append(int(m_names.size() - 1));
+        marks.append({QString::fromUtf8(question.name), card->place->latitude, card->place->longitude, kind});
+    }
+    mvMap->setMarks(marks);
+}
+
+void TfReview::chooseRow(int row)
+{
+    const QByteArray name = m_names.value(row);
+    if (name.isEmpty())
+        fcCard->clear();
+    else
+        fcCard->showCastle(name, findCard(m_cards, name), nullptr, QString());
+    mvMap->setChosen(m_markOfRow.value(row, -1));
 }

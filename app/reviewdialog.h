@@ -1,15 +1,23 @@
 #pragma once
 
+#include "catalogue/regions.h"
+#include "photos/cards.h"
+
 #include <QDialog>
+#include <QList>
 #include <QStringList>
 
+class CastleCardView;
+class MapView;
 class QLabel;
 class QPushButton;
 class QTableWidget;
 class QuizRecord;
 
 // "Bilan du quiz": one row per question of the recorded quiz, each player's score, who won a quiz of
-// two players once it is over, and the offer to replay the mistakes. It copies what it shows, so the quiz may go on
+// two players once it is over, and the offer to replay the mistakes. Beside the table, the map of the quiz's
+// region with each castle asked that has a place, its right and wrong answers told apart, and the card of the
+// castle of the row chosen. It copies what it shows, so the quiz may go on
 // once it is closed.
 class TfReview : public QDialog
 {
@@ -17,12 +25,15 @@ class TfReview : public QDialog
 
 public:
     // `names`: the players' names as their fields show them; `noReplay`: why the mistakes cannot be
-    // replayed, or empty when they can.
-    TfReview(const QuizRecord &record, const QStringList &names, const QString &noReplay, QWidget *parent = nullptr);
+    // replayed, or empty when they can; `region`: the map's; `cards`: what is known of the castles.
+    TfReview(const QuizRecord &record, const QStringList &names, const QString &noReplay,
+             RegionId region = RegionId::All, const CastleCards &cards = {}, QWidget *parent = nullptr);
 
     QTableWidget *tbReview;
     QLabel *stScore1, *stScore2, *stResult, *stReplay;
     QPushButton *btReplay, *btClose;
+    MapView *mvMap;
+    CastleCardView *fcCard;
 
 signals:
     // "Rejouer les erreurs" was clicked; the dialog has closed.
@@ -30,6 +41,13 @@ signals:
 
 private:
     void fillRows(const QuizRecord &record, const QStringList &names);
+    void placeMarks(const QuizRecord &record);
+    void chooseRow(int row);
+
+    CastleCards m_cards;
+    QList<QByteArray> m_names; // the castle of each row
+    QList<int> m_markOfRow;    // -1 for a castle without a place
+    QList<int> m_rowOfMark;
 };
 
 // "<n> bonnes réponses sur <m>", in the singular for none or one.

@@ -226,6 +226,7 @@ void TfTourelix::createMenu()
     mFileExit = addItem(mFile, "mFileExit", QStringLiteral("Quitter"), &TfTourelix::mFileExitClick);
     mFileReview = addItem(mFile, "mFileReview", QStringLiteral("Bilan du quiz"), &TfTourelix::mFileReviewClick);
     mFilePhotos = addItem(mFile, "mFilePhotos", QStringLiteral("Photos des châteaux…"), &TfTourelix::mFilePhotosClick);
+    mFileMap = addItem(mFile, "mFileMap", QStringLiteral("Carte des châteaux"), &TfTourelix::mFileMapClick);
 
     mSettings = submenu(mMenu, "mSettings", QStringLiteral("&Options"));
     mSettingsPlayers = submenu(mSettings, "mSettingsPlayers", QStringLiteral("Nombre de joueurs"));

@@ -23,6 +23,7 @@ class QMenuBar;
 class QPushButton;
 class QRadioButton;
 class QTimer;
+class TfMap;
 class TfReview;
 
 using TBooleans = QList<bool>;
@@ -47,6 +48,7 @@ public:
     void mFileExitClick();
     void mFileReviewClick();
     void mFilePhotosClick();
+    void mFileMapClick();
     void mSettingsPlayers1Click();
     void mSettingsPlayers2Click();
     void mSettingsRegionLUClick();
@@ -86,7 +88,7 @@ public:
 
     QMenuBar *mMenu;
     QMenu *mFile, *mSettings, *mSettingsPlayers, *mSettingsRegion, *mSettingsAnswers, *mSettingsSlideshow, *mHelp;
-    QAction *mFileNew, *mFileSlideshow, *mFileExit, *mFileReview, *mFilePhotos;
+    QAction *mFileNew, *mFileSlideshow, *mFileExit, *mFileReview, *mFilePhotos, *mFileMap;
     QAction *mSettingsPlayers1, *mSettingsPlayers2;
     QAction *mSettingsRegionLU, *mSettingsRegionBNL, *mSettingsRegionF1, *mSettingsRegionF2, *mSettingsRegionAll;
     QAction *mSettingsAnswers5, *mSettingsAnswers10, *mSettingsAnswers20;
@@ -115,6 +117,8 @@ public:
     void setPhotoServices(const Wikimedia::Services &services) { m_photoServices = services; }
     // The dialog, once opened; kept while a run it started goes on.
     TfPhotos *photosDialog() const { return m_photos; }
+    // "Carte des châteaux", while open.
+    TfMap *mapWindow() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -143,6 +147,8 @@ private:
     // A review of the record, not shown yet; it replaces the one open.
     TfReview *openReview();
     void closeReview();
+    // The region whose list the record's quiz played.
+    RegionId recordRegion() const;
     // The review that follows the end box of a quiz, on its own.
     void showReviewOfEndedQuiz();
 
@@ -168,6 +174,7 @@ private:
     Wikimedia::Services m_photoServices;
     QPointer<TfPhotos> m_photos;
     QPointer<TfReview> m_review;
+    QPointer<TfMap> m_map;
     // Last, so that it goes first: events sent while the base class tears the controls down must
     // not reach a filter that reads this window's members.
     std::unique_ptr<QObject> m_keyboard;

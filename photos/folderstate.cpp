@@ -1,5 +1,6 @@
 #include "folderstate.h"
 
+#include "cards.h"
 #include "catalogue/photopath.h"
 #include "catalogue/readcastles.h"
 #include "console.h"
@@ -40,6 +41,13 @@ FolderState readFolderState(const QString &folder)
     } catch (const Error &e) {
         state.creditProblems.append(e.message());
     }
+    QHash<QByteArray, bool> placeKnown;
+    try {
+        for (const CastleCard &card : readCardsFile(cardsPath(folder), &state.cardProblems))
+            placeKnown.insert(card.name, card.place.has_value());
+    } catch (const Error &e) {
+        state.cardProblems.append(e.message());
+    }
     // A folder played where the program is installed cannot take a photo.
     const QFileInfo pics(QDir(folder).filePath(QStringLiteral("pics")));
     state.writable = (pics.exists() ? pics : QFileInfo(folder)).isWritable();
@@ -57,6 +65,10 @@ FolderState readFolderState(const QString &folder)
     for (const QByteArray &name : catalogueNames({all, lu, bnl, f1, f2})) {
         CastlePhoto photo;
         photo.name = name;
+        if (const auto card = placeKnown.constFind(name); card != placeKnown.cend()) {
+            photo.hasCard = true;
+            photo.placed = *card;
+        }
         photo.regions = regionsOf.value(name, {QString::fromUtf8(region(RegionId::All).key)}).join(u", ");
         const QString path = photoPath(folder, name);
         if (!QFileInfo::exists(path)) {
@@ -90,7 +102,7 @@ QString folderSummary(const FolderState &state)
         parts << counted(n, "château sans photo", "châteaux sans photo");
     QString summary = counted(state.castles.size(), "château", "châteaux");
     summary += parts.isEmpty() ? QStringLiteral(".") : QStringLiteral(" : ") + parts.join(QStringLiteral(", ")) + u'.';
-    for (const QString &problem : state.creditProblems)
+    for (const QString &problem : state.creditProblems + state.cardProblems)
         summary += u'\n' + problem;
     if (!state.writable)
         summary += QStringLiteral("\nCe dossier est en lecture seule : aucune photo ne peut y être écrite. Le lanceur "
@@ -111,4 +123,11 @@ QString originText(PhotoOrigin origin)
         break;
     }
     return QStringLiteral("aucune");
+}
+
+QString cardText(const CastlePhoto &castle)
+{
+    if (castle.placed)
+        return QStringLiteral("lieu connu");
+    return castle.hasCard ? QStringLiteral("sans lieu") : QStringLiteral("—");
 }

@@ -257,8 +257,8 @@ private slots:
         QTest::addColumn<QString>("menu"); // empty: the menu bar
         QTest::addColumn<QStringList>("items");
         QTest::newRow("bar") << QString() << QStringList{"mFile", "mSettings", "mHelp"};
-        QTest::newRow("mFile") << QStringLiteral("mFile")
-                               << QStringList{"mFileNew", "mFileSlideshow", "mFileExit", "mFileReview", "mFilePhotos"};
+        QTest::newRow("mFile") << QStringLiteral("mFile") << QStringList{"mFileNew",    "mFileSlideshow", "mFileExit",
+                                                                         "mFileReview", "mFilePhotos",    "mFileMap"};
         QTest::newRow("mSettings") << QStringLiteral("mSettings")
                                    << QStringList{"mSettingsPlayers", "mSettingsRegion", "mSettingsAnswers",
                                                   "mOptionsNoAnswer", "MenuItem1",       "mSettingsSlideshow"};

@@ -6,6 +6,7 @@
 #include "catalogue/readcastles.h"
 #include "fakewikimedia.h"
 #include "fixture.h"
+#include "photos/cards.h"
 #include "photos/credits.h"
 #include "photos/folderstate.h"
 #include "picture/demophoto.h"
@@ -164,8 +165,9 @@ private slots:
                  QStringLiteral("Dossier joué : %1").arg(QDir::toNativeSeparators(player.folder)));
         QCOMPARE(text(*window.dialog, "stSummary"), QStringLiteral("163 châteaux : 163 photos de démonstration."));
         QCOMPARE(find<QTableWidget>(window.dialog, "sgCastles")->rowCount(), 163);
-        QCOMPARE(window.row(Vianden), (QStringList{QString::fromUtf8(Vianden), QStringLiteral("Luxembourg, Benelux"),
-                                                   QStringLiteral("démonstration"), QString(), QString()}));
+        QCOMPARE(window.row(Vianden),
+                 (QStringList{QString::fromUtf8(Vianden), QStringLiteral("Luxembourg, Benelux"),
+                              QStringLiteral("démonstration"), QString(), QString(), QStringLiteral("—")}));
         QVERIFY(server.requests.isEmpty());
     }
 
@@ -256,6 +258,29 @@ private slots:
         QCOMPARE(::folderSummary(state), state.catalogueError);
     }
 
+    // The column "Fiche" tells whether a castle's card knows where it stands; a bad line of the cards file is
+    // named in the summary.
+    void cardColumn()
+    {
+        const WorkDir dir;
+        dir.writeLines(luxembourgLines(3));
+        CastleCard placed{"Burg 1", QStringLiteral("Q1"), Lcl::GeoPoint{49.9, 6.2}, {}, {}, {}};
+        CastleCard unplaced{"Burg 2", QStringLiteral("Q2"), {}, QStringLiteral("château"), {}, {}};
+        QByteArray cards = formatCards({placed, unplaced});
+        cards += "Burg 3\tQ3\t95\t6.1\t\t\t\n";
+        dir.writeFile(QStringLiteral("pics/fiches.tsv"), cards);
+        TfPhotos dialog(dir.path(), Wikimedia::Services());
+        QTRY_VERIFY(!dialog.isWorking());
+        const QTableWidget *table = dialog.sgCastles;
+        QCOMPARE(table->horizontalHeaderItem(5)->text(), QStringLiteral("Fiche"));
+        QStringList column;
+        for (int row = 0; row < table->rowCount(); ++row)
+            column << table->item(row, 0)->text() + u'=' + table->item(row, 5)->text();
+        QCOMPARE(column, (QStringList{QStringLiteral("Burg 1=lieu connu"), QStringLiteral("Burg 2=sans lieu"),
+                                      QStringLiteral("Burg 3=—")}));
+        QVERIFY2(dialog.stSummary->text().contains(QStringLiteral("fiches.tsv")), qPrintable(dialog.stSummary->text()));
+    }
+
     // The real photos replace the demo ones that have a free photo; the others stay, and so does the
     // player's own.
     void fetchReplacesDemoPhotos()
@@ -299,8 +324,8 @@ private slots:
         QCOMPARE(
             text(*window.dialog, "stSummary"),
             QStringLiteral("163 châteaux : 1 photo réelle créditée, 161 photos de démonstration, 1 photo à vous."));
-        QCOMPARE(window.row(Vianden).mid(2), (QStringList{QStringLiteral("réelle, créditée"), QStringLiteral("Anne"),
-                                                          QStringLiteral("CC BY-SA 4.0")}));
+        QCOMPARE(window.row(Vianden).mid(2, 3), (QStringList{QStringLiteral("réelle, créditée"), QStringLiteral("Anne"),
+                                                             QStringLiteral("CC BY-SA 4.0")}));
         QCOMPARE(window.row(Clervaux).value(2), QStringLiteral("démonstration"));
         QVERIFY(window.dialog->btFetch->isEnabled());
         QVERIFY(!window.dialog->pbPhotos->isVisible());

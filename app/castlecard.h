@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+struct CastleCard;
+struct PhotoCredit;
+
+// What the program knows of one castle, as the map window and the review show it: in full, its photo, name,
+// description, the introduction of its article with the article's credit, the photo's credit and the link
+// to the article; compact, the name, description and link alone. Every text from the files is shown as
+// plain text; the links are reachable by keyboard.
+class CastleCardView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum class Style { Full, Compact };
+    explicit CastleCardView(Style style, QWidget *parent = nullptr);
+
+    // The castle `name`; `card` and `credit` may be null (none known), `photo` is the photo's path (empty
+    // for none), loaded through the bounded loader: one that cannot be read is named in its place.
+    void showCastle(const QByteArray &name, const CastleCard *card, const PhotoCredit *credit, const QString &photo);
+    // Nothing chosen: the line that asks to choose a castle.
+    void clear();
+
+    QByteArray castle() const { return m_castle; }
+
+    QLabel *imPhoto, *stName, *stDescription, *stIntroduction, *stIntroductionCredit, *stPhotoCredit, *stArticle;
+
+private:
+    void showPhoto();
+    void showFilled();
+
+    Style m_style;
+    QByteArray m_castle;
+    QString m_photo;
+};
+
+// `text` as a link to `address` (escaped for a rich-text label), or as plain escaped text when the address is
+// no absolute http(s) URL.
+QString linkHtml(const QString &address, const QString &text);

@@ -1,0 +1,140 @@
+#include "mapwindow.h"
+
+#include "castlecard.h"
+#include "catalogue/photopath.h"
+#include "lcl/dialogs.h"
+#include "lcl/error.h"
+#include "map/mapview.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSet>
+#include <QStyle>
+#include <QVBoxLayout>
+
+TfMap::TfMap(const QString &folder, RegionId region, const TCastles &castles, QWidget *parent)
+    : QDialog(parent), m_folder(folder), m_region(region)
+{
+    setObjectName(QStringLiteral("fMap"));
+    setWindowTitle(QStringLiteral("Carte des châteaux"));
+
+    // Read now, not at start-up: the files may have changed since the last window.
+    QStringList problems, creditProblems;
+    try {
+        m_cards = readCardsFile(cardsPath(folder), &problems);
+    } catch (const Error &e) {
+        problems.append(e.message());
+    }
+    try {
+        m_credits = readCreditsFile(creditsPath(folder), &creditProblems);
+    } catch (const Error &e) {
+        creditProblems.append(e.message());
+    }
+    problems += creditProblems;
+
+    stHint = new QLabel(this);
+    stHint->setObjectName(QStringLiteral("stHint"));
+    stHint->setTextFormat(Qt::PlainText);
+    stHint->setWordWrap(true);
+    stProblems = new QLabel(this);
+    stProblems->setObjectName(QStringLiteral("stProblems"));
+    stProblems->setTextFormat(Qt::PlainText);
+    stProblems->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // One line however many: the first problems, then how many more, all in the tool tip.
+    if (!problems.isEmpty()) {
+        QString line = problems.first();
+        if (problems.size() > 1)
+            line += QStringLiteral(" (et %1 autre%2 problème%2)")
+                        .arg(problems.size() - 1)
+                        .arg(problems.size() > 2 ? QStringLiteral("s") : QString());
+        stProblems->setText(line);
+        stProblems->setToolTip(problems.join(u'\n'));
+    }
+    stProblems->setVisible(!problems.isEmpty());
+
+    lbCastles = new QListWidget(this);
+    lbCastles->setObjectName(QStringLiteral("lbCastles"));
+    lbCastles->setAccessibleName(QStringLiteral("Châteaux"));
+    mvMap = new MapView(this);
+    mvMap->setObjectName(QStringLiteral("mvMap"));
+    mvMap->setRegion(region);
+    fcCard = new CastleCardView(CastleCardView::Style::Full, this);
+
+    QList<MapMark> marks;
+    QSet<QByteArray> seen;
+    for (const TCastle &castle : castles) {
+        if (castle.Name.isEmpty() || seen.contains(castle.Name))
+            continue;
+        seen.insert(castle.Name);
+        m_names.append(castle.Name);
+        lbCastles->addItem(QString::fromUtf8(castle.Name));
+        const CastleCard *card = findCard(m_cards, castle.Name);
+        if (card && card->place) {
+            m_markOfRow.append(int(marks.size()));
+            m_rowOfMark.append(int(m_names.size() - 1));
+            marks.append({QString::fromUtf8(castle.Name), card->place->latitude, card->place->longitude});
+        } else {
+            m_markOfRow.append(-1);
+        }
+    }
+    mvMap->setMarks(marks);
+    if (marks.isEmpty())
+        stHint->setText(QStringLiteral("Aucun château de cette liste n'a encore sa place sur la carte : « Télécharger "
+                                       "les photos réelles », dans « Fichier › Photos des châteaux… », fait venir la "
+                                       "fiche de chaque château, avec sa place."));
+    else if (marks.size() < m_names.size())
+        stHint->setText(
+            QStringLiteral("%1 châteaux sur %2 ont leur place sur la carte.").arg(marks.size()).arg(m_names.size()));
+    stHint->setVisible(!stHint->text().isEmpty());
+
+    connect(lbCastles, &QListWidget::currentRowChanged, this,
+            [this](int row) { Lcl::runGuarded([this, row] { chooseRow(row); }); });
+    connect(mvMap, &MapView::markChosen, this, [this](int mark) {
+        if (const int row = m_rowOfMark.value(mark, -1); row >= 0)
+            lbCastles->setCurrentRow(row);
+    });
+
+    lbCastles->setMinimumWidth(220);
+    // The card scrolls rather than crowd its photo when the window is low; the links alone take the Tab.
+    auto *cardScroll = new QScrollArea(this);
+    cardScroll->setObjectName(QStringLiteral("sbCard"));
+    cardScroll->setWidget(fcCard);
+    cardScroll->setWidgetResizable(true);
+    cardScroll->setFrameShape(QFrame::NoFrame);
+    cardScroll->setFocusPolicy(Qt::NoFocus);
+    cardScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    cardScroll->setFixedWidth(340 + cardScroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4);
+    auto *row = new QHBoxLayout;
+    row->addWidget(lbCastles);
+    row->addWidget(mvMap, 1);
+    row->addWidget(cardScroll);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(stHint);
+    layout->addWidget(stProblems);
+    layout->addLayout(row, 1);
+    setTabOrder(lbCastles, mvMap);
+    setTabOrder(mvMap, fcCard->stPhotoCredit);
+    setTabOrder(fcCard->stPhotoCredit, fcCard->stIntroductionCredit);
+    setTabOrder(fcCard->stIntroductionCredit, fcCard->stArticle);
+    resize(QSize(1100, 640).boundedTo(screen()->availableGeometry().size() * 9 / 10));
+    lbCastles->setFocus();
+}
+
+void TfMap::chooseRow(int row)
+{
+    if (row < 0 || row >= m_names.size()) {
+        fcCard->clear();
+        mvMap->setChosen(-1);
+        return;
+    }
+    const QByteArray &name = m_names[row];
+    const PhotoCredit *credit = nullptr;
+    for (const PhotoCredit &each : std::as_const(m_credits))
+        if (each.name == name)
+            credit = &each;
+    fcCard->showCastle(name, findCard(m_cards, name), credit, photoPath(m_folder, name));
+    mvMap->setChosen(m_markOfRow.value(row, -1));
+}

@@ -1,0 +1,358 @@
+// "Carte des châteaux" and the map of "Bilan du quiz": the castles of the region played, each at its place,
+// and the card of the one chosen; played through the real windows.
+#include "app/castlecard.h"
+#include "app/mapwindow.h"
+#include "app/playerfolder.h"
+#include "app/reviewdialog.h"
+#include "app/tourelix.h"
+#include "fixture.h"
+#include "map/mapview.h"
+#include "photos/cards.h"
+#include "photos/credits.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextDocumentFragment>
+
+#include <sys/stat.h>
+
+namespace {
+
+const QString BuildDir = QStringLiteral(TOURELIX_BUILD_DIR);
+
+const QString Article = QStringLiteral("https://fr.wikipedia.org/wiki/Burg_1");
+
+// A card for "Burg <n>" of the tests' catalogue, somewhere in Luxembourg: the greater n, the further east.
+CastleCard card(int n, bool placed = true)
+{
+    CastleCard card;
+    card.name = "Burg " + QByteArray::number(n);
+    card.wikidataId = QStringLiteral("Q%1").arg(1000 + n);
+    if (placed)
+        card.place = Lcl::GeoPoint{49.7 + 0.01 * n, 5.9 + 0.01 * n};
+    card.description = QStringLiteral("château n° %1 <b>du test</b>").arg(n);
+    card.article = QStringLiteral("https://fr.wikipedia.org/wiki/Burg_%1").arg(n);
+    card.introduction = QStringLiteral("Le Burg %1 est un château & une ruine.").arg(n);
+    return card;
+}
+
+// What a rich-text label shows, links and all as plain text.
+QString shown(const QLabel *label)
+{
+    return label->textFormat() == Qt::PlainText ? label->text()
+                                                : QTextDocumentFragment::fromHtml(label->text()).toPlainText();
+}
+
+TfMap *openMap(TfTourelix &form)
+{
+    trigger(form, "mFileMap");
+    TfMap *map = form.mapWindow();
+    if (map && !QTest::qWaitForWindowExposed(map))
+        return nullptr;
+    return map;
+}
+
+int rowOf(const QListWidget *list, const QString &name)
+{
+    for (int row = 0; row < list->count(); ++row)
+        if (list->item(row)->text() == name)
+            return row;
+    return -1;
+}
+
+} // namespace
+
+class TestMapWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+
+    // The item follows "Photos des châteaux…"; the window lists the region's castles once each, marks those
+    // with a place, and a choice in the list or on the map shows the castle's card and rings its mark.
+    void choosesInListAndOnMap()
+    {
+        QList<QByteArray> lines = luxembourgLines(3);
+        lines.append(lines[1]); // a castle listed twice is one entry of the list
+        Rig rig(lines);
+        TfTourelix &form = *rig.form;
+        writeCardsFile(cardsPath(rig.dir.path()), {card(1), card(2), card(3, false)});
+        writeCreditsFile(
+            creditsPath(rig.dir.path()),
+            {{"Burg 1", QStringLiteral("Q1001"), QStringLiteral("https://commons.wikimedia.org/wiki/File:B.jpg"),
+              QStringLiteral("Anne <Auteur>"), QStringLiteral("CC BY-SA 4.0"),
+              QStringLiteral("https://creativecommons.org/licenses/by-sa/4.0")}});
+
+        const QList<QAction *> items = find<QMenu>(form, "mFile")->actions();
+        QCOMPARE(items.value(items.indexOf(form.mFilePhotos) + 1), form.mFileMap);
+        QCOMPARE(form.mFileMap->text(), QStringLiteral("Carte des châteaux"));
+
+        TfMap *map = openMap(form);
+        QVERIFY(map);
+        QCOMPARE(map->windowTitle(), QStringLiteral("Carte des châteaux"));
+        QCOMPARE(map->mvMap->accessibleName(), QStringLiteral("Carte"));
+        QCOMPARE(map->mvMap->region(), RegionId::Luxembourg);
+        QStringList listed;
+        for (int row = 0; row < map->lbCastles->count(); ++row)
+            listed << map->lbCastles->item(row)->text();
+        QCOMPARE(listed, (QStringList{QStringLiteral("Burg 1"), QStringLiteral("Burg 2"), QStringLiteral("Burg 3")}));
+        QCOMPARE(map->mvMap->marks().size(), 2);
+        QVERIFY(map->stProblems->isHidden());
+
+        map->lbCastles->setCurrentRow(rowOf(map->lbCastles, QStringLiteral("Burg 1")));
+        const CastleCardView *card = map->fcCard;
+        QCOMPARE(card->stName->text(), QStringLiteral("Burg 1"));
+        QCOMPARE(card->stDescription->text(), QStringLiteral("château n° 1 <b>du test</b>")); // never markup
+        QCOMPARE(card->stDescription->textFormat(), Qt::PlainText);
+        QCOMPARE(card->stIntroduction->text(), QStringLiteral("Le Burg 1 est un château & une ruine."));
+        QVERIFY2(shown(card->stIntroductionCredit).contains(u"Wikipédia, CC BY-SA 4.0"),
+                 qPrintable(card->stIntroductionCredit->text()));
+        QVERIFY(card->stIntroductionCredit->text().contains(QStringLiteral("href=\"%1\"").arg(Article)));
+        QCOMPARE(shown(card->stArticle), QStringLiteral("Lire l'article sur Wikipédia"));
+        QVERIFY(card->stArticle->text().contains(QStringLiteral("href=\"%1\"").arg(Article)));
+        QVERIFY(card->stArticle->openExternalLinks());
+        QVERIFY2(shown(card->stPhotoCredit).contains(u"Anne <Auteur>, CC BY-SA 4.0"),
+                 qPrintable(card->stPhotoCredit->text()));
+        QVERIFY(!card->imPhoto->pixmap().isNull());
+        QCOMPARE(map->mvMap->chosen(), 0);
+
+        // A castle without a place has its card, and no mark ringed.
+        map->lbCastles->setCurrentRow(rowOf(map->lbCastles, QStringLiteral("Burg 3")));
+        QCOMPARE(card->stName->text(), QStringLiteral("Burg 3"));
+        QCOMPARE(map->mvMap->chosen(), -1);
+        QVERIFY(shown(card->stPhotoCredit).isEmpty()); // a photo of the player's own has no credit
+
+        QTest::mouseClick(map->mvMap, Qt::LeftButton, {}, map->mvMap->markPosition(1).toPoint());
+        QCOMPARE(map->lbCastles->currentItem()->text(), QStringLiteral("Burg 2"));
+        QCOMPARE(card->stName->text(), QStringLiteral("Burg 2"));
+        QCOMPARE(map->mvMap->chosen(), 1);
+
+        // One window at a time; Escape closes it.
+        trigger(form, "mFileMap");
+        QCOMPARE(form.findChildren<TfMap *>().size(), 1);
+        QCOMPARE(form.mapWindow(), map);
+        QTest::keyClick(map, Qt::Key_Escape);
+        QVERIFY(map->isHidden());
+    }
+
+    // The list, the map and the card's links follow one another under Tab.
+    void keyboardReachesEverything()
+    {
+        Rig rig(luxembourgLines(3));
+        writeCardsFile(cardsPath(rig.dir.path()), {card(1), card(2)});
+        TfMap *map = openMap(*rig.form);
+        QVERIFY(map);
+        map->activateWindow();
+        QTRY_VERIFY(map->isActiveWindow());
+        QCOMPARE(QApplication::focusWidget(), map->lbCastles);
+        QTest::keyClick(map->lbCastles, Qt::Key_Down);
+        QCOMPARE(map->fcCard->stName->text(), QStringLiteral("Burg 2"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), map->mvMap);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), map->fcCard->stIntroductionCredit);
+    }
+
+    // Without a single place (the demo folder), the window tells how to get them.
+    void hintWithoutPlaces_data()
+    {
+        QTest::addColumn<bool>("cardsFile");
+        QTest::addColumn<bool>("placed");
+        QTest::addColumn<bool>("hinted");
+        QTest::newRow("no cards file") << false << false << true;
+        QTest::newRow("cards without place") << true << false << true;
+        QTest::newRow("a place") << true << true << false;
+    }
+    void hintWithoutPlaces()
+    {
+        QFETCH(bool, cardsFile);
+        QFETCH(bool, placed);
+        QFETCH(bool, hinted);
+        Rig rig(luxembourgLines(2));
+        if (cardsFile)
+            writeCardsFile(cardsPath(rig.dir.path()), {card(1, placed), card(2, false)});
+        TfMap *map = openMap(*rig.form);
+        QVERIFY(map);
+        const QString hint = map->stHint->text();
+        QCOMPARE(hint.contains(u"« Télécharger les photos réelles », dans « Fichier › Photos des châteaux… »"), hinted);
+        QVERIFY(map->stHint->isVisible());
+        QCOMPARE(map->mvMap->marks().size(), placed ? 1 : 0);
+    }
+
+    // A cards file the window cannot read whole is named in one line: the good cards still show.
+    void hostileCardsFile_data()
+    {
+        QTest::addColumn<QByteArray>("bytes"); // of pics/fiches.tsv; empty: a folder stands there
+        QTest::addColumn<QString>("problem");
+        QTest::addColumn<int>("marks");
+        const QByteArray header = "nom\twikidata\tlatitude\tlongitude\tdescription\tarticle\textrait\n";
+        const QByteArray good = "Burg 1\tQ1\t49.75\t6.1\t\t\t\n";
+        QTest::newRow("latitude out of range") << header + good + "Burg 2\tQ2\t91\t6.1\t\t\t\n"
+                                               << QStringLiteral("ligne 3") << 1;
+        QTest::newRow("too few fields") << header + "Burg 2\tQ2\n" + good << QStringLiteral("ligne 2") << 1;
+        QTest::newRow("not UTF-8") << header + good + "Burg 2\tQ2\t49.7\t6.1\tch\xe2teau\t\t\n"
+                                   << QStringLiteral("ligne 3") << 1;
+        QTest::newRow("a folder") << QByteArray() << QString() << 0;
+    }
+    void hostileCardsFile()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, problem);
+        QFETCH(int, marks);
+        Rig rig(luxembourgLines(2));
+        const QString path = cardsPath(rig.dir.path());
+        if (bytes.isEmpty())
+            QVERIFY(QDir().mkpath(path));
+        else
+            rig.dir.writeFile(QStringLiteral("pics/fiches.tsv"), bytes);
+        TfMap *map = openMap(*rig.form);
+        QVERIFY(map);
+        const QString line = map->stProblems->text();
+        QVERIFY2(map->stProblems->isVisible(), qPrintable(line + map->stHint->text()));
+        QVERIFY2(line.contains(u"fiches.tsv") && line.contains(problem), qPrintable(line));
+        QVERIFY(!line.contains(u'\n'));
+        QCOMPARE(map->mvMap->marks().size(), marks);
+        QVERIFY(rig.recorder.boxes.isEmpty());
+    }
+
+    // A named pipe in the photo's place is neither opened nor waited on: the card names why it has no photo.
+    void photoThatIsAPipe()
+    {
+        Rig rig(luxembourgLines(2));
+        writeCardsFile(cardsPath(rig.dir.path()), {card(1)});
+        const QString photo = rig.dir.path() + QStringLiteral("/pics/Burg 1.jpg");
+        QVERIFY(QFile::remove(photo));
+        QCOMPARE(::mkfifo(QFile::encodeName(photo).constData(), 0600), 0);
+        TfMap *map = openMap(*rig.form);
+        QVERIFY(map);
+        const Watchdog watchdog(QStringLiteral("the card of a castle whose photo is a pipe"));
+        map->lbCastles->setCurrentRow(0);
+        QCOMPARE(map->fcCard->stName->text(), QStringLiteral("Burg 1"));
+        QVERIFY(map->fcCard->imPhoto->pixmap().isNull());
+        QVERIFY2(map->fcCard->imPhoto->text().contains(u"Burg 1.jpg"), qPrintable(map->fcCard->imPhoto->text()));
+    }
+
+    // On the demo folder with the cards of a few castles of Luxembourg at their places: every mark stands on the
+    // map, west to east as their longitudes go, and the card of the one chosen shows its demo photo. The
+    // README's picture of the window (tools/screenshots.sh).
+    void demoFolderWithCards()
+    {
+        const QTemporaryDir home;
+        const QString folder = home.path() + QStringLiteral("/quiz");
+        makePlayerFolder(folder, bundledDataFolder(BuildDir));
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(folder);
+        const auto back = qScopeGuard([&previous] { QDir::setCurrent(previous); });
+        const auto place = [](const char *name, const char *id, double latitude, double longitude,
+                              const char *description) {
+            const QString title = QString::fromUtf8(name).replace(u' ', u'_');
+            return CastleCard{name,
+                              QString::fromLatin1(id),
+                              Lcl::GeoPoint{latitude, longitude},
+                              QString::fromUtf8(description),
+                              QStringLiteral("https://fr.wikipedia.org/wiki/") + title,
+                              {}};
+        };
+        // Made up for the test, close to the real ones.
+        CastleCards cards{
+            place("Château de Bourscheid", "Q5", 49.9094, 6.0650, "château fort au Luxembourg"),
+            place("Château de Clervaux", "Q3", 50.0547, 6.0306, "château au Luxembourg"),
+            place("Château de Vianden", "Q1", 49.9347, 6.2072, "château fort au Luxembourg"),
+            place("Château de Larochette", "Q4", 49.7858, 6.2186, "château fort en ruine au Luxembourg"),
+            place("Château de Beaufort", "Q2", 49.8355, 6.2904, "château fort en ruine au Luxembourg"),
+        };
+        cards[2].introduction = QStringLiteral(
+            "Le château de Vianden est un château fort situé au nord du Luxembourg, sur un éperon rocheux qui domine "
+            "la ville de Vianden et la vallée de l'Our. Bâti du XIe au XIVe siècle sur les fondations d'un castellum "
+            "romain, il fut l'une des plus grandes résidences féodales de l'Europe romane et gothique.");
+        writeCardsFile(cardsPath(folder), cards);
+        writeCreditsFile(creditsPath(folder),
+                         {{"Château de Vianden", QStringLiteral("Q1"),
+                           QStringLiteral("https://commons.wikimedia.org/wiki/File:Vianden_castle.jpg"),
+                           QStringLiteral("Jean Dupont"), QStringLiteral("CC BY-SA 4.0"),
+                           QStringLiteral("https://creativecommons.org/licenses/by-sa/4.0")}});
+        const BoxRecorder recorder;
+        const std::unique_ptr<TfTourelix> form = createForm();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        TfMap *map = openMap(*form);
+        QVERIFY(map);
+        QCOMPARE(map->lbCastles->count(), 40);
+        QCOMPARE(map->stHint->text(), QStringLiteral("5 châteaux sur 40 ont leur place sur la carte."));
+        const QList<MapMark> &marks = map->mvMap->marks();
+        QCOMPARE(marks.size(), 5);
+        QList<QPair<double, QString>> byLongitude;
+        for (int mark = 0; mark < marks.size(); ++mark) {
+            QVERIFY(QRectF(map->mvMap->rect()).contains(map->mvMap->markPosition(mark)));
+            byLongitude.append({map->mvMap->markPosition(mark).x(), marks[mark].name});
+        }
+        std::sort(byLongitude.begin(), byLongitude.end());
+        QStringList westToEast;
+        for (const auto &[x, name] : byLongitude)
+            westToEast << name.mid(11); // after "Château de "
+        QCOMPARE(westToEast,
+                 (QStringList{QStringLiteral("Clervaux"), QStringLiteral("Bourscheid"), QStringLiteral("Vianden"),
+                              QStringLiteral("Larochette"), QStringLiteral("Beaufort")}));
+
+        map->lbCastles->setCurrentRow(rowOf(map->lbCastles, QStringLiteral("Château de Vianden")));
+        QVERIFY(!map->fcCard->imPhoto->pixmap().isNull());
+        QVERIFY(map->fcCard->stIntroduction->isVisible());
+        if (const QString shot = qEnvironmentVariable("TOURELIX_SCREENSHOT"); !shot.isEmpty())
+            QVERIFY(map->grab().save(shot));
+        QVERIFY(recorder.boxes.isEmpty());
+    }
+
+    // The review marks each castle asked at its place, a right answer apart from a wrong one; a row chosen
+    // rings its mark and shows its card, a mark clicked selects its row.
+    void reviewMarksAnswers()
+    {
+        Rig rig(luxembourgLines(40));
+        TfTourelix &form = *rig.form;
+        CastleCards cards;
+        for (int n = 1; n <= 40; ++n)
+            cards.append(card(n));
+        writeCardsFile(cardsPath(rig.dir.path()), cards);
+        form.btStart->click(); // "Départ"
+        const QByteArray first = form.aCastles[form.iCastle].Name;
+        answer(form, true);
+        form.btStart->click(); // "Réponse"
+        form.btStart->click(); // "Question"
+        const QByteArray second = form.aCastles[form.iCastle].Name;
+        answer(form, false);
+        form.btStart->click();
+        trigger(form, "mFileReview");
+        TfReview *review = form.findChild<TfReview *>();
+        QVERIFY(review);
+        QVERIFY(QTest::qWaitForWindowExposed(review));
+
+        const QList<MapMark> &marks = review->mvMap->marks();
+        QCOMPARE(marks.size(), 2);
+        QCOMPARE(review->mvMap->region(), RegionId::Luxembourg);
+        QCOMPARE(marks[0].name, QString::fromUtf8(first));
+        QCOMPARE(marks[0].kind, MarkKind::Right);
+        QCOMPARE(marks[1].name, QString::fromUtf8(second));
+        QCOMPARE(marks[1].kind, MarkKind::Wrong);
+        QCOMPARE(review->mvMap->chosen(), -1);
+
+        review->tbReview->selectRow(1);
+        QCOMPARE(review->mvMap->chosen(), 1);
+        QCOMPARE(review->fcCard->stName->text(), QString::fromUtf8(second));
+        QVERIFY(review->fcCard->stArticle->isVisibleTo(review));
+        QTest::mouseClick(review->mvMap, Qt::LeftButton, {}, review->mvMap->markPosition(0).toPoint());
+        QCOMPARE(review->tbReview->currentRow(), 0);
+        QCOMPARE(review->mvMap->chosen(), 0);
+        QCOMPARE(review->fcCard->stName->text(), QString::fromUtf8(first));
+    }
+};
+
+QTEST_MAIN(TestMapWindow)
+#include "tst_mapwindow.moc"
