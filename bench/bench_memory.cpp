@@ -55,6 +55,9 @@ int main(int argc, char *argv[])
         form.rbAnswers[question % 5]->click();
         form.btStart->click(); // "Réponse"
         QCoreApplication::processEvents();
+        // What the window's event loop does between two events: the review closed at a quiz's end is
+        // deleted, as it is on the desktop, and not counted as kept.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (checkpoints.contains(question))
             rss.append(rssMib());
     }
