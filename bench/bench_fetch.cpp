@@ -56,6 +56,7 @@ Outcome runOnce(const Case &hostile)
     settings.folder = dir.path();
     settings.services.wikidataApi = server.wikidataApi();
     settings.services.commonsApi = server.commonsApi();
+    settings.services.wikipediaApi = server.wikipediaApi();
     settings.deadlineMs = hostile.deadlineMs;
 
     Outcome outcome;

@@ -15,7 +15,9 @@ int runFetch(const QStringList &arguments, Console &console)
     parser.setApplicationDescription(
         QStringLiteral("Cherche sur Wikidata et Wikimedia Commons une photo sous licence libre pour chaque château "
                        "du catalogue qui n'en a pas encore, l'enregistre dans pics/ et note ses crédits dans "
-                       "pics/credits.tsv."));
+                       "pics/credits.tsv. Chaque château trouvé sur Wikidata, photo ou non, reçoit aussi sa fiche "
+                       "dans pics/fiches.tsv : sa position, sa description et l'introduction de son article de "
+                       "Wikipédia."));
     const QCommandLineOption force(QStringLiteral("force"), QStringLiteral("Remplace aussi les photos déjà là."));
     const ServiceOptions services;
     parser.addOption(force);

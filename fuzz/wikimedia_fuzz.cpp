@@ -1,7 +1,8 @@
 // libFuzzer target for reading the Wikimedia services' answers: the input is an answer's body, read as
-// each kind of answer the command asks for (search, items, image information and its continuation, an
-// API error in either form); the same bytes, as text, also go through the query encoding, the batching of
-// values, asking for them in lists, and the licence rule with its address.
+// each kind of answer the command asks for (search, items with their places, descriptions and articles,
+// image information and its continuation, introductions and theirs, an API error in either form); the same bytes, as
+// text, also go through the query encoding, the batching of values, asking for them in lists, and the licence rule with
+// its address.
 #include "lcl/error.h"
 #include "wikimedia/licence.h"
 #include "wikimedia/wikimedia.h"
@@ -71,9 +72,16 @@ void checkAnswer(QByteArrayView input)
         QStringList leftOut;
         const QList<Wikimedia::Candidate> found = Wikimedia::candidates(answer, ids, &leftOut);
         check(found.size() + leftOut.size() <= ids.size(), "more candidates than ids", input);
-        for (const Wikimedia::Candidate &candidate : found)
+        for (const Wikimedia::Candidate &candidate : found) {
             check(ids.contains(candidate.asked) && !leftOut.contains(candidate.asked),
                   "a candidate for an id not asked, or left out", input);
+            check(!candidate.place || candidate.place->isValid(), "a place off the Earth", input);
+            check(candidate.articleUrl.isEmpty() || candidate.articleUrl.startsWith(u"http://") ||
+                      candidate.articleUrl.startsWith(u"https://"),
+                  "an article address not on the web", input);
+            check(candidate.articleUrl.isEmpty() || !candidate.articleTitle.isEmpty(), "an article without its title",
+                  input);
+        }
     } catch (const Error &) {
     }
 
@@ -87,6 +95,29 @@ void checkAnswer(QByteArrayView input)
             const Wikimedia::FileInfo file = files.value(title);
             check(!file.leftOut || !file.error.isEmpty(), "a title left out without a word", input);
         }
+    } catch (const Error &) {
+    }
+}
+
+void checkExtracts(QByteArrayView input)
+{
+    QJsonObject answer;
+    try {
+        answer = Wikimedia::parseAnswer(input);
+    } catch (const Error &) {
+        return;
+    }
+    for (const auto &[name, value] : Wikimedia::extractsContinuation(answer))
+        check(name == u"excontinue" || name == u"continue", "a continuation that changes the request", input);
+    QStringList titles{QStringLiteral("Château de Vianden"), QStringLiteral("Vianden")};
+    const QJsonObject query = answer.value(QStringLiteral("query")).toObject();
+    titles += keysOf(query.value(QStringLiteral("pages")).toObject(), QString());
+    try {
+        QStringList leftOut;
+        const QHash<QString, QString> found = Wikimedia::extracts(answer, titles, &leftOut);
+        for (const QString &title : std::as_const(titles))
+            check(found.contains(title) != leftOut.contains(title), "a title both given and left out, or neither",
+                  input);
     } catch (const Error &) {
     }
 }
@@ -147,6 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     const QByteArrayView input(data, static_cast<qsizetype>(size));
     checkAnswer(input);
+    checkExtracts(input);
     checkValues(input);
     return 0;
 }

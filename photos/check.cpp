@@ -560,6 +560,28 @@ QList<ReportSection> PhotoReport::sections()
     return {overview, m_missing, m_broken, m_large, m_dense, m_strays};
 }
 
+// What pics/fiches.tsv teaches, and the lines the program leaves out of it.
+ReportSection cardsSection(const FolderFacts &facts)
+{
+    ReportSection section{QStringLiteral("Fiches des châteaux %1")
+                              .arg(quoted(shownPath(facts.folder, QStringLiteral("pics/fiches.tsv")))),
+                          {},
+                          {}};
+    section.findings.append({Severity::Note,
+                             QStringLiteral("châteaux qui ont une fiche : %1 sur %2, dont %3 avec leur position.")
+                                 .arg(facts.cards.cards)
+                                 .arg(facts.photos.size())
+                                 .arg(facts.cards.placed),
+                             {}});
+    for (const QString &problem : facts.cards.problems)
+        section.findings.append(
+            {Severity::Warning,
+             problem.endsWith(u'.') ? problem : problem + u'.',
+             {QStringLiteral("corrigez ou retirez cette ligne de pics/fiches.tsv : tourelix-photos fetch "
+                             "ne réécrit pas le fichier tant qu'elle y est.")}});
+    return section;
+}
+
 bool isProblem(const Finding &finding)
 {
     return finding.severity != Severity::Note;
@@ -572,6 +594,8 @@ QList<ReportSection> buildReport(const FolderFacts &facts)
     QList<ReportSection> report{catalogueSection(facts)};
     if (facts.catalogue.error.isEmpty())
         report += PhotoReport(facts).sections();
+    if (facts.cards.exists)
+        report.append(cardsSection(facts));
     return report;
 }
 

@@ -4,6 +4,7 @@
 #include "catalogue/regions.h"
 #include "lcl/error.h"
 #include "lcl/files.h"
+#include "photos/cards.h"
 #include "picture/fit.h"
 #include "picture/picture.h"
 
@@ -190,5 +191,19 @@ FolderFacts gatherFacts(const QString &folder, const PhotoWatch &beforePhoto)
     }
     if (facts.picsFolder)
         facts.files = filesUnder(pics);
+    const QString cards = cardsPath(folder);
+    facts.cards.exists = QFileInfo::exists(cards) || QFileInfo(cards).isSymLink();
+    if (facts.cards.exists) {
+        try {
+            const CastleCards read = readCardsFile(cards, &facts.cards.problems);
+            for (const QByteArray &name : names)
+                if (const CastleCard *card = findCard(read, name)) {
+                    ++facts.cards.cards;
+                    facts.cards.placed += card->place ? 1 : 0;
+                }
+        } catch (const Error &e) {
+            facts.cards.problems.append(e.message());
+        }
+    }
     return facts;
 }

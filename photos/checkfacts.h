@@ -47,6 +47,15 @@ struct PhotoFacts
     QSize doubleSize{};
 };
 
+// pics/fiches.tsv, the castles' cards, as the program reads it.
+struct CardsFacts
+{
+    bool exists = false;
+    qsizetype cards = 0;  // of the castles in play
+    qsizetype placed = 0; // of them, with a place
+    QStringList problems; // each line left out, or why the file could not be read at all
+};
+
 struct FolderFacts
 {
     QString folder; // as the user named it: the commands of the report name it the same way
@@ -56,6 +65,7 @@ struct FolderFacts
     QStringList files;            // every file under pics/, relative to it, sorted
     bool blankPhotoLoads = false; // "pics/.jpg" loads, so nameless entries show it instead of failing
     bool stopped = false;         // the watch stopped the reading: the photos are not all there
+    CardsFacts cards{};
 };
 
 // Told before each photo is read, with the number of photos to read; returns false to stop.

@@ -4,6 +4,7 @@
 #include "catalogue/readcastles.h"
 #include "lcl/asidefile.h"
 #include "lcl/error.h"
+#include "photos/cards.h"
 #include "photos/console.h"
 #include "photos/credits.h"
 #include "photos/exitcode.h"
@@ -33,6 +34,7 @@ namespace {
 
 const QString Wikidata = QStringLiteral("Wikidata");
 const QString Commons = QStringLiteral("Wikimedia Commons");
+const QString Wikipedia = QStringLiteral("Wikipédia");
 
 // Ends the whole run: the service is out of reach, or nothing more can be written.
 class Stop : public Error
@@ -49,6 +51,7 @@ enum class Outcome {
     NotFree,  // the image's licence is not among the free ones
     NotPhoto, // the image is a drawing, a document…
     Failed,   // something went wrong where a photo may well exist
+    Present,  // its photo was there: only its card was wanted
 };
 
 struct Result
@@ -123,6 +126,9 @@ struct Job
     QString itemId;  // the chosen item
     QUrl thumb;      // the photo to download
     Wikimedia::ImageInfo info;
+    bool photoThere = false;        // only its card is wanted
+    std::optional<CastleCard> card; // what its item tells, once found
+    QString articleTitle;           // of its card's article
     std::optional<Result> result;
 };
 
@@ -136,6 +142,8 @@ private:
     void searchBatch(Progress &progress);
     void search(Job &job);
     void readItems();
+    void readIntroductions();
+    void writeCards();
     void readFiles();
     void fetchPhoto(Job &job);
     void retryThrottled();
@@ -156,6 +164,7 @@ private:
     bool m_prepared = false;
     bool m_wrote = false; // anything, this run
     PhotoCredits m_credits;
+    CastleCards m_cards;
     qsizetype m_present = 0;
     QList<Job> m_jobs;
     qsizetype m_batchBegin = 0; // the castles under way: [m_batchBegin, m_batchEnd)
@@ -164,7 +173,8 @@ private:
     // (an id no item has is kept as nullopt).
     QHash<QString, std::optional<Wikimedia::Candidate>> m_items;
     QHash<QString, Wikimedia::FileInfo> m_files;
-    QList<qsizetype> m_throttled; // castles whose thumbnail the media servers kept refusing
+    QHash<QString, QString> m_introductions; // article title → its introduction
+    QList<qsizetype> m_throttled;            // castles whose thumbnail the media servers kept refusing
 };
 
 // Runs one step that concerns castles but not the run: an answer that cannot be read is their
@@ -228,12 +238,18 @@ int Fetcher::run()
         readCastlesFile(m_copyCatalogue ? QString::fromLatin1(BundledCatalogue) : m_catalogue, lu, bnl, f1, f2, all);
         QStringList problems;
         m_credits = readCreditsFile(creditsPath(m_folder), &problems);
-        // Writing the file again would lose the lines it could not read: they are the user's to mend.
+        // Writing a file again would lose the lines it could not read: they are the user's to mend.
+        const char *bad = "pics/credits.tsv";
+        if (problems.isEmpty()) {
+            m_cards = readCardsFile(cardsPath(m_folder), &problems);
+            bad = "pics/fiches.tsv";
+        }
         if (!problems.isEmpty()) {
             for (const QString &problem : std::as_const(problems))
                 m_console.error(problem);
-            m_console.error(QStringLiteral("Corrigez ou retirez ces lignes de pics/credits.tsv, puis relancez la "
-                                           "commande : le fichier n'est pas réécrit tant qu'elles y sont."));
+            m_console.error(QStringLiteral("Corrigez ou retirez ces lignes de %1, puis relancez la "
+                                           "commande : le fichier n'est pas réécrit tant qu'elles y sont.")
+                                .arg(QLatin1String(bad)));
             return ExitCode::Failure;
         }
     } catch (const Error &e) {
@@ -246,20 +262,26 @@ int Fetcher::run()
         if (castle.Name.isEmpty() || seen.contains(castle.Name))
             continue;
         seen.insert(castle.Name);
+        Job job;
         // A painted demo photo counts as missing: a real one replaces it.
         if (const QString path = photoPath(m_folder, castle.Name);
             !m_settings.force && QFileInfo::exists(path) && !isDemoPhoto(path)) {
             ++m_present;
-            continue;
+            // Its card is asked for until it has one, with the introduction of its article if it has one.
+            const CastleCard *card = findCard(m_cards, castle.Name);
+            if (card && (card->article.isEmpty() || !card->introduction.isEmpty()))
+                continue;
+            job.photoThere = true;
         }
-        Job job;
         job.name = castle.Name;
         job.country = Wikimedia::countryItem(castle.Country);
         m_jobs.append(job);
     }
+    const qsizetype photosWanted =
+        std::count_if(m_jobs.cbegin(), m_jobs.cend(), [](const Job &job) { return !job.photoThere; });
     m_console.line(QStringLiteral("%1 châteaux au catalogue : %2 photos à chercher, %3 déjà là.")
                        .arg(seen.size())
-                       .arg(m_jobs.size())
+                       .arg(photosWanted)
                        .arg(m_present));
 
     // A request to stop may come from a signal or another thread: looked at while a request is awaited.
@@ -281,6 +303,8 @@ int Fetcher::run()
             m_batchBegin = m_batchEnd;
             searchBatch(progress);
             readItems();
+            readIntroductions();
+            writeCards();
             readFiles();
             for (qsizetype i = m_batchBegin; i < m_batchEnd; ++i) {
                 if (m_jobs[i].result)
@@ -387,13 +411,12 @@ void Fetcher::readItems()
         QStringList leftOut;
         const QString error = castleStep(
             [&] {
-                const QList<Wikimedia::Candidate> found =
-                    Wikimedia::candidates(api(Wikidata, m_settings.services.wikidataApi,
-                                              {{QStringLiteral("action"), QStringLiteral("wbgetentities")},
-                                               {QStringLiteral("ids"), ids.join(u'|')},
-                                               {QStringLiteral("props"), QStringLiteral("claims|labels")},
-                                               {QStringLiteral("languages"), QStringLiteral("fr")}}),
-                                          ids, &leftOut);
+                const QList<Wikimedia::Candidate> found = Wikimedia::candidates(
+                    api(Wikidata, m_settings.services.wikidataApi,
+                        Wikimedia::Parameters{{QStringLiteral("action"), QStringLiteral("wbgetentities")},
+                                              {QStringLiteral("ids"), ids.join(u'|')}} +
+                            Wikimedia::entityParameters()),
+                    ids, &leftOut);
                 for (const QString &id : ids)
                     if (!leftOut.contains(id))
                         m_items.insert(id, std::nullopt);
@@ -410,12 +433,15 @@ void Fetcher::readItems()
 
     for (qsizetype i = m_batchBegin; i < m_batchEnd; ++i) {
         Job &job = m_jobs[i];
-        if (job.result)
+        if (job.result) {
+            if (job.photoThere)
+                job.result = {Outcome::Present, {}};
             continue;
+        }
         QList<Wikimedia::Candidate> inSearchOrder;
         for (const QString &id : std::as_const(job.ids)) {
             if (failed.contains(id)) {
-                job.result = {Outcome::Failed, failed.value(id)};
+                job.result = job.photoThere ? Result{Outcome::Present, {}} : Result{Outcome::Failed, failed.value(id)};
                 break;
             }
             if (const std::optional<Wikimedia::Candidate> item = m_items.value(id))
@@ -425,6 +451,27 @@ void Fetcher::readItems()
             continue;
         const Wikimedia::Choice choice =
             Wikimedia::chooseCandidate(inSearchOrder, QString::fromUtf8(job.name), job.country);
+        if (const std::optional<Wikimedia::Candidate> &item = choice.described) {
+            CastleCard card;
+            card.name = job.name;
+            card.wikidataId = item->id;
+            card.place = item->place;
+            card.description = item->description;
+            job.articleTitle = item->articleTitle;
+            card.article = item->articleUrl;
+            if (card.article.isEmpty() && !job.articleTitle.isEmpty()) {
+                // The sitelink without its address: the article's on the wiki asked for introductions.
+                QUrl article = m_settings.services.wikipediaApi;
+                article.setPath(QStringLiteral("/wiki/") + QString(job.articleTitle).replace(u' ', u'_'));
+                article.setQuery(QString());
+                card.article = article.toString(QUrl::FullyEncoded);
+            }
+            job.card = card;
+        }
+        if (job.photoThere) {
+            job.result = {Outcome::Present, {}};
+            continue;
+        }
         if (!choice.chosen) {
             if (choice.reason == Wikimedia::NoCandidate::InCountry)
                 job.result = {Outcome::NoMatch, QStringLiteral("rien de ce nom dans son pays sur Wikidata")};
@@ -440,6 +487,80 @@ void Fetcher::readItems()
         }
         job.title = QStringLiteral("File:") + choice.chosen->image;
     }
+}
+
+void Fetcher::readIntroductions()
+{
+    QStringList toAsk;
+    for (qsizetype i = m_batchBegin; i < m_batchEnd; ++i) {
+        const Job &job = m_jobs[i];
+        if (job.articleTitle.isEmpty() || m_introductions.contains(job.articleTitle) ||
+            toAsk.contains(job.articleTitle))
+            continue;
+        // The one the card has is the same article's: nothing new to learn.
+        if (const CastleCard *card = findCard(m_cards, job.name); card && card->wikidataId == job.card->wikidataId &&
+                                                                  card->article == job.card->article &&
+                                                                  !card->introduction.isEmpty())
+            continue;
+        toAsk.append(job.articleTitle);
+    }
+    // A failure leaves the cards without those introductions, asked again on the next run.
+    const auto fail = [](const QString &, const QString &) {};
+    const auto ask = [&](const QStringList &titles) {
+        QStringList leftOut = titles;
+        const QString error = castleStep(
+            [&] {
+                const Wikimedia::Parameters parameters{{QStringLiteral("action"), QStringLiteral("query")},
+                                                       {QStringLiteral("prop"), QStringLiteral("extracts")},
+                                                       {QStringLiteral("exintro"), QStringLiteral("1")},
+                                                       {QStringLiteral("explaintext"), QStringLiteral("1")},
+                                                       {QStringLiteral("redirects"), QStringLiteral("1")},
+                                                       {QStringLiteral("titles"), titles.join(u'|')}};
+                // At most MaxExtracts introductions an answer: the rest through its continuations, each of
+                // which must give more.
+                Wikimedia::Parameters next;
+                for (qsizetype part = 0; part <= titles.size() && !leftOut.isEmpty(); ++part) {
+                    const QJsonObject answer = api(Wikipedia, m_settings.services.wikipediaApi, parameters + next);
+                    const QHash<QString, QString> found = Wikimedia::extracts(answer, titles, nullptr);
+                    const qsizetype before = leftOut.size();
+                    leftOut.removeIf([&](const QString &title) {
+                        if (!found.contains(title))
+                            return false;
+                        m_introductions.insert(title, found.value(title));
+                        return true;
+                    });
+                    next = Wikimedia::extractsContinuation(answer);
+                    if (next.isEmpty() || leftOut.size() == before)
+                        break;
+                }
+            },
+            true);
+        return error.isEmpty() ? leftOut : QStringList();
+    };
+    Wikimedia::askInLists(toAsk, m_batch, QStringLiteral("extracts"), ask, fail);
+    for (qsizetype i = m_batchBegin; i < m_batchEnd; ++i) {
+        Job &job = m_jobs[i];
+        if (job.card && m_introductions.contains(job.articleTitle))
+            job.card->introduction = boundedIntroduction(m_introductions.value(job.articleTitle));
+    }
+}
+
+void Fetcher::writeCards()
+{
+    CastleCards cards = m_cards;
+    for (qsizetype i = m_batchBegin; i < m_batchEnd; ++i)
+        if (m_jobs[i].card)
+            mergeCard(cards, *m_jobs[i].card);
+    if (cards == m_cards)
+        return;
+    prepareFolder();
+    try {
+        writeCardsFile(cardsPath(m_folder), cards);
+    } catch (const Error &e) {
+        throw Stop(e.message());
+    }
+    m_cards = cards;
+    m_wrote = true;
 }
 
 void Fetcher::readFiles()
@@ -682,9 +803,13 @@ void Fetcher::summary() const
             ++notReached;
         else if (job.result->outcome == Outcome::Fetched)
             ++fetched;
+        else if (job.result->outcome == Outcome::Present)
+            continue;
         else
             missing << QStringLiteral("  %1 : %2").arg(shownCastle(job.name), job.result->reason);
     }
+    const qsizetype placed =
+        std::count_if(m_cards.cbegin(), m_cards.cend(), [](const CastleCard &card) { return bool(card.place); });
     QStringList lines;
     lines << QStringLiteral("Photos téléchargées : %1").arg(fetched) << QStringLiteral("Déjà là : %1").arg(m_present)
           << QStringLiteral("Introuvables : %1").arg(missing.size()) << missing;
@@ -695,6 +820,7 @@ void Fetcher::summary() const
                       : QStringLiteral("Pour ceux-là, vos propres photos font l'affaire : tourelix-photos import "
                                        "DOSSIER_DE_VOS_PHOTOS %1")
                             .arg(shellQuoted(m_settings.folder)));
+    lines << QStringLiteral("Fiches des châteaux : %1, dont %2 avec leur position").arg(m_cards.size()).arg(placed);
     if (notReached > 0)
         lines << QStringLiteral("Pas encore cherchés : %1 (relancez %2 pour continuer)")
                      .arg(notReached)

@@ -1,5 +1,6 @@
 #include "importer.h"
 
+#include "cards.h"
 #include "catalogue/photopath.h"
 #include "catalogue/readcastles.h"
 #include "check.h"
@@ -149,6 +150,7 @@ FittedPhoto readFitted(const QString &path, QSize frame)
             &header);
         photo.original = uprightSize(header.size, header.transformation);
         photo.turned = header.transformation != QImageIOHandler::TransformationNone;
+        photo.place = header.place;
         const QImage turned = turnUpright(stored, header.transformation);
         // The reduced decode rounds its size up: fit to the size the whole picture fits to.
         const QSize fitted = fittedSize(photo.original, frame);
@@ -203,6 +205,7 @@ private:
     void importOne(const ImportPlan::Match &match);
     void write(const QString &target, const BothSizes &sizes, const QByteArray &name);
     void forgetReplacedCredits();
+    void givePlace(const QByteArray &name, Lcl::GeoPoint place);
     void listProblems() const;
     void summary() const;
     int exitCode() const;
@@ -218,7 +221,10 @@ private:
     QStringList m_unreadable, m_failed;
     QSet<QByteArray> m_replaced; // castles whose photo is now the user's
     bool m_stopped = false;
-    bool m_creditsLeft = false; // the photos are written all the same: not counted as photos not written
+    bool m_creditsLeft = false;         // the photos are written all the same: not counted as photos not written
+    std::optional<CastleCards> m_cards; // read when a photo first gives a place
+    bool m_cardsLeft = false;           // the cards file could not take the photos' places
+    qsizetype m_placed = 0;             // castles a photo gave their place
 };
 
 int Importer::run()
@@ -377,6 +383,8 @@ void Importer::importOne(const ImportPlan::Match &match)
             m_failed.append(e.message());
             return;
         }
+        if (photo.place)
+            givePlace(match.name, *photo.place);
     }
     ++m_written;
     const QSize single = fittedSize(photo.original);
@@ -417,6 +425,40 @@ void Importer::forgetReplacedCredits()
     } catch (const Error &e) {
         m_console.error(e.message());
         m_creditsLeft = true;
+    }
+}
+
+// A photo of the player's own that knows where it was taken places its castle on the map, when nothing
+// else did: the cards file is written with the photo.
+void Importer::givePlace(const QByteArray &name, Lcl::GeoPoint place)
+{
+    if (m_cardsLeft)
+        return;
+    const QString path = cardsPath(m_settings.folder);
+    try {
+        if (!m_cards) {
+            QStringList problems;
+            CastleCards cards = readCardsFile(path, &problems);
+            // Writing it again would lose the lines it could not read: they are the user's to mend.
+            if (!problems.isEmpty()) {
+                for (const QString &problem : std::as_const(problems))
+                    m_console.error(problem);
+                m_console.error(QStringLiteral("Les positions des photos ne sont pas notées dans pics/fiches.tsv tant "
+                                               "que ces lignes y sont."));
+                m_cardsLeft = true;
+                return;
+            }
+            m_cards = std::move(cards);
+        }
+        CastleCards cards = *m_cards;
+        if (!::givePlace(cards, name, place))
+            return;
+        writeCardsFile(path, cards);
+        m_cards = std::move(cards);
+        ++m_placed;
+    } catch (const Error &e) {
+        m_console.error(e.message());
+        m_cardsLeft = true;
     }
 }
 
@@ -476,6 +518,9 @@ void Importer::summary() const
     if (!m_failed.isEmpty())
         parts.append(counted(m_failed.size(), "non écrite", "non écrites"));
     m_console.line(QStringLiteral("Bilan : ") + parts.join(QStringLiteral(", ")) + u'.');
+    if (m_placed > 0)
+        m_console.line(QStringLiteral("Position de la photo notée dans pics/fiches.tsv : %1.")
+                           .arg(counted(m_placed, "château", "châteaux")));
     if (m_console.inWindow())
         m_console.line(QStringLiteral("Vérifiez ensuite le dossier : bouton « Vérifier le dossier »."));
     else
@@ -488,7 +533,7 @@ int Importer::exitCode() const
     if (m_stopped)
         return ExitCode::Interrupted;
     const bool problems = !m_plan.unmatched.isEmpty() || !m_plan.ambiguous.isEmpty() || !m_plan.crowded.isEmpty() ||
-                          !m_unreadable.isEmpty() || !m_failed.isEmpty() || m_creditsLeft;
+                          !m_unreadable.isEmpty() || !m_failed.isEmpty() || m_creditsLeft || m_cardsLeft;
     return problems ? ExitCode::Failure : ExitCode::Success;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lcl/geopoint.h"
 #include "picture/fit.h"
 
 #include <QByteArray>
@@ -8,6 +9,8 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 class Console;
 
@@ -49,9 +52,10 @@ ImportPlan planImport(const QStringList &photos, const QList<QByteArray> &names)
 struct FittedPhoto
 {
     QImage image;
-    QSize original;      // upright, before fitting
-    QByteArray format;   // told by the file's content
-    bool turned = false; // its EXIF orientation turned it
+    QSize original;                     // upright, before fitting
+    QByteArray format;                  // told by the file's content
+    bool turned = false;                // its EXIF orientation turned it
+    std::optional<Lcl::GeoPoint> place; // where a JPEG says it was taken (EXIF GPS)
 };
 
 // Reads a photo of any size and format the installed image plugins read, upright by its EXIF

@@ -38,14 +38,18 @@ QByteArray json(const QJsonObject &object)
 
 const QString DocRef = QStringLiteral("See https://www.mediawiki.org/w/api.php for API usage.");
 
-QJsonObject statement(const QString &property, const QJsonObject &datavalue, const QString &datatype)
+QJsonObject statement(const QString &property, const QJsonObject &datavalue, const QString &datatype,
+                      const QString &rank = QStringLiteral("normal"))
 {
     return {
         {"mainsnak",
          QJsonObject{{"snaktype", "value"}, {"property", property}, {"datavalue", datavalue}, {"datatype", datatype}}},
         {"type", "statement"},
-        {"rank", "normal"}};
+        {"rank", rank}};
 }
+
+// Most introductions one extracts answer gives (exintro; one without it).
+constexpr int MaxExtracts = 20;
 
 // How the API writes a title: spaces for underscores, a capital first letter, "File:" spelled so.
 QString normalizedTitle(QString title)
@@ -115,6 +119,11 @@ QUrl FakeWikimedia::wikidataApi() const
 QUrl FakeWikimedia::commonsApi() const
 {
     return QUrl(QStringLiteral("http://127.0.0.1:%1/commons/w/api.php").arg(port()));
+}
+
+QUrl FakeWikimedia::wikipediaApi() const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/wikipedia/w/api.php").arg(port()));
 }
 
 void FakeWikimedia::addCastle(const QString &name, const QString &id, const QString &country, QSize size,
@@ -240,6 +249,37 @@ QHash<QString, FakeWikimedia::Expected> FakeWikimedia::addCatalogue(const QList<
                 thumbFault = QString(file).replace(u' ', u'_');
         }
     }
+    // The castles' own items, in their country, tell what the cards hold.
+    for (qsizetype i = 0; i < castles.size(); ++i) {
+        const QString &name = castles[i].first;
+        Expected &wanted = expected[name];
+        if (i % 11 == 3 || i % 19 == 2)
+            continue;
+        wanted.cardItem = item(i);
+        Item &own = m_items[item(i)];
+        const Coordinate here{49.5 + double(i) / 100, 5.5 + double(i) / 100};
+        Coordinate elsewhere{-12.5, 130.25};
+        if (i % 9 == 5) {
+            own.coordinates = {{4.5, 137.4, QStringLiteral("http://www.wikidata.org/entity/Q111")}}; // Mars
+        } else if (i % 9 == 6) {
+            elsewhere.rank = QStringLiteral("deprecated");
+            own.coordinates = {elsewhere, here};
+        } else if (i % 9 == 7) {
+            Coordinate preferred = here;
+            preferred.rank = QStringLiteral("preferred");
+            own.coordinates = {elsewhere, preferred};
+        } else if (i % 9 != 4) {
+            own.coordinates = {here};
+        }
+        wanted.placed = i % 9 != 4 && i % 9 != 5;
+        if (i % 7 != 1)
+            own.description = QStringLiteral("château au %1").arg(castles[i].second);
+        if (i % 5 != 2) {
+            own.article = name;
+            addArticle(name, QStringLiteral("Le %1 est un château.\nIl se visite.").arg(name));
+            wanted.article = true;
+        }
+    }
     // The busy days: one 429 of each kind.
     addFault(QStringLiteral("wbsearchentities"), Fault::TooManyRequests, 1, castles.value(20).first);
     addFault(QStringLiteral("wbgetentities"), Fault::TooManyRequests, 1);
@@ -298,6 +338,11 @@ void FakeWikimedia::readRequest(QTcpSocket *socket)
     } else if (action == u"wbgetentities") {
         request.kind = action;
         listed("ids");
+    } else if (action == u"query" && request.path.startsWith(u"/wikipedia/")) {
+        request.kind = QStringLiteral("extracts");
+        listed("titles");
+        if (request.values.size() == 1)
+            request.key = request.values.first();
     } else if (action == u"query") {
         request.kind = QStringLiteral("imageinfo");
         listed("titles");
@@ -344,6 +389,8 @@ FakeWikimedia::Answer FakeWikimedia::normalAnswer(const Request &request) const
         return wikidata(request);
     if (request.path == u"/commons/w/api.php")
         return commons(request);
+    if (request.path == u"/wikipedia/w/api.php")
+        return wikipedia(request);
     if (request.kind == u"thumb")
         return thumb(request);
     Answer missing;
@@ -513,6 +560,18 @@ FakeWikimedia::Answer FakeWikimedia::wikidata(const Request &request) const
                     request, QStringLiteral("internal_api_error_InvalidArgumentException"),
                     QStringLiteral("[aB3dE5fG7hI9jK1lM3nO] Caught exception of type InvalidArgumentException"),
                     {{"errorclass", "InvalidArgumentException"}});
+        // Only what `props` asks for (all by default), labels and descriptions in the `languages` asked,
+        // sitelinks of the sites `sitefilter` names, with their addresses for "sitelinks/urls".
+        const QStringList props =
+            request.parameters
+                .value(QStringLiteral("props"), QStringLiteral("info|sitelinks|aliases|labels|descriptions|"
+                                                               "claims|datatype"))
+                .split(u'|');
+        const QString languages = request.parameters.value(QStringLiteral("languages"));
+        const bool french = languages.isEmpty() || languages.split(u'|').contains(u"fr");
+        const QString sites = request.parameters.value(QStringLiteral("sitefilter"));
+        const bool frwiki = sites.isEmpty() || sites.split(u'|').contains(u"frwiki");
+        const bool urls = props.contains(u"sitelinks/urls");
         QJsonObject entities;
         for (const QString &asked : request.values) {
             // A redirected id answers with the item it leads to, under that item's id.
@@ -536,10 +595,40 @@ FakeWikimedia::Answer FakeWikimedia::wikidata(const Request &request) const
             if (!item.image.isEmpty())
                 claims.insert(
                     "P18", QJsonArray{statement("P18", {{"value", item.image}, {"type", "string"}}, "commonsMedia")});
-            QJsonObject labels;
-            if (!item.frenchLabel.isEmpty())
+            QJsonArray places;
+            for (const Coordinate &place : item.coordinates)
+                places.append(statement("P625",
+                                        {{"value", QJsonObject{{"latitude", place.latitude},
+                                                               {"longitude", place.longitude},
+                                                               {"altitude", QJsonValue::Null},
+                                                               {"precision", 0.0001},
+                                                               {"globe", place.globe}}},
+                                         {"type", "globecoordinate"}},
+                                        "globe-coordinate", place.rank));
+            if (!places.isEmpty())
+                claims.insert("P625", places);
+            QJsonObject labels, descriptions, sitelinks;
+            if (!item.frenchLabel.isEmpty() && french)
                 labels.insert("fr", QJsonObject{{"language", "fr"}, {"value", item.frenchLabel}});
-            QJsonObject entity{{"type", "item"}, {"id", id}, {"labels", labels}, {"claims", claims}};
+            if (!item.description.isEmpty() && french)
+                descriptions.insert("fr", QJsonObject{{"language", "fr"}, {"value", item.description}});
+            if (!item.article.isEmpty() && frwiki) {
+                QJsonObject link{{"site", "frwiki"}, {"title", item.article}, {"badges", QJsonArray()}};
+                if (urls)
+                    link.insert("url", "https://fr.wikipedia.org/wiki/" +
+                                           QString::fromLatin1(QUrl::toPercentEncoding(
+                                               QString(item.article).replace(u' ', u'_'), "/:(),'")));
+                sitelinks.insert("frwiki", link);
+            }
+            QJsonObject entity{{"type", "item"}, {"id", id}};
+            if (props.contains(u"labels"))
+                entity.insert("labels", labels);
+            if (props.contains(u"descriptions"))
+                entity.insert("descriptions", descriptions);
+            if (props.contains(u"claims"))
+                entity.insert("claims", claims);
+            if (props.contains(u"sitelinks") || urls)
+                entity.insert("sitelinks", sitelinks);
             if (id != asked)
                 entity.insert("redirects", QJsonObject{{"from", asked}, {"to", id}});
             entities.insert(id, entity);
@@ -666,6 +755,91 @@ FakeWikimedia::Answer FakeWikimedia::commons(const Request &request) const
     if (!normalized.isEmpty())
         query.insert("normalized", normalized);
     QJsonObject body{{"query", query}};
+    if (next.isEmpty())
+        body.insert("batchcomplete", true);
+    else
+        body.insert("continue", next);
+    reply.body = json(body);
+    return reply;
+}
+
+// TextExtracts, as its module answers: the introductions of the existing pages among the titles in the
+// order of their page ids, at most 20 with exintro (one without), from the offset `excontinue` gives, and
+// a `continue` to the rest; plain text with explaintext, HTML otherwise.
+FakeWikimedia::Answer FakeWikimedia::wikipedia(const Request &request) const
+{
+    Answer reply;
+    const auto parameter = [&request](const char *name) { return request.parameters.value(QLatin1String(name)); };
+    if (parameter("action") != u"query" || parameter("prop") != u"extracts")
+        return errorAnswer(request, QStringLiteral("badvalue"), QStringLiteral("Unrecognized request."));
+    const QStringList titles = parameter("titles").split(u'|');
+    if (titles.size() > MaxValues)
+        return tooManyValues(request, "titles");
+    // A boolean parameter is true when present, whatever its value.
+    const bool intro = request.parameters.contains(QStringLiteral("exintro"));
+    const bool plain = request.parameters.contains(QStringLiteral("explaintext"));
+    const bool followRedirects = request.parameters.contains(QStringLiteral("redirects"));
+    int limit = MaxExtracts;
+    if (const QString asked = parameter("exlimit"); !asked.isEmpty() && asked != u"max")
+        limit = std::clamp(asked.toInt(), 1, MaxExtracts);
+    QJsonObject warnings;
+    if (limit > 1 && !intro && titles.size() > 1) {
+        limit = 1;
+        warnings.insert("extracts", QJsonObject{{"warnings", "\"exlimit\" was too large for a whole article "
+                                                             "extracts request, lowered to 1."}});
+    }
+
+    QJsonArray normalized, redirects;
+    QStringList asked; // each page once, as the API names it
+    for (const QString &title : titles) {
+        QString to = normalizedTitle(title);
+        if (to != title)
+            normalized.append(QJsonObject{{"fromencoded", false}, {"from", title}, {"to", to}});
+        if (followRedirects && m_articleRedirects.contains(to)) {
+            redirects.append(QJsonObject{{"from", to}, {"to", m_articleRedirects.value(to)}});
+            to = m_articleRedirects.value(to);
+        }
+        if (!asked.contains(to))
+            asked.append(to);
+    }
+    const auto pageId = [](const QString &title) { return 5000 + int(qHash(title, 0) % 100000); };
+    QJsonArray missing;
+    QList<QJsonObject> good;
+    for (const QString &title : std::as_const(asked)) {
+        if (m_articles.contains(title))
+            good.append(QJsonObject{{"pageid", pageId(title)}, {"ns", 0}, {"title", title}});
+        else
+            missing.append(QJsonObject{{"ns", 0}, {"title", title}, {"missing", true}});
+    }
+    std::sort(good.begin(), good.end(), [](const QJsonObject &a, const QJsonObject &b) {
+        return a.value("pageid").toInt() < b.value("pageid").toInt();
+    });
+    const QString from = parameter("excontinue");
+    const int offset = from.isEmpty() ? 0 : from.toInt();
+    if (offset < 0 || offset > good.size() || (!from.isEmpty() && from != QString::number(offset)))
+        return errorAnswer(request, QStringLiteral("badcontinue"),
+                           QStringLiteral("Invalid continue param. You should pass the original value returned by "
+                                          "the previous query."));
+    QJsonObject next;
+    for (qsizetype i = offset; i < good.size(); ++i) {
+        if (i - offset >= limit) {
+            next = {{"excontinue", int(i)}, {"continue", "||"}};
+            break;
+        }
+        const QString text = m_articles.value(good[i].value("title").toString());
+        good[i].insert("extract", plain ? text : QStringLiteral("<p><b>%1</b></p>").arg(text.toHtmlEscaped()));
+    }
+    QJsonArray pages = missing;
+    for (const QJsonObject &page : std::as_const(good))
+        pages.append(page);
+    QJsonObject query{{"pages", pages}};
+    if (!normalized.isEmpty())
+        query.insert("normalized", normalized);
+    if (!redirects.isEmpty())
+        query.insert("redirects", redirects);
+    QJsonObject body{{"query", query}};
+    if (!warnings.isEmpty())
+        body.insert("warnings", warnings);
     if (next.isEmpty())
         body.insert("batchcomplete", true);
     else

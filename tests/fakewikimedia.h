@@ -19,21 +19,32 @@
 
 class QTcpSocket;
 
-// A stand-in for the Wikidata and Commons Action APIs and the thumbnail server, on 127.0.0.1: it answers
-// from its tables in the shapes the public API documentation shows, reads query strings as PHP does
-// ("+" is a space), takes up to 50 `ids` or `titles`, records every request, and can be told to
-// misbehave. HTTP/1.1, one request per connection ("Connection: close").
+// A stand-in for the Wikidata, Commons and French Wikipedia (TextExtracts) Action APIs and the thumbnail
+// server, on 127.0.0.1: it answers from its tables in the shapes the public API documentation shows, reads
+// query strings as PHP does ("+" is a space), takes up to 50 `ids` or `titles`, records every request, and
+// can be told to misbehave. HTTP/1.1, one request per connection ("Connection: close").
 class FakeWikimedia : public QObject
 {
     Q_OBJECT
 
 public:
+    // A coordinate location (P625) statement.
+    struct Coordinate
+    {
+        double latitude = 0;
+        double longitude = 0;
+        QString globe = QStringLiteral("http://www.wikidata.org/entity/Q2"); // the Earth
+        QString rank = QStringLiteral("normal");
+    };
     struct Item
     {
         QString id;
         QString frenchLabel;
         QStringList countries; // P17 values, normal rank
         QString image;         // P18 value, empty for none
+        QList<Coordinate> coordinates{};
+        QString description{}; // French, empty for none
+        QString article{};     // title of its French Wikipedia article (frwiki sitelink), empty for none
     };
     struct File
     {
@@ -68,7 +79,7 @@ public:
         RedirectFile,      // HTTP 302 to file:///etc/passwd
         LeaveOut,          // the answer says nothing of the value `key` (an id or a file name)
     };
-    // Kinds of request: "wbsearchentities", "wbgetentities", "imageinfo", "thumb", "other".
+    // Kinds of request: "wbsearchentities", "wbgetentities", "imageinfo", "extracts", "thumb", "other".
     struct Request
     {
         QString kind;
@@ -89,6 +100,9 @@ public:
     {
         QString item;
         QString reason;
+        QString cardItem{};   // the item its card comes from, empty for no card
+        bool placed = false;  // its card has a place
+        bool article = false; // its card has an article and its introduction
     };
 
     FakeWikimedia();
@@ -96,6 +110,7 @@ public:
 
     QUrl wikidataApi() const;
     QUrl commonsApi() const;
+    QUrl wikipediaApi() const;
     quint16 port() const { return m_server.serverPort(); }
 
     void addItem(const Item &item) { m_items.insert(item.id, item); }
@@ -103,6 +118,10 @@ public:
     // Item `from` was merged into `to`.
     void addRedirect(const QString &from, const QString &to) { m_redirects.insert(from, to); }
     void addFile(const File &file) { m_files.insert(file.name, file); }
+    // A French Wikipedia article and the plain text of its introduction.
+    void addArticle(const QString &title, const QString &introduction) { m_articles.insert(title, introduction); }
+    // Article `from` redirects to `to`.
+    void addArticleRedirect(const QString &from, const QString &to) { m_articleRedirects.insert(from, to); }
     // Wikibase refuses every wbgetentities call that asks for `id` (no-such-entity), or fails it while
     // serving the entity (internal_api_error_…).
     void rejectId(const QString &id) { m_rejectedIds.insert(id); }
@@ -117,7 +136,8 @@ public:
     // Tables for every castle of `castles` (name, country item), varied as the real services are:
     // namesakes abroad, items shared between two names, several castles on one file, long candidate
     // lists, no item, no image, non-free licences, files missing on Commons, file names that need
-    // encoding or normalising, and a few 429 answers. Returns what becomes of each name.
+    // encoding or normalising, and a few 429 answers; places on the Earth, on Mars, of every rank,
+    // descriptions and articles or none. Returns what becomes of each name.
     QHash<QString, Expected> addCatalogue(const QList<std::pair<QString, QString>> &castles);
 
     // Called as each request arrives, before it is answered.
@@ -163,6 +183,7 @@ private:
     Answer faultAnswer(const Rule &rule, const Request &request) const;
     Answer wikidata(const Request &request) const;
     Answer commons(const Request &request) const;
+    Answer wikipedia(const Request &request) const;
     Answer thumb(const Request &request) const;
     Answer errorAnswer(const Request &request, const QString &code, const QString &text,
                        const QJsonObject &data = {}) const;
@@ -176,6 +197,8 @@ private:
     QHash<QString, QStringList> m_searches;
     QHash<QString, QString> m_redirects;
     QHash<QString, File> m_files;
+    QHash<QString, QString> m_articles;
+    QHash<QString, QString> m_articleRedirects;
     QSet<QString> m_rejectedIds;
     QSet<QString> m_brokenEntities;
     QList<Rule> m_rules;

@@ -7,6 +7,7 @@
 #include "command/terminalconsole.h"
 #include "fixture.h"
 #include "lcl/error.h"
+#include "photos/cards.h"
 #include "photos/check.h"
 #include "photos/names.h"
 #include "picture/fit.h"
@@ -722,6 +723,51 @@ private slots:
         const CommandRun clean = runCommand({QStringLiteral("check"), QStringLiteral("-q"), dir.path()});
         QCOMPARE(clean.code, ExitCode::Success);
         QCOMPARE(clean.out, QStringList{});
+    }
+
+    // What pics/fiches.tsv holds for the castles in play, and its bad lines named, each a warning.
+    void cards_data()
+    {
+        QTest::addColumn<QByteArray>("file"); // none when empty
+        QTest::addColumn<QStringList>("said");
+        QTest::addColumn<int>("warnings");
+        const QList<QByteArray> lines = completeLines();
+        const QByteArray first = lines.first().mid(6), second = lines.at(1).mid(6);
+        const CastleCards cards{{first, "Q1", Lcl::GeoPoint{49.9, 6.2}, "château", {}, {}},
+                                {second, "Q2", std::nullopt, {}, {}, {}},
+                                {"Château de Nulle Part", "Q3", Lcl::GeoPoint{48.5, 2.25}, {}, {}, {}}};
+        const QString counts = QStringLiteral("  châteaux qui ont une fiche : 2 sur %1, dont 1 avec leur position.");
+        QTest::newRow("no cards file") << QByteArray() << QStringList() << 0;
+        QTest::newRow("cards") << formatCards(cards) << QStringList{counts} << 0;
+        QTest::newRow("bad lines") << formatCards(cards) + "X\tQ4\t91\t0\t\t\t\n" + "Y\tQ5\n"
+                                   << QStringList{counts, "  attention : ", " : ligne 5 : ", " : ligne 6 : ",
+                                                  "    correction : corrigez ou retirez cette ligne de "
+                                                  "pics/fiches.tsv : tourelix-photos fetch ne réécrit pas le "
+                                                  "fichier tant qu'elle y est."}
+                                   << 2;
+    }
+    void cards()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, said);
+        QFETCH(int, warnings);
+        const WorkDir dir;
+        writeCompleteFolder(dir);
+        if (!file.isEmpty())
+            dir.writeFile(QStringLiteral("pics/fiches.tsv"), file);
+        const CommandRun run = runCommand({QStringLiteral("check"), dir.path()});
+        QCOMPARE(run.code, ExitCode::Success);
+        const QString report = run.out.join(u'\n');
+        const QString title = QStringLiteral("Fiches des châteaux « %1/pics/fiches.tsv »").arg(dir.path());
+        QCOMPARE(run.out.contains(title), !file.isEmpty());
+        for (QString text : said) {
+            text.replace(QStringLiteral("%1"), QString::number(163));
+            QVERIFY2(report.contains(text), qPrintable(text + u'\n' + report));
+        }
+        QVERIFY2(run.out.last().startsWith(QStringLiteral("Bilan : 0 erreur, %1")
+                                               .arg(warnings ? QStringLiteral("%1 avertissements").arg(warnings)
+                                                             : QStringLiteral("0 avertissement"))),
+                 qPrintable(run.out.last()));
     }
 
     // A folder with a few photos: the castles without one are counted in one finding with its fix,

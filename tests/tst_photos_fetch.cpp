@@ -7,6 +7,7 @@
 #include "command/terminalconsole.h"
 #include "fakewikimedia.h"
 #include "fixture.h"
+#include "photos/cards.h"
 #include "photos/console.h"
 #include "photos/credits.h"
 #include "photos/fetch.h"
@@ -58,7 +59,8 @@ Run fetch(const QStringList &arguments)
 Run fetch(const FakeWikimedia &server, QStringList arguments)
 {
     arguments << QStringLiteral("--wikidata-api") << server.wikidataApi().toString() << QStringLiteral("--commons-api")
-              << server.commonsApi().toString();
+              << server.commonsApi().toString() << QStringLiteral("--wikipedia-api")
+              << server.wikipediaApi().toString();
     return fetch(arguments);
 }
 
@@ -78,6 +80,7 @@ Run fetch(const FakeWikimedia &server, const QString &folder, const std::functio
     settings.folder = folder;
     settings.services.wikidataApi = server.wikidataApi();
     settings.services.commonsApi = server.commonsApi();
+    settings.services.wikipediaApi = server.wikipediaApi();
     change(settings);
     run.code = fetchPhotos(settings, console);
     return run;
@@ -192,7 +195,7 @@ private slots:
         QCOMPARE(jpegSize(dir.path() + QStringLiteral("/pics/Château de Chambord@2x.jpg")), QSize(800, 600));
         QCOMPARE(filesUnder(dir.path() + QStringLiteral("/pics")),
                  (QStringList{"Burcht/Kasteel van Beersel.jpg", "Château de Chambord.jpg", "Château de Chambord@2x.jpg",
-                              "Château de Vianden.jpg", "Château de Vianden@2x.jpg", "credits.tsv"}));
+                              "Château de Vianden.jpg", "Château de Vianden@2x.jpg", "credits.tsv", "fiches.tsv"}));
 
         const PhotoCredits credits = readCreditsFile(creditsPath(dir.path()));
         QCOMPARE(credits.size(), 3);
@@ -298,14 +301,39 @@ private slots:
             QCOMPARE(credits.size(),
                      qsizetype(std::count_if(expected.cbegin(), expected.cend(),
                                              [](const auto &wanted) { return !wanted.item.isEmpty(); })));
+            // A card for every castle whose item was found, photo or not.
+            const CastleCards cards = readCardsFile(cardsPath(dir.path()));
+            for (const auto &[name, country] : castles) {
+                const FakeWikimedia::Expected wanted = expected.value(name);
+                const CastleCard *card = findCard(cards, name.toUtf8());
+                QVERIFY2(bool(card) == !wanted.cardItem.isEmpty(), qPrintable(name));
+                if (!card)
+                    continue;
+                QCOMPARE(card->wikidataId, wanted.cardItem);
+                QVERIFY2(bool(card->place) == wanted.placed, qPrintable(name));
+                QCOMPARE(card->introduction.isEmpty(), !wanted.article);
+                if (wanted.article)
+                    QVERIFY2(card->introduction.startsWith(QStringLiteral("Le %1 est un château. Il").arg(name)),
+                             qPrintable(card->introduction));
+            }
+            if (batch == Wikimedia::MaxBatch) {
+                // The introductions' calls alone come on top of the photos'.
+                QVERIFY2(server.requests.size() <= 2.3 * castles.size(), qPrintable(requestCounts(server)));
+                const QList<FakeWikimedia::Request> extracts = server.requestsOf(QStringLiteral("extracts"));
+                QVERIFY(std::any_of(extracts.cbegin(), extracts.cend(), [](const FakeWikimedia::Request &request) {
+                    return request.parameters.contains(QStringLiteral("excontinue"));
+                }));
+            }
 
             // Batches within the limit, each id or file asked once (but for the retry of a busy answer, and
             // the halves of a list the service refused for one of its values).
-            for (const QString &kind : {QStringLiteral("wbgetentities"), QStringLiteral("imageinfo")}) {
+            for (const QString &kind :
+                 {QStringLiteral("wbgetentities"), QStringLiteral("imageinfo"), QStringLiteral("extracts")}) {
                 QSet<QString> asked;
                 for (const FakeWikimedia::Request &request : server.requestsOf(kind)) {
                     QVERIFY2(request.values.size() <= batch, qPrintable(request.key));
-                    if (request.faulted || !request.error.isEmpty())
+                    if (request.faulted || !request.error.isEmpty() ||
+                        request.parameters.contains(QStringLiteral("excontinue")))
                         continue;
                     for (const QString &value : request.values) {
                         QVERIFY2(!asked.contains(value), qPrintable(kind + u' ' + value));
@@ -322,6 +350,122 @@ private slots:
         QCOMPARE(summaries[0], summaries[1]);
         QCOMPARE(folders[0].keys(), folders[1].keys());
         QVERIFY(folders[0] == folders[1]);
+    }
+
+    // Each castle's card as its item tells it, photo or not; a rerun asks nothing of a castle that has both,
+    // and the cards of castles not in the run stay.
+    void cards_data()
+    {
+        using Coordinate = FakeWikimedia::Coordinate;
+        QTest::addColumn<QList<Coordinate>>("coordinates");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("article"); // its title, and its introduction when the wiki has it
+        QTest::addColumn<bool>("onWikipedia");
+        QTest::addColumn<bool>("image");
+        QTest::addColumn<std::optional<Lcl::GeoPoint>>("place");
+        QTest::addColumn<QString>("introduction");
+        const Coordinate vianden{49.9361, 6.2019};
+        const Coordinate mars{4.5, 137.4, QStringLiteral("http://www.wikidata.org/entity/Q111")};
+        Coordinate deprecated{10.5, -3.25, QStringLiteral("http://www.wikidata.org/entity/Q2"), "deprecated"};
+        Coordinate preferred = vianden;
+        preferred.rank = QStringLiteral("preferred");
+        const Lcl::GeoPoint here{49.9361, 6.2019};
+        const QString text = QStringLiteral("Le château de Vianden est un château fort.\n\nIl domine l'Our.");
+        const QString intro = QStringLiteral("Le château de Vianden est un château fort. Il domine l'Our.");
+        QTest::newRow("place, description, article") << QList<Coordinate>{vianden} << "château fort au Luxembourg"
+                                                     << Vianden << true << true << std::optional(here) << intro;
+        QTest::newRow("nothing but the item") << QList<Coordinate>{} << ""
+                                              << "" << false << true << std::optional<Lcl::GeoPoint>() << "";
+        QTest::newRow("no image, a card all the same")
+            << QList<Coordinate>{vianden} << "château" << Vianden << true << false << std::optional(here) << intro;
+        QTest::newRow("on Mars only") << QList<Coordinate>{mars} << ""
+                                      << "" << false << true << std::optional<Lcl::GeoPoint>() << "";
+        QTest::newRow("on Mars, then the Earth") << QList<Coordinate>{mars, vianden} << ""
+                                                 << "" << false << true << std::optional(here) << "";
+        QTest::newRow("deprecated place left out") << QList<Coordinate>{deprecated, vianden} << ""
+                                                   << "" << false << true << std::optional(here) << "";
+        QTest::newRow("preferred place first") << QList<Coordinate>{{10.5, -3.25}, preferred} << ""
+                                               << "" << false << true << std::optional(here) << "";
+        QTest::newRow("article missing on Wikipedia")
+            << QList<Coordinate>{} << "" << Vianden << false << true << std::optional<Lcl::GeoPoint>() << "";
+    }
+
+    void cards()
+    {
+        QFETCH(QList<FakeWikimedia::Coordinate>, coordinates);
+        QFETCH(QString, description);
+        QFETCH(QString, article);
+        QFETCH(bool, onWikipedia);
+        QFETCH(bool, image);
+        QFETCH(std::optional<Lcl::GeoPoint>, place);
+        QFETCH(QString, introduction);
+        WorkDir dir;
+        dir.writeLines({"LUX B Château de Vianden"});
+        const CastleCard other{"Château de Nulle Part", "Q99", Lcl::GeoPoint{48.5, 2.25}, "ruine", {}, {}};
+        writeCardsFile(cardsPath(dir.path()), {other});
+        FakeWikimedia server;
+        server.addCastle(Vianden, "Q1", "Q32");
+        server.addItem({"Q1",
+                        Vianden,
+                        {"Q32"},
+                        image ? QStringLiteral("Photo Q1.jpg") : QString(),
+                        coordinates,
+                        description,
+                        article});
+        if (onWikipedia)
+            server.addArticle(article,
+                              QStringLiteral("Le château de Vianden est un château fort.\n\nIl domine l'Our."));
+
+        const Run run = fetch(server, {dir.path()});
+        QCOMPARE(run.code, ExitCode::Success);
+        const CastleCard wanted{
+            "Château de Vianden",
+            "Q1",
+            place,
+            description,
+            article.isEmpty() ? QString() : QStringLiteral("https://fr.wikipedia.org/wiki/Ch%C3%A2teau_de_Vianden"),
+            introduction};
+        QCOMPARE(readCardsFile(cardsPath(dir.path())), (CastleCards{other, wanted}));
+        QCOMPARE(QFileInfo::exists(photoPath(dir.path(), "Château de Vianden")), image);
+        QVERIFY2(
+            run.out.contains(QStringLiteral("Fiches des châteaux : 2, dont %1 avec leur position").arg(place ? 2 : 1)),
+            qPrintable(run.out));
+        if (!article.isEmpty()) {
+            const FakeWikimedia::Request extracts = server.requestsOf(QStringLiteral("extracts")).value(0);
+            for (const char *parameter : {"exintro", "explaintext"})
+                QVERIFY(extracts.parameters.contains(QLatin1String(parameter)));
+            QCOMPARE(extracts.values, QStringList{article});
+        }
+
+        // Again: nothing more to ask of a castle with its photo and its card (its introduction, if any).
+        server.requests.clear();
+        QCOMPARE(fetch(server, {dir.path()}).code, ExitCode::Success);
+        const bool settled = image && (article.isEmpty() || onWikipedia);
+        QCOMPARE(server.requests.isEmpty(), settled);
+        QCOMPARE(readCardsFile(cardsPath(dir.path())), (CastleCards{other, wanted}));
+    }
+
+    // A photo of the player's own without a card gets its card, and stays.
+    void cardOfAPhotoThere()
+    {
+        WorkDir dir;
+        dir.writeLines({"LUX B Château de Vianden"});
+        const QByteArray own = FakeWikimedia::jpeg({400, 300}, Qt::red);
+        dir.writeFile(QStringLiteral("pics/Château de Vianden.jpg"), own);
+        FakeWikimedia server;
+        server.addCastle(Vianden, "Q1", "Q32");
+        server.addItem({"Q1", Vianden, {"Q32"}, QStringLiteral("Photo Q1.jpg"), {{49.9361, 6.2019}}, "château"});
+        const Run run = fetch(server, {dir.path()});
+        QCOMPARE(run.code, ExitCode::Success);
+        QVERIFY2(run.out.contains(QStringLiteral("0 photos à chercher, 1 déjà là.")), qPrintable(run.out));
+        QVERIFY2(run.out.contains(QStringLiteral("Photos téléchargées : 0\nDéjà là : 1\nIntrouvables : 0\n")),
+                 qPrintable(run.out));
+        QCOMPARE(fileBytes(photoPath(dir.path(), "Château de Vianden")), own);
+        const CastleCards cards = readCardsFile(cardsPath(dir.path()));
+        QCOMPARE(cards.size(), 1);
+        QCOMPARE(cards[0].place, std::optional(Lcl::GeoPoint{49.9361, 6.2019}));
+        QCOMPARE(server.requestsOf(QStringLiteral("imageinfo")).size(), 0);
+        QCOMPARE(server.requestsOf(QStringLiteral("thumb")).size(), 0);
     }
 
     // Values from one answer that would slip into the next call as more ids or titles fail their castle
@@ -402,8 +546,9 @@ private slots:
         QVERIFY2(run.out.contains(QStringLiteral("\n  Château de Clervaux : %1").arg(reason)), qPrintable(run.out));
         QCOMPARE(server.requestsOf(kind).size(), 2);
         QCOMPARE(server.requestsOf(kind).first().values.size(), 2);
-        QCOMPARE(filesUnder(dir.path()), (QStringList{"castles.txt", "pics/Château de Beaufort.jpg",
-                                                      "pics/Château de Beaufort@2x.jpg", "pics/credits.tsv"}));
+        QCOMPARE(filesUnder(dir.path()),
+                 (QStringList{"castles.txt", "pics/Château de Beaufort.jpg", "pics/Château de Beaufort@2x.jpg",
+                              "pics/credits.tsv", "pics/fiches.tsv"}));
     }
 
     // Wikibase fails a whole wbgetentities call for one entity it cannot serve or one id it rejects, Commons
@@ -745,7 +890,10 @@ private slots:
         if (fetched.isEmpty()) {
             QVERIFY2(run.out.contains(QStringLiteral("Introuvables : 1\n  Château de Vianden : ") + reason),
                      qPrintable(run.out));
-            QCOMPARE(filesUnder(dir.path()), QStringList{QStringLiteral("castles.txt")});
+            // No photo; the card of an item found.
+            QStringList files = filesUnder(dir.path());
+            files.removeOne(QStringLiteral("pics/fiches.tsv"));
+            QCOMPARE(files, QStringList{QStringLiteral("castles.txt")});
         } else {
             QVERIFY2(run.out.contains(QStringLiteral("Photos téléchargées : 1")), qPrintable(run.out));
             QCOMPARE(jpegSize(photo), QSize(400, 300));
@@ -816,8 +964,9 @@ private slots:
                 QVERIFY2(run.out.contains(QStringLiteral("  Château de Vianden : téléchargement échoué : ") + reason),
                          qPrintable(run.out));
                 QCOMPARE(fileBytes(path), own);
-                QCOMPARE(filesUnder(dir.path()), force ? QStringList({"castles.txt", "pics/Château de Vianden.jpg"})
-                                                       : QStringList{"castles.txt"});
+                QCOMPARE(filesUnder(dir.path()),
+                         force ? QStringList({"castles.txt", "pics/Château de Vianden.jpg", "pics/fiches.tsv"})
+                               : QStringList({"castles.txt", "pics/fiches.tsv"}));
             }
         }
     }
@@ -1020,6 +1169,8 @@ private slots:
         settings.folder = dir.path();
         settings.services.wikidataApi = server.wikidataApi();
         settings.services.commonsApi = server.commonsApi();
+        settings.services.wikipediaApi = server.wikipediaApi();
+        settings.services.wikipediaApi = server.wikipediaApi();
         QCOMPARE(fetchPhotos(settings, console), ExitCode::Success);
         const QString shown = QString(out).replace(u'\r', u'|');
         const QString wait =
@@ -1045,6 +1196,8 @@ private slots:
         settings.folder = dir.path();
         settings.services.wikidataApi = server.wikidataApi();
         settings.services.commonsApi = server.commonsApi();
+        settings.services.wikipediaApi = server.wikipediaApi();
+        settings.services.wikipediaApi = server.wikipediaApi();
         QCOMPARE(fetchPhotos(settings, console), ExitCode::Success);
         QStringList shown;
         for (const ProgressStep &step : std::as_const(console.steps)) {
@@ -1076,6 +1229,8 @@ private slots:
         settings.folder = dir.path();
         settings.services.wikidataApi = server.wikidataApi();
         settings.services.commonsApi = server.commonsApi();
+        settings.services.wikipediaApi = server.wikipediaApi();
+        settings.services.wikipediaApi = server.wikipediaApi();
         QCOMPARE(fetchPhotos(settings, console), ExitCode::Success);
         QVERIFY2(lineReorderedOutsideIsolate(out + err).isEmpty(), qPrintable(lineReorderedOutsideIsolate(out + err)));
         const QString isolated = QChar(0x2068) + override + QChar(0x2069);
@@ -1131,11 +1286,11 @@ private slots:
 
         const Run run = fetch(server);
         QCOMPARE(run.code, ExitCode::Failure);
-        QCOMPARE(run.err, QStringLiteral("Wikimedia Commons est encore occupé après 5 essais (HTTP 503) : rien n'a "
-                                         "été écrit.\n"));
+        // The cards of the batch were written before its files were asked for.
+        QCOMPARE(run.err, QStringLiteral("Wikimedia Commons est encore occupé après 5 essais (HTTP 503).\n"));
         QCOMPARE(server.requestsOf(QStringLiteral("imageinfo")).size(), 5);
         QCOMPARE(server.requestsOf(QStringLiteral("wbsearchentities")).size(), 2);
-        QCOMPARE(filesUnder(dir.path()), QStringList{QStringLiteral("castles.txt")});
+        QCOMPARE(filesUnder(dir.path()), (QStringList{"castles.txt", "pics/fiches.tsv"}));
     }
 
     // Offline: one line, a failure, and not even the catalogue is copied.
@@ -1150,7 +1305,8 @@ private slots:
         }
         const QString api = QStringLiteral("http://127.0.0.1:%1/w/api.php").arg(closedPort);
         const QString folder = dir.path() + QStringLiteral("/Châteaux");
-        const Run run = fetch({folder, QStringLiteral("--wikidata-api"), api, QStringLiteral("--commons-api"), api});
+        const Run run = fetch({folder, QStringLiteral("--wikidata-api"), api, QStringLiteral("--commons-api"), api,
+                               QStringLiteral("--wikipedia-api"), api});
         QCOMPARE(run.code, ExitCode::Failure);
         QCOMPARE(run.err.count(u'\n'), 1);
         QVERIFY2(run.err.startsWith(QStringLiteral("Wikidata est injoignable (")), qPrintable(run.err));
@@ -1191,8 +1347,11 @@ private slots:
         const Run run = fetch(server, force ? QStringList{QStringLiteral("--force")} : QStringList());
         QCOMPARE(run.code, ExitCode::Success);
         const bool replaced = force || demo;
+        // Searched all the same for its card, but its file never asked for.
         const QStringList searched = keysOf(server.requestsOf(QStringLiteral("wbsearchentities")));
-        QCOMPARE(searched.contains(Vianden), replaced);
+        QVERIFY(searched.contains(Vianden));
+        QCOMPARE(server.requestsOf(QStringLiteral("imageinfo")).first().values.contains(QStringLiteral("Photo Q1.jpg")),
+                 replaced);
         QCOMPARE(fileBytes(path) == before, !replaced);
         QCOMPARE(jpegSize(path), replaced ? QSize(400, 300) : QSize(40, 30));
         QCOMPARE(isDemoPhoto(path), false);
@@ -1251,8 +1410,9 @@ private slots:
         for (const QByteArray &name : names.first(written))
             files << QStringLiteral("pics/%1.jpg").arg(QString::fromUtf8(name))
                   << QStringLiteral("pics/%1@2x.jpg").arg(QString::fromUtf8(name));
-        if (written > 0)
-            files << "pics/credits.tsv";
+        if (written > 0) // and the cards of the batch, written before its photos
+            files << "pics/credits.tsv"
+                  << "pics/fiches.tsv";
         QCOMPARE(filesUnder(dir.path()), files);
         QCOMPARE(readCreditsFile(creditsPath(dir.path())).size(), written);
         const QByteArray vianden = fileBytes(photoPath(dir.path(), "Château de Vianden"));
@@ -1272,7 +1432,8 @@ private slots:
         const PhotoCredits credits = readCreditsFile(creditsPath(dir.path()));
         QCOMPARE(credits.size(), 3);
         QCOMPARE(credits[1].name, QByteArray("Château de Clervaux"));
-        QCOMPARE(filesUnder(dir.path()).size(), 8);
+        QCOMPARE(filesUnder(dir.path()).size(), 9);
+        QCOMPARE(readCardsFile(cardsPath(dir.path())).size(), 3);
     }
 
     // Catalogue lines that cannot lead to a photo fail on their own, before any request.
@@ -1299,8 +1460,9 @@ private slots:
             run.out.contains(QStringLiteral("Photos téléchargées : 1\nDéjà là : 0\nIntrouvables : 1\n  ") + reason),
             qPrintable(run.out));
         QCOMPARE(keysOf(server.requestsOf(QStringLiteral("wbsearchentities"))), QStringList{Vianden});
-        QCOMPARE(filesUnder(dir.path()), (QStringList{"castles.txt", "pics/Château de Vianden.jpg",
-                                                      "pics/Château de Vianden@2x.jpg", "pics/credits.tsv"}));
+        QCOMPARE(filesUnder(dir.path()),
+                 (QStringList{"castles.txt", "pics/Château de Vianden.jpg", "pics/Château de Vianden@2x.jpg",
+                              "pics/credits.tsv", "pics/fiches.tsv"}));
     }
 
     // A credits file the command cannot read is not overwritten.
@@ -1320,6 +1482,23 @@ private slots:
         QCOMPARE(fileBytes(creditsPath(dir.path())), QByteArray("name;author\n"));
     }
 
+    // A cards file with a bad line is the user's to mend: the run asks nothing and writes nothing.
+    void brokenCardsFile()
+    {
+        WorkDir dir;
+        dir.writeLines({"LUX B Château de Vianden"});
+        const QByteArray bad =
+            "nom\twikidata\tlatitude\tlongitude\tdescription\tarticle\textrait\nA\tQ1\t95\t0\t\t\t\n";
+        dir.writeFile(QStringLiteral("pics/fiches.tsv"), bad);
+        FakeWikimedia server;
+        server.addCastle(Vianden, "Q1", "Q32");
+        const Run run = fetch(server);
+        QCOMPARE(run.code, ExitCode::Failure);
+        QVERIFY2(run.err.contains(QStringLiteral("pics/fiches.tsv")), qPrintable(run.err));
+        QVERIFY(server.requests.isEmpty());
+        QCOMPARE(fileBytes(cardsPath(dir.path())), bad);
+    }
+
     void usage_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -1331,6 +1510,8 @@ private slots:
         QTest::newRow("no web address") << QStringList{"--wikidata-api", "file:///tmp/api.php"} << 2
                                         << "« file:///tmp/api.php » n'est pas une adresse http ou https.";
         QTest::newRow("missing value") << QStringList{"--commons-api"} << 2 << "tourelix-photos fetch : ";
+        QTest::newRow("Wikipedia, no web address") << QStringList{"--wikipedia-api", "fr.wikipedia.org"} << 2
+                                                   << "« fr.wikipedia.org » n'est pas une adresse http ou https.";
         QTest::newRow("two folders") << QStringList{"a", "b"} << 2 << "un seul dossier à la fois.";
         QTest::newRow("unknown option") << QStringList{"--fast"} << 2 << "fast";
     }

@@ -5,6 +5,7 @@
 #include "command/terminalconsole.h"
 #include "fixture.h"
 #include "lcl/error.h"
+#include "photos/cards.h"
 #include "photos/console.h"
 #include "photos/credits.h"
 #include "photos/importer.h"
@@ -13,6 +14,7 @@
 #include "picture/jpeg.h"
 #include "picture/picture.h"
 #include "pictures.h"
+#include "tools/hostile/hostilefiles.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -548,6 +550,61 @@ private slots:
 
     // A credits file with lines it could not read is not rewritten (they would be lost): the photo is
     // written all the same, and the report says which credit stays and why.
+    // A photo of the player's own that carries its GPS position places its castle when nothing else did;
+    // a cards file with lines it cannot read is left as it is.
+    void placeFromPhoto_data()
+    {
+        QTest::addColumn<QByteArray>("before"); // pics/fiches.tsv, none when empty
+        QTest::addColumn<bool>("gps");
+        QTest::addColumn<bool>("dryRun");
+        QTest::addColumn<std::optional<Lcl::GeoPoint>>("place"); // Vianden's in the file after, if any
+        QTest::addColumn<int>("code");
+        const Lcl::GeoPoint taken{49 + 56 / 60.0 + 12.84 / 3600, 6 + 12 / 60.0 + 6 / 3600.0};
+        const CastleCard described{"Vianden",    "Q1", std::nullopt, "château", "https://fr.wikipedia.org/wiki/Vianden",
+                                   "Le château."};
+        CastleCard placed = described;
+        placed.place = Lcl::GeoPoint{49.9361, 6.2019};
+        QTest::newRow("no card") << QByteArray() << true << false << std::optional(taken) << 0;
+        QTest::newRow("a card without place") << formatCards({described}) << true << false << std::optional(taken) << 0;
+        QTest::newRow("a card with its place") << formatCards({placed}) << true << false << placed.place << 0;
+        QTest::newRow("no GPS in the photo") << QByteArray() << false << false << std::optional<Lcl::GeoPoint>() << 0;
+        QTest::newRow("dry run") << QByteArray() << true << true << std::optional<Lcl::GeoPoint>() << 0;
+        QTest::newRow("unreadable line") << formatCards({described}) + "Vianden\tQ1\t95\t6\t\t\t\n"
+                                         << true << false << std::optional<Lcl::GeoPoint>() << 1;
+    }
+    void placeFromPhoto()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(bool, gps);
+        QFETCH(bool, dryRun);
+        QFETCH(std::optional<Lcl::GeoPoint>, place);
+        QFETCH(int, code);
+        const WorkDir dir;
+        dir.writeCatalogue("LUX B Vianden\n");
+        if (!before.isEmpty())
+            dir.writeFile(QStringLiteral("pics/fiches.tsv"), before);
+        const QByteArray jpeg = encode(upright({640, 480}), "jpeg");
+        dir.writeFile(QStringLiteral("in/vianden.jpg"), gps ? Hostile::withApp1(jpeg, Hostile::exifGps({})) : jpeg);
+        QStringList arguments{QStringLiteral("import"), QStringLiteral("in")};
+        if (dryRun)
+            arguments.append(QStringLiteral("--dry-run"));
+        const CommandRun run = runCommand(arguments);
+        QCOMPARE(run.code, code);
+        QCOMPARE(QFileInfo::exists(QStringLiteral("pics/Vianden.jpg")), !dryRun);
+        if (code != 0 || (!place && before.isEmpty())) {
+            QCOMPARE(fileBytes(QStringLiteral("pics/fiches.tsv")), before);
+            return;
+        }
+        const CastleCards cards = readCardsFile(cardsPath(QStringLiteral(".")));
+        QCOMPARE(cards.size(), 1);
+        QCOMPARE(cards[0].name, QByteArray("Vianden"));
+        QVERIFY(cards[0].place);
+        QVERIFY(std::abs(cards[0].place->latitude - place->latitude) < 1e-6);
+        QVERIFY(std::abs(cards[0].place->longitude - place->longitude) < 1e-6);
+        QCOMPARE(run.out.join(u'\n').contains(QStringLiteral("Position de la photo notée")),
+                 before.isEmpty() || !findCard(parseCards(before), "Vianden")->place);
+    }
+
     void creditsLeftWhenUnreadable()
     {
         const WorkDir dir;

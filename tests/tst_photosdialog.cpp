@@ -122,7 +122,7 @@ struct Window
 
 Wikimedia::Services servicesOf(const FakeWikimedia &server)
 {
-    return {server.wikidataApi(), server.commonsApi()};
+    return {server.wikidataApi(), server.commonsApi(), server.wikipediaApi()};
 }
 
 // Receives what QDesktopServices would hand to the desktop.
@@ -314,7 +314,7 @@ private slots:
         QMap<QString, QByteArray> after = contentsOf(player.folder);
         for (const QString &written :
              {QStringLiteral("pics/Château de Vianden.jpg"), QStringLiteral("pics/Château de Vianden@2x.jpg"),
-              QStringLiteral("pics/credits.tsv")}) {
+              QStringLiteral("pics/credits.tsv"), QStringLiteral("pics/fiches.tsv")}) {
             before.remove(written);
             after.remove(written);
         }
@@ -420,7 +420,7 @@ private slots:
         QCOMPARE(
             files.filter(QStringLiteral("Château de Larochette")),
             (QStringList{QStringLiteral("Château de Larochette.jpg"), QStringLiteral("Château de Larochette@2x.jpg")}));
-        QCOMPARE(files.size(), 2 * 163 + 1); // both sizes of each, and the credits
+        QCOMPARE(files.size(), 2 * 163 + 2); // both sizes of each, the credits and the cards
     }
 
     // Closing the dialog, or the whole window, stops the run between two steps: nothing is half written
@@ -455,7 +455,11 @@ private slots:
             QVERIFY(!window.dialog->isVisible());
             QVERIFY(ended.wait(10'000));
         }
-        QCOMPARE(contentsOf(player.folder), before);
+        // No photo: the card of the castle, written before its photo was asked for, is all that changed.
+        QMap<QString, QByteArray> after = contentsOf(player.folder);
+        QCOMPARE(readCardsFile(cardsPath(player.folder)).size(), 1);
+        after.remove(QStringLiteral("pics/fiches.tsv"));
+        QCOMPARE(after, before);
     }
 
     // Offline, the run says so in one line and changes nothing.

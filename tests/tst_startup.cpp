@@ -122,15 +122,18 @@ private slots:
                                          << QStringList{};
         const QString wikidata = QStringLiteral("http://127.0.0.1:8080/w/api.php");
         const QString commons = QStringLiteral("https://commons.example/w/api.php?x=1");
+        const QString wikipedia = QStringLiteral("http://127.0.0.1:8081/wikipedia/w/api.php");
+        const QString frwiki = QString::fromLatin1(Wikimedia::WikipediaApi);
         QTest::newRow("service addresses")
-            << QStringList{"--wikidata-api", wikidata, "--commons-api=" + commons} << "home" << true << -1 << "."
-            << "" << QStringList{wikidata, commons};
+            << QStringList{"--wikidata-api", wikidata, "--commons-api=" + commons, "--wikipedia-api", wikipedia}
+            << "home" << true << -1 << "."
+            << "" << QStringList{wikidata, commons, wikipedia};
         QTest::newRow("service address with a folder")
             << QStringList{"@TMP/quiz", "--commons-api", commons} << "home" << true << -1 << "quiz"
-            << "" << QStringList{QString::fromLatin1(Wikimedia::WikidataApi), commons};
+            << "" << QStringList{QString::fromLatin1(Wikimedia::WikidataApi), commons, frwiki};
         QTest::newRow("service address with the player's folder")
             << QStringList{"--wikidata-api", wikidata, "--player-folder"} << "home" << true << -1 << "home/tourelix"
-            << "" << QStringList{wikidata, QString::fromLatin1(Wikimedia::CommonsApi)};
+            << "" << QStringList{wikidata, QString::fromLatin1(Wikimedia::CommonsApi), frwiki};
         QTest::newRow("ftp address") << QStringList{"--wikidata-api", "ftp://example.org/w/api.php", "@TMP/quiz"}
                                      << "home" << true << 2 << "."
                                      << "tourelix : « ftp://example.org/w/api.php » n'est pas une adresse http ou "
@@ -138,6 +141,9 @@ private slots:
                                      << QStringList{};
         QTest::newRow("bare word") << QStringList{"--commons-api", "commons"} << "home" << true << 2 << "."
                                    << "tourelix : « commons » n'est pas une adresse http ou https." << QStringList{};
+        QTest::newRow("Wikipedia's address not http")
+            << QStringList{"--wikipedia-api", "file:///etc/passwd"} << "home" << true << 2 << "."
+            << "tourelix : « file:///etc/passwd » n'est pas une adresse http ou https." << QStringList{};
         QTest::newRow("address without a host")
             << QStringList{"--commons-api", "https:///w/api.php"} << "home" << true << 2 << "."
             << "« https:///w/api.php » n'est pas une adresse http ou https." << QStringList{};
@@ -221,8 +227,10 @@ private slots:
         QVERIFY(outcome.output.isEmpty());
         if (exitCode == -1) {
             const QStringList defaults{QString::fromLatin1(Wikimedia::WikidataApi),
-                                       QString::fromLatin1(Wikimedia::CommonsApi)};
-            QCOMPARE((QStringList{outcome.services.wikidataApi.toString(), outcome.services.commonsApi.toString()}),
+                                       QString::fromLatin1(Wikimedia::CommonsApi),
+                                       QString::fromLatin1(Wikimedia::WikipediaApi)};
+            QCOMPARE((QStringList{outcome.services.wikidataApi.toString(), outcome.services.commonsApi.toString(),
+                                  outcome.services.wikipediaApi.toString()}),
                      services.isEmpty() ? defaults : services);
         }
     }
@@ -338,7 +346,7 @@ private slots:
             for (const QString &line : {QStringLiteral("Options :"), QStringLiteral("Affiche cette aide."),
                                         QStringLiteral("Affiche la version."), QStringLiteral("--player-folder"),
                                         QStringLiteral("--wikidata-api <URL>"), QStringLiteral("--commons-api <URL>"),
-                                        QStringLiteral("Arguments :")})
+                                        QStringLiteral("--wikipedia-api <URL>"), QStringLiteral("Arguments :")})
                 QVERIFY2(out.contains(line), qPrintable(out));
             // Qt's options are Qt's to document.
             for (const QString &word : {QStringLiteral("session"), QStringLiteral("platform"), QStringLiteral("style")})

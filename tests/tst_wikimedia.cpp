@@ -5,6 +5,8 @@
 #include "wikimedia/licence.h"
 #include "wikimedia/wikimedia.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 #include <QSet>
 #include <QTest>
@@ -208,6 +210,161 @@ private slots:
         QCOMPARE(list[1].countries, QStringList{QStringLiteral("Q32")});
         QCOMPARE(list[1].image, QStringLiteral("Best.jpg"));
         QCOMPARE(list[1].frenchLabel, QStringLiteral("Château de Vianden"));
+    }
+
+    // What a card takes from an item: its place on the Earth (best rank, deprecated and other globes left
+    // out), its French description, its frwiki article.
+    void cardFacts_data()
+    {
+        QTest::addColumn<QByteArray>("entity"); // the JSON of item Q1 but its id
+        QTest::addColumn<std::optional<Lcl::GeoPoint>>("place");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("url");
+        const auto p625 = [](const char *rank, double latitude, double longitude, const char *globe) {
+            const QJsonObject value{
+                {"latitude", latitude},
+                {"longitude", longitude},
+                {"altitude", QJsonValue::Null},
+                {"precision", 0.0001},
+                {"globe", QStringLiteral("http://www.wikidata.org/entity/") + QLatin1String(globe)}};
+            const QJsonObject snak{{"snaktype", "value"},
+                                   {"property", "P625"},
+                                   {"datatype", "globe-coordinate"},
+                                   {"datavalue", QJsonObject{{"type", "globecoordinate"}, {"value", value}}}};
+            return QJsonDocument(QJsonObject{{"mainsnak", snak}, {"type", "statement"}, {"rank", rank}})
+                .toJson(QJsonDocument::Compact);
+        };
+        const auto claims = [](const QList<QByteArray> &statements) {
+            return R"("claims": {"P625": [)" + statements.join(',') + "]}";
+        };
+        const std::optional<Lcl::GeoPoint> none;
+        const Lcl::GeoPoint vianden{49.9361, 6.2019};
+        QTest::newRow("all of it") << (claims({p625("normal", 49.9361, 6.2019, "Q2")}) +
+                                       R"(, "descriptions": {"fr": {"language": "fr", "value": "château fort"}},
+                   "sitelinks": {"frwiki": {"site": "frwiki", "title": "Château de Vianden", "badges": [],
+                   "url": "https:\/\/fr.wikipedia.org\/wiki\/Ch%C3%A2teau_de_Vianden"}})")
+                                   << std::optional(vianden) << "château fort"
+                                   << "Château de Vianden"
+                                   << "https://fr.wikipedia.org/wiki/Ch%C3%A2teau_de_Vianden";
+        QTest::newRow("nothing") << QByteArray(R"("claims": {})") << none << ""
+                                 << ""
+                                 << "";
+        QTest::newRow("on Mars") << claims({p625("normal", 4.5, 137.4, "Q111")}) << none << ""
+                                 << ""
+                                 << "";
+        QTest::newRow("the Earth after Mars")
+            << claims({p625("normal", 4.5, 137.4, "Q111"), p625("normal", 49.9361, 6.2019, "Q2")})
+            << std::optional(vianden) << ""
+            << ""
+            << "";
+        QTest::newRow("deprecated") << claims({p625("deprecated", 10, 10, "Q2"), p625("normal", 49.9361, 6.2019, "Q2")})
+                                    << std::optional(vianden) << ""
+                                    << ""
+                                    << "";
+        QTest::newRow("only deprecated") << claims({p625("deprecated", 10, 10, "Q2")}) << none << ""
+                                         << ""
+                                         << "";
+        QTest::newRow("preferred") << claims({p625("normal", 10, 10, "Q2"), p625("preferred", 49.9361, 6.2019, "Q2")})
+                                   << std::optional(vianden) << ""
+                                   << ""
+                                   << "";
+        QTest::newRow("out of range") << claims({p625("normal", 95, 10, "Q2")}) << none << ""
+                                      << ""
+                                      << "";
+        QTest::newRow("no value")
+            << QByteArray(R"("claims": {"P625": [{"mainsnak": {"snaktype": "somevalue", "property": "P625"},
+                          "rank": "preferred"}]})")
+            << none << ""
+            << ""
+            << "";
+        QTest::newRow("coordinates as text")
+            << QByteArray(R"("claims": {"P625": [{"mainsnak": {"snaktype": "value", "property": "P625",
+                "datavalue": {"type": "globecoordinate", "value": {"latitude": "49.9", "longitude": "6.2",
+                "globe": "http:\/\/www.wikidata.org\/entity\/Q2"}}}, "rank": "normal"}]})")
+            << none << ""
+            << ""
+            << "";
+        QTest::newRow("article without its address")
+            << QByteArray(R"("claims": {}, "sitelinks": {"frwiki": {"site": "frwiki", "title": "Vianden"}})") << none
+            << ""
+            << "Vianden"
+            << "";
+        QTest::newRow("article's address not on the web")
+            << QByteArray(R"("claims": {}, "sitelinks": {"frwiki": {"site": "frwiki", "title": "Vianden",
+                                                       "url": "ftp:\/\/example.org\/Vianden"}})")
+            << none << ""
+            << "Vianden"
+            << "";
+    }
+    void cardFacts()
+    {
+        QFETCH(QByteArray, entity);
+        QFETCH(std::optional<Lcl::GeoPoint>, place);
+        QFETCH(QString, description);
+        QFETCH(QString, title);
+        QFETCH(QString, url);
+        const QByteArray answer = R"({"entities": {"Q1": {"type": "item", "id": "Q1", )" + entity + "}}}";
+        const QList<Wikimedia::Candidate> list = Wikimedia::candidates(Wikimedia::parseAnswer(answer), {"Q1"});
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(list[0].place, place);
+        QCOMPARE(list[0].description, description);
+        QCOMPARE(list[0].articleTitle, title);
+        QCOMPARE(list[0].articleUrl, url);
+    }
+
+    // The item a card comes from: the photo's, or else the one named so in the castle's country.
+    void describedItem()
+    {
+        const auto item = [](const char *id, const char *label, const char *country, const char *image) {
+            Wikimedia::Candidate candidate;
+            candidate.id = QLatin1String(id);
+            candidate.frenchLabel = QString::fromUtf8(label);
+            candidate.countries = {QLatin1String(country)};
+            candidate.image = QLatin1String(image);
+            return candidate;
+        };
+        const QList<Wikimedia::Candidate> noImage{item("Q1", "Vianden", "Q31", "A.jpg"), item("Q2", "Autre", "Q32", ""),
+                                                  item("Q3", "Vianden", "Q32", "")};
+        const Wikimedia::Choice none = Wikimedia::chooseCandidate(noImage, "Vianden", "Q32");
+        QVERIFY(!none.chosen);
+        QCOMPARE(none.described->id, QStringLiteral("Q3"));
+        QCOMPARE(Wikimedia::chooseCandidate(noImage.mid(0, 2), "Vianden", "Q32").described->id, QStringLiteral("Q2"));
+        QVERIFY(!Wikimedia::chooseCandidate(noImage.mid(0, 1), "Vianden", "Q32").described);
+        const QList<Wikimedia::Candidate> withImage{item("Q3", "Vianden", "Q32", ""),
+                                                    item("Q4", "Autre", "Q32", "B.jpg")};
+        const Wikimedia::Choice chosen = Wikimedia::chooseCandidate(withImage, "Vianden", "Q32");
+        QCOMPARE(chosen.chosen->id, QStringLiteral("Q4"));
+        QCOMPARE(chosen.described->id, QStringLiteral("Q4"));
+    }
+
+    // TextExtracts answers: through normalised and redirected titles, missing pages empty, pages past the
+    // answer's limit left out for its continuation.
+    void extracts()
+    {
+        const QByteArray answer = R"({"continue": {"excontinue": 2, "continue": "||"}, "query": {
+            "normalized": [{"fromencoded": false, "from": "château_de_Vianden", "to": "Château de Vianden"}],
+            "redirects": [{"from": "Vianden, château", "to": "Château de Vianden"}],
+            "pages": [{"ns": 0, "title": "Nulle part", "missing": true},
+                      {"pageid": 7, "ns": 0, "title": "Château de Vianden", "extract": "Le château."},
+                      {"pageid": 8, "ns": 0, "title": "Beaufort", "extract": ""},
+                      {"pageid": 9, "ns": 0, "title": "Clervaux"}]}})";
+        const QJsonObject parsed = Wikimedia::parseAnswer(answer);
+        QStringList leftOut;
+        const QHash<QString, QString> found = Wikimedia::extracts(
+            parsed, {"château_de_Vianden", "Vianden, château", "Nulle part", "Beaufort", "Clervaux", "Absent"},
+            &leftOut);
+        QCOMPARE(found.value("château_de_Vianden"), QStringLiteral("Le château."));
+        QCOMPARE(found.value("Vianden, château"), QStringLiteral("Le château."));
+        QVERIFY(found.contains("Nulle part") && found.value("Nulle part").isEmpty());
+        QVERIFY(found.contains("Beaufort") && found.value("Beaufort").isEmpty());
+        QCOMPARE(found.size(), 4);
+        QCOMPARE(leftOut, (QStringList{"Clervaux", "Absent"}));
+        QCOMPARE(QString::fromLatin1(Wikimedia::encodeQuery(Wikimedia::extractsContinuation(parsed))),
+                 QStringLiteral("excontinue=2&continue=%7C%7C"));
+        QVERIFY(Wikimedia::extractsContinuation(Wikimedia::parseAnswer(R"({"batchcomplete": true})")).isEmpty());
+        QVERIFY_THROWS_EXCEPTION(Error,
+                                 Wikimedia::extracts(Wikimedia::parseAnswer(R"({"query": {}})"), {"A"}, nullptr));
     }
 
     // formatversion 1 keys pages by id; formatversion 2 lists them in an order of its own, missing ones

@@ -12,18 +12,24 @@ ServiceOptions::ServiceOptions()
       m_commons(QStringLiteral("commons-api"),
                 QStringLiteral("Adresse de l'api.php de Wikimedia Commons (par défaut %1).")
                     .arg(QLatin1String(Wikimedia::CommonsApi)),
-                QStringLiteral("URL"))
+                QStringLiteral("URL")),
+      m_wikipedia(QStringLiteral("wikipedia-api"),
+                  QStringLiteral("Adresse de l'api.php de Wikipédia en français, pour les introductions des "
+                                 "articles (par défaut %1).")
+                      .arg(QLatin1String(Wikimedia::WikipediaApi)),
+                  QStringLiteral("URL"))
 {}
 
 void ServiceOptions::addTo(QCommandLineParser &parser) const
 {
-    parser.addOptions({m_wikidata, m_commons});
+    parser.addOptions({m_wikidata, m_commons, m_wikipedia});
 }
 
 QString ServiceOptions::read(const QCommandLineParser &parser, Wikimedia::Services &services) const
 {
     for (const auto &[option, url] :
-         {std::pair{&m_wikidata, &services.wikidataApi}, std::pair{&m_commons, &services.commonsApi}}) {
+         {std::pair{&m_wikidata, &services.wikidataApi}, std::pair{&m_commons, &services.commonsApi},
+          std::pair{&m_wikipedia, &services.wikipediaApi}}) {
         if (!parser.isSet(*option))
             continue;
         const QString text = parser.value(*option);

@@ -7,7 +7,7 @@
 
 class QCommandLineParser;
 
-// --wikidata-api and --commons-api, the same in every command that downloads (tourelix-photos fetch,
+// --wikidata-api, --commons-api and --wikipedia-api, the same in every command that downloads (tourelix-photos fetch,
 // and tourelix for its photos dialog): one help text, one rule for an address.
 class ServiceOptions
 {
@@ -22,4 +22,5 @@ public:
 private:
     QCommandLineOption m_wikidata;
     QCommandLineOption m_commons;
+    QCommandLineOption m_wikipedia;
 };

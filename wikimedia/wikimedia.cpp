@@ -52,6 +52,46 @@ QStringList statementValues(const QJsonObject &claims, const QString &property)
     return preferred + normal;
 }
 
+// The first coordinate on the Earth among a property's statements, best rank first, deprecated ones,
+// "no value" and other globes left out.
+std::optional<Lcl::GeoPoint> earthPlace(const QJsonObject &claims, const QString &property)
+{
+    std::optional<Lcl::GeoPoint> preferred, normal;
+    for (const QJsonValue &statement : claims.value(property).toArray()) {
+        const QJsonObject object = statement.toObject();
+        const QString rank = object.value(QStringLiteral("rank")).toString(QStringLiteral("normal"));
+        const QJsonObject snak = object.value(QStringLiteral("mainsnak")).toObject();
+        if (rank == u"deprecated" || snak.value(QStringLiteral("snaktype")).toString() != u"value")
+            continue;
+        const QJsonObject value =
+            snak.value(QStringLiteral("datavalue")).toObject().value(QStringLiteral("value")).toObject();
+        if (value.value(QStringLiteral("globe")).toString() != QLatin1String(EarthGlobe))
+            continue;
+        const QJsonValue latitude = value.value(QStringLiteral("latitude"));
+        const QJsonValue longitude = value.value(QStringLiteral("longitude"));
+        if (!latitude.isDouble() || !longitude.isDouble())
+            continue;
+        const Lcl::GeoPoint place{latitude.toDouble(), longitude.toDouble()};
+        if (!place.isValid())
+            continue;
+        std::optional<Lcl::GeoPoint> &kept = rank == u"preferred" ? preferred : normal;
+        if (!kept)
+            kept = place;
+    }
+    return preferred ? preferred : normal;
+}
+
+// The value of a "language": {"language": …, "value": …} map.
+QString frenchValue(const QJsonObject &entity, const char *key)
+{
+    return entity.value(QLatin1String(key))
+        .toObject()
+        .value(QStringLiteral("fr"))
+        .toObject()
+        .value(QStringLiteral("value"))
+        .toString();
+}
+
 } // namespace
 
 QByteArray encodeQuery(const Parameters &parameters)
@@ -111,22 +151,26 @@ QString countryItem(QByteArrayView country)
 Choice chooseCandidate(const QList<Candidate> &inSearchOrder, const QString &name, const QString &country)
 {
     Choice choice;
-    QList<Candidate> kept;
-    bool inCountry = false;
+    QList<Candidate> kept, inCountry;
     for (const Candidate &candidate : inSearchOrder) {
         if (country.isEmpty() || !candidate.countries.contains(country))
             continue;
-        inCountry = true;
+        inCountry.append(candidate);
         if (!candidate.image.isEmpty())
             kept.append(candidate);
     }
+    const auto best = [&name](const QList<Candidate> &among) {
+        const auto named = std::find_if(among.cbegin(), among.cend(),
+                                        [&name](const Candidate &candidate) { return candidate.frenchLabel == name; });
+        return named != among.cend() ? *named : among.first();
+    };
     if (kept.isEmpty()) {
-        choice.reason = inCountry ? NoCandidate::Image : NoCandidate::InCountry;
+        choice.reason = inCountry.isEmpty() ? NoCandidate::InCountry : NoCandidate::Image;
+        if (!inCountry.isEmpty())
+            choice.described = best(inCountry);
         return choice;
     }
-    const auto named = std::find_if(kept.cbegin(), kept.cend(),
-                                    [&name](const Candidate &candidate) { return candidate.frenchLabel == name; });
-    choice.chosen = named != kept.cend() ? *named : kept.first();
+    choice.chosen = choice.described = best(kept);
     return choice;
 }
 
@@ -262,17 +306,104 @@ QList<Candidate> candidates(const QJsonObject &answer, const QStringList &ids, Q
         Candidate candidate;
         candidate.id = id;
         candidate.asked = asked;
-        candidate.frenchLabel = entity.value(QStringLiteral("labels"))
-                                    .toObject()
-                                    .value(QStringLiteral("fr"))
-                                    .toObject()
-                                    .value(QStringLiteral("value"))
-                                    .toString();
+        candidate.frenchLabel = frenchValue(entity, "labels");
         candidate.countries = statementValues(claims, QStringLiteral("P17"));
         candidate.image = statementValues(claims, QStringLiteral("P18")).value(0);
+        candidate.place = earthPlace(claims, QStringLiteral("P625"));
+        candidate.description = frenchValue(entity, "descriptions");
+        const QJsonObject article =
+            entity.value(QStringLiteral("sitelinks")).toObject().value(QStringLiteral("frwiki")).toObject();
+        candidate.articleTitle = article.value(QStringLiteral("title")).toString();
+        if (!candidate.articleTitle.isEmpty()) {
+            const QUrl url(article.value(QStringLiteral("url")).toString(), QUrl::StrictMode);
+            if (url.isValid() && (url.scheme() == u"http" || url.scheme() == u"https") && !url.host().isEmpty())
+                candidate.articleUrl = url.toString(QUrl::FullyEncoded);
+        }
         result.append(candidate);
     }
     return result;
+}
+
+Parameters entityParameters()
+{
+    return {{QStringLiteral("props"), QStringLiteral("claims|labels|descriptions|sitelinks/urls")},
+            {QStringLiteral("languages"), QStringLiteral("fr")},
+            {QStringLiteral("sitefilter"), QStringLiteral("frwiki")}};
+}
+
+namespace {
+
+// The pages of a query answer (a list in formatversion 2, an object keyed by page id in 1). Throws Error
+// when there are none.
+QJsonArray queryPages(const QJsonObject &query, const QString &module)
+{
+    const QJsonValue pagesValue = query.value(QStringLiteral("pages"));
+    if (pagesValue.isArray())
+        return pagesValue.toArray();
+    if (!pagesValue.isObject())
+        throw unexpected(QStringLiteral("%1 sans « query.pages »").arg(module));
+    QJsonArray pages;
+    const QJsonObject byId = pagesValue.toObject();
+    for (auto page = byId.begin(); page != byId.end(); ++page)
+        pages.append(page.value());
+    return pages;
+}
+
+// `from` → `to` of a query's `normalized` or `redirects` list.
+QHash<QString, QString> titleMap(const QJsonObject &query, const char *key)
+{
+    QHash<QString, QString> map;
+    for (const QJsonValue &entry : query.value(QLatin1String(key)).toArray()) {
+        const QJsonObject object = entry.toObject();
+        map.insert(object.value(QStringLiteral("from")).toString(), object.value(QStringLiteral("to")).toString());
+    }
+    return map;
+}
+
+} // namespace
+
+QHash<QString, QString> extracts(const QJsonObject &answer, const QStringList &titles, QStringList *leftOut)
+{
+    const QJsonObject query = answer.value(QStringLiteral("query")).toObject();
+    const QJsonArray pages = queryPages(query, QStringLiteral("extracts"));
+    QHash<QString, QJsonObject> byTitle;
+    for (const QJsonValue &page : pages) {
+        const QString title = page.toObject().value(QStringLiteral("title")).toString();
+        if (!title.isEmpty() && !byTitle.contains(title))
+            byTitle.insert(title, page.toObject());
+    }
+    const QHash<QString, QString> normalized = titleMap(query, "normalized");
+    const QHash<QString, QString> redirects = titleMap(query, "redirects");
+    QHash<QString, QString> result;
+    for (const QString &title : titles) {
+        const QString named = normalized.value(title, title);
+        const auto page = byTitle.constFind(redirects.value(named, named));
+        if (page != byTitle.cend() &&
+            (page->contains(QStringLiteral("missing")) || page->contains(QStringLiteral("invalid")))) {
+            result.insert(title, QString());
+            continue;
+        }
+        const QJsonValue extract = page == byTitle.cend() ? QJsonValue() : page->value(QStringLiteral("extract"));
+        if (extract.isString())
+            result.insert(title, extract.toString());
+        else if (leftOut)
+            leftOut->append(title);
+    }
+    return result;
+}
+
+Parameters extractsContinuation(const QJsonObject &answer)
+{
+    const QJsonObject next = answer.value(QStringLiteral("continue")).toObject();
+    const QJsonValue from = next.value(QStringLiteral("excontinue"));
+    if (!from.isDouble() && !from.isString())
+        return {};
+    // Only these two: any other name would change the request.
+    Parameters parameters{
+        {QStringLiteral("excontinue"), from.isDouble() ? QString::number(from.toInteger()) : from.toString()}};
+    if (next.value(QStringLiteral("continue")).isString())
+        parameters.append({QStringLiteral("continue"), next.value(QStringLiteral("continue")).toString()});
+    return parameters;
 }
 
 namespace {
@@ -323,29 +454,14 @@ ImageInfo pageInfo(const QJsonObject &page)
 QHash<QString, FileInfo> imageInfos(const QJsonObject &answer, const QStringList &titles)
 {
     const QJsonObject query = answer.value(QStringLiteral("query")).toObject();
-    const QJsonValue pagesValue = query.value(QStringLiteral("pages"));
-    QJsonArray pages;
-    if (pagesValue.isArray()) { // formatversion=2
-        pages = pagesValue.toArray();
-    } else if (pagesValue.isObject()) { // formatversion=1: keyed by page id, negative for a missing page
-        const QJsonObject byId = pagesValue.toObject();
-        for (auto page = byId.begin(); page != byId.end(); ++page)
-            pages.append(page.value());
-    } else {
-        throw unexpected(QStringLiteral("imageinfo sans « query.pages »"));
-    }
+    const QJsonArray pages = queryPages(query, QStringLiteral("imageinfo"));
     QHash<QString, QJsonObject> byTitle;
     for (const QJsonValue &page : pages) {
         const QString title = page.toObject().value(QStringLiteral("title")).toString();
         if (!title.isEmpty() && !byTitle.contains(title))
             byTitle.insert(title, page.toObject());
     }
-    QHash<QString, QString> normalized;
-    for (const QJsonValue &entry : query.value(QStringLiteral("normalized")).toArray()) {
-        const QJsonObject object = entry.toObject();
-        normalized.insert(object.value(QStringLiteral("from")).toString(),
-                          object.value(QStringLiteral("to")).toString());
-    }
+    const QHash<QString, QString> normalized = titleMap(query, "normalized");
 
     QHash<QString, FileInfo> result;
     for (const QString &title : titles) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lcl/error.h"
+#include "lcl/geopoint.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -23,6 +24,9 @@ namespace Wikimedia {
 
 inline constexpr char WikidataApi[] = "https://www.wikidata.org/w/api.php";
 inline constexpr char CommonsApi[] = "https://commons.wikimedia.org/w/api.php";
+inline constexpr char WikipediaApi[] = "https://fr.wikipedia.org/w/api.php";
+// The globe of a coordinate on the Earth, as Wikidata writes it (the Moon or Mars have their own).
+inline constexpr char EarthGlobe[] = "http://www.wikidata.org/entity/Q2";
 // Where the service's operators can reach whoever runs the command, as its User-Agent policy asks.
 inline constexpr char ProjectAddress[] = "https://github.com/tourelix/tourelix";
 
@@ -31,6 +35,7 @@ struct Services
 {
     QUrl wikidataApi = QUrl(QString::fromLatin1(WikidataApi));
     QUrl commonsApi = QUrl(QString::fromLatin1(CommonsApi));
+    QUrl wikipediaApi = QUrl(QString::fromLatin1(WikipediaApi)); // French Wikipedia, for introductions
 };
 
 // "tourelix-photos/1.0.1 (https://github.com/tourelix/tourelix)".
@@ -38,6 +43,8 @@ QByteArray userAgent(const QString &version);
 
 // Most values one `ids` or `titles` parameter takes (more needs the bot right).
 inline constexpr int MaxBatch = 50;
+// Most introductions one TextExtracts answer gives (exintro); the others come through `continue`.
+inline constexpr int MaxExtracts = 20;
 // Most items one search gives.
 inline constexpr int SearchLimit = 7;
 
@@ -66,11 +73,15 @@ QString countryItem(QByteArrayView country);
 // A Wikidata item found for a castle name, with what the choice needs.
 struct Candidate
 {
-    QString id;            // "Q…", the item's own: a redirected id's target
-    QString asked;         // the id asked for (`id`, or one redirected to it)
-    QString frenchLabel;   // empty when it has none
-    QStringList countries; // items of its country statements (P17), deprecated ones left out
-    QString image;         // its image (P18), a Commons file name; empty when it has none
+    QString id;                         // "Q…", the item's own: a redirected id's target
+    QString asked;                      // the id asked for (`id`, or one redirected to it)
+    QString frenchLabel;                // empty when it has none
+    QStringList countries;              // items of its country statements (P17), deprecated ones left out
+    QString image;                      // its image (P18), a Commons file name; empty when it has none
+    std::optional<Lcl::GeoPoint> place; // its coordinate location (P625) on the Earth, best rank first
+    QString description;                // French, plain text; empty when it has none
+    QString articleTitle;               // of its French Wikipedia article (frwiki sitelink), or empty
+    QString articleUrl;                 // that article's address as the sitelink gives it, or empty
 };
 
 // Why no candidate was kept, in the order the rule looks at them.
@@ -80,6 +91,9 @@ struct Choice
 {
     std::optional<Candidate> chosen;
     NoCandidate reason = NoCandidate::InCountry; // when nothing is chosen
+    // The item that describes the castle, image or not: the chosen one, or else among those of its
+    // country the one named exactly, then the first in search order; none when none is in its country.
+    std::optional<Candidate> described;
 };
 
 // The rule: keep candidates of the castle's country that have an image; among them prefer the one
@@ -144,6 +158,19 @@ QStringList searchIds(const QJsonObject &answer, qsizetype limit);
 // id gives the item it leads to). The ids the answer says nothing of go to `leftOut`. Throws Error on an
 // unexpected shape.
 QList<Candidate> candidates(const QJsonObject &answer, const QStringList &ids, QStringList *leftOut = nullptr);
+
+// The wbgetentities parameters besides `ids`: the claims, French label and description, and the frwiki
+// sitelink with its address.
+Parameters entityParameters();
+
+// The introductions (plain text) a query+extracts answer gives for `titles` (formatversion 2, or 1),
+// found through its `normalized` and `redirects` titles: a missing page gets an empty one. The titles it
+// says nothing of yet (past its limit, given by a continuation) go to `leftOut`. Throws Error when the
+// answer has no pages at all.
+QHash<QString, QString> extracts(const QJsonObject &answer, const QStringList &titles, QStringList *leftOut);
+
+// The parameters that ask for the rest of a query+extracts answer cut short (`excontinue`), or none.
+Parameters extractsContinuation(const QJsonObject &answer);
 
 // One title asked of imageinfo: the file as described, or why the answer says nothing usable of it.
 struct FileInfo
