@@ -11,7 +11,7 @@ struct StartOutcome
     int exitCode = -1; // -1: the window is to be made; otherwise the program ends with it
     QString output;    // for the standard output (the help, the version)
     QString error;     // for the standard error, in French
-    // The services the window's "Photos des châteaux" downloads from (--wikidata-api, --commons-api).
+    // The services the window's "Photos des châteaux" downloads from (--wikidata-api, --commons-api, --wikipedia-api).
     Wikimedia::Services services;
     // Qt's -platform and -display, when given: where the window is to be shown.
     QString platform, display;
