@@ -360,18 +360,25 @@ QHash<QString, QString> titleMap(const QJsonObject &query, const char *key)
     return map;
 }
 
-} // namespace
-
-QHash<QString, QString> extracts(const QJsonObject &answer, const QStringList &titles, QStringList *leftOut)
+// Each page of an answer by its title; the first of two pages with one title wins.
+QHash<QString, QJsonObject> pagesByTitle(const QJsonArray &pages)
 {
-    const QJsonObject query = answer.value(QStringLiteral("query")).toObject();
-    const QJsonArray pages = queryPages(query, QStringLiteral("extracts"));
     QHash<QString, QJsonObject> byTitle;
     for (const QJsonValue &page : pages) {
         const QString title = page.toObject().value(QStringLiteral("title")).toString();
         if (!title.isEmpty() && !byTitle.contains(title))
             byTitle.insert(title, page.toObject());
     }
+    return byTitle;
+}
+
+} // namespace
+
+QHash<QString, QString> extracts(const QJsonObject &answer, const QStringList &titles, QStringList *leftOut)
+{
+    const QJsonObject query = answer.value(QStringLiteral("query")).toObject();
+    const QJsonArray pages = queryPages(query, QStringLiteral("extracts"));
+    const QHash<QString, QJsonObject> byTitle = pagesByTitle(pages);
     const QHash<QString, QString> normalized = titleMap(query, "normalized");
     const QHash<QString, QString> redirects = titleMap(query, "redirects");
     QHash<QString, QString> result;
@@ -455,12 +462,7 @@ QHash<QString, FileInfo> imageInfos(const QJsonObject &answer, const QStringList
 {
     const QJsonObject query = answer.value(QStringLiteral("query")).toObject();
     const QJsonArray pages = queryPages(query, QStringLiteral("imageinfo"));
-    QHash<QString, QJsonObject> byTitle;
-    for (const QJsonValue &page : pages) {
-        const QString title = page.toObject().value(QStringLiteral("title")).toString();
-        if (!title.isEmpty() && !byTitle.contains(title))
-            byTitle.insert(title, page.toObject());
-    }
+    const QHash<QString, QJsonObject> byTitle = pagesByTitle(pages);
     const QHash<QString, QString> normalized = titleMap(query, "normalized");
 
     QHash<QString, FileInfo> result;
