@@ -92,7 +92,9 @@ QByteArray Line::bytes(qsizetype field) const
 
 QString Line::text(qsizetype field) const
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // A field may begin with U+FEFF like any character: it is text, not a byte-order mark to drop.
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = decoder(bytes(field));
     if (decoder.hasError())
         throw Error(QStringLiteral("texte qui n'est pas de l'UTF-8"));

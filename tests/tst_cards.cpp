@@ -130,6 +130,8 @@ private slots:
         QTest::newRow("short") << QStringLiteral("Un château.") << QStringLiteral("Un château.");
         QTest::newRow("paragraphs and spaces joined") << QStringLiteral("  Un château\u00a0:\n\nfort.\r\n\tRuiné.  ")
                                                       << QStringLiteral("Un château\u00a0: fort. Ruiné.");
+        QTest::newRow("a byte-order mark after a blank")
+            << QStringLiteral("\v\uFEFF") << QStringLiteral("\uFEFF");
         QTest::newRow("exactly the bound") << text(MaxIntroductionBytes, 'a') << text(MaxIntroductionBytes, 'a');
         QTest::newRow("one byte over, no space")
             << text(MaxIntroductionBytes + 1, 'a') << text(MaxIntroductionBytes - 3, 'a') + QStringLiteral("…");
