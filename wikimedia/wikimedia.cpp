@@ -25,17 +25,27 @@ QString text(const QJsonValue &value)
     return value.isString() ? value.toString() : value.toVariant().toString();
 }
 
-// The values of a property's statements, best rank first, deprecated ones and "no value" left out.
-QStringList statementValues(const QJsonObject &claims, const QString &property)
+// The values of a property's statements, preferred ones first, deprecated ones and "no value" left out.
+QList<QJsonValue> rankedValues(const QJsonObject &claims, const QString &property)
 {
-    QStringList preferred, normal;
+    QList<QJsonValue> preferred, normal;
     for (const QJsonValue &statement : claims.value(property).toArray()) {
         const QJsonObject object = statement.toObject();
         const QString rank = object.value(QStringLiteral("rank")).toString(QStringLiteral("normal"));
         const QJsonObject snak = object.value(QStringLiteral("mainsnak")).toObject();
         if (rank == u"deprecated" || snak.value(QStringLiteral("snaktype")).toString() != u"value")
             continue;
-        const QJsonValue value = snak.value(QStringLiteral("datavalue")).toObject().value(QStringLiteral("value"));
+        (rank == u"preferred" ? preferred : normal)
+            .append(snak.value(QStringLiteral("datavalue")).toObject().value(QStringLiteral("value")));
+    }
+    return preferred + normal;
+}
+
+// The items or strings a property's statements give, best rank first.
+QStringList statementValues(const QJsonObject &claims, const QString &property)
+{
+    QStringList values;
+    for (const QJsonValue &value : rankedValues(claims, property)) {
         QString item;
         if (value.isString()) {
             item = value.toString();
@@ -45,26 +55,18 @@ QStringList statementValues(const QJsonObject &claims, const QString &property)
             if (item.isEmpty() && entity.contains(QStringLiteral("numeric-id")))
                 item = QStringLiteral("Q%1").arg(entity.value(QStringLiteral("numeric-id")).toInteger());
         }
-        if (item.isEmpty())
-            continue;
-        (rank == u"preferred" ? preferred : normal).append(item);
+        if (!item.isEmpty())
+            values.append(item);
     }
-    return preferred + normal;
+    return values;
 }
 
-// The first coordinate on the Earth among a property's statements, best rank first, deprecated ones,
-// "no value" and other globes left out.
+// The first coordinate on the Earth among a property's statements, best rank first; other globes and
+// places out of range left out.
 std::optional<Lcl::GeoPoint> earthPlace(const QJsonObject &claims, const QString &property)
 {
-    std::optional<Lcl::GeoPoint> preferred, normal;
-    for (const QJsonValue &statement : claims.value(property).toArray()) {
-        const QJsonObject object = statement.toObject();
-        const QString rank = object.value(QStringLiteral("rank")).toString(QStringLiteral("normal"));
-        const QJsonObject snak = object.value(QStringLiteral("mainsnak")).toObject();
-        if (rank == u"deprecated" || snak.value(QStringLiteral("snaktype")).toString() != u"value")
-            continue;
-        const QJsonObject value =
-            snak.value(QStringLiteral("datavalue")).toObject().value(QStringLiteral("value")).toObject();
+    for (const QJsonValue &statement : rankedValues(claims, property)) {
+        const QJsonObject value = statement.toObject();
         if (value.value(QStringLiteral("globe")).toString() != QLatin1String(EarthGlobe))
             continue;
         const QJsonValue latitude = value.value(QStringLiteral("latitude"));
@@ -72,13 +74,10 @@ std::optional<Lcl::GeoPoint> earthPlace(const QJsonObject &claims, const QString
         if (!latitude.isDouble() || !longitude.isDouble())
             continue;
         const Lcl::GeoPoint place{latitude.toDouble(), longitude.toDouble()};
-        if (!place.isValid())
-            continue;
-        std::optional<Lcl::GeoPoint> &kept = rank == u"preferred" ? preferred : normal;
-        if (!kept)
-            kept = place;
+        if (place.isValid())
+            return place;
     }
-    return preferred ? preferred : normal;
+    return std::nullopt;
 }
 
 // The value of a "language": {"language": …, "value": …} map.
