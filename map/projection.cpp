@@ -27,11 +27,37 @@ double isometricLatitude(double phi, double e)
     return std::log(std::tan(std::numbers::pi / 4 + phi / 2) * std::pow((1 - s) / (1 + s), e / 2));
 }
 
+double latitudeFromIsometric(double l, double e, double epsilon)
+{
+    // A fixed point that converges in a handful of steps on any Earth ellipsoid; the bound keeps a NaN from
+    // looping.
+    const double expL = std::exp(l);
+    double phi = 2 * std::atan(expL) - std::numbers::pi / 2;
+    for (int step = 0; step < 100; ++step) {
+        const double s = e * std::sin(phi);
+        const double next = 2 * std::atan(std::pow((1 + s) / (1 - s), e / 2) * expL) - std::numbers::pi / 2;
+        const bool done = std::abs(next - phi) < epsilon;
+        phi = next;
+        if (done)
+            break;
+    }
+    return phi;
+}
+
 QPointF ConicConformal::project(double lambda, double phi) const
 {
     const double radius = c * std::exp(-n * isometricLatitude(phi, e));
     const double angle = n * (lambda - lambdaC);
     return {xs + radius * std::sin(angle), ys - radius * std::cos(angle)};
+}
+
+Angles ConicConformal::unproject(const QPointF &xy, double epsilon) const
+{
+    const double dx = xy.x() - xs, dy = xy.y() - ys;
+    // As IGN writes it, so that a cone of the south (n and c negative) comes back too.
+    const double gamma = std::atan(dx / -dy);
+    const double l = -std::log(std::abs(std::hypot(dx, dy) / c)) / n;
+    return {lambdaC + gamma / n, latitudeFromIsometric(l, e, epsilon)};
 }
 
 ConicConformal ConicConformal::secant(double a, double e, double lambda0, double phi0, double phi1, double phi2,
@@ -64,6 +90,12 @@ const ConicConformal &lambert93()
 QPointF toLambert93(double latitude, double longitude)
 {
     return lambert93().project(radians(longitude), radians(latitude));
+}
+
+Lcl::GeoPoint fromLambert93(const QPointF &metres)
+{
+    const Angles angles = lambert93().unproject(metres);
+    return {angles.phi * 180 / std::numbers::pi, angles.lambda * 180 / std::numbers::pi};
 }
 
 } // namespace Map

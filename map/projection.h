@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lcl/geopoint.h"
+
 #include <QPointF>
 
 // The conformal conic projection of French maps, in IGN's own form (NT/G 71, "Projection cartographique
@@ -10,6 +12,15 @@ namespace Map {
 
 // The isometric latitude of `phi` (radians) on an ellipsoid of first eccentricity `e` (IGN ALG0001).
 double isometricLatitude(double phi, double e);
+// Its inverse: the latitude, radians, whose isometric latitude is `l`, to within `epsilon` (IGN ALG0002).
+double latitudeFromIsometric(double l, double e, double epsilon = 1e-11);
+
+// A longitude and latitude in radians.
+struct Angles
+{
+    double lambda = 0;
+    double phi = 0;
+};
 
 struct ConicConformal
 {
@@ -22,6 +33,8 @@ struct ConicConformal
 
     // Easting and northing, metres, of the point at `lambda`, `phi` (radians) (IGN ALG0003).
     QPointF project(double lambda, double phi) const;
+    // The longitude and latitude of the point at easting and northing `xy`, metres (IGN ALG0004).
+    Angles unproject(const QPointF &xy, double epsilon = 1e-11) const;
 
     // The secant projection of an ellipsoid (semi-major axis `a`, eccentricity `e`) whose parallels `phi1`
     // and `phi2` keep their length, with origin `lambda0`, `phi0` at `x0`, `y0` (IGN ALG0054).
@@ -34,5 +47,7 @@ const ConicConformal &lambert93();
 
 // Lambert-93 easting and northing, metres, of a point given in decimal degrees (RGF93, as WGS84 for a map).
 QPointF toLambert93(double latitude, double longitude);
+// The point, in decimal degrees, at Lambert-93 easting and northing `metres`: where a click on the map falls.
+Lcl::GeoPoint fromLambert93(const QPointF &metres);
 
 } // namespace Map

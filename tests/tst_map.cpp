@@ -2,6 +2,7 @@
 // reader of the map file, and the map widget as a player uses it.
 #include "lcl/contrast.h"
 #include "lcl/error.h"
+#include "map/geodesic.h"
 #include "map/geography.h"
 #include "map/mapview.h"
 #include "map/projection.h"
@@ -77,6 +78,44 @@ private slots:
         QVERIFY2(std::abs(xy.y() - 272723.8510) < 1e-3, qPrintable(QString::number(xy.y(), 'f', 4)));
     }
 
+    void latitudeFromIsometric_data()
+    {
+        // ALG0002's test set, inverse of ALG0001's.
+        QTest::addColumn<double>("l");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("ALG0002 a") << 1.00552653648 << 0.87266462600;
+        QTest::newRow("ALG0002 b") << -0.30261690060 << -0.29999999997;
+        QTest::newRow("ALG0002 c") << 0.20000000000 << 0.19998903369;
+    }
+    void latitudeFromIsometric()
+    {
+        QFETCH(double, l);
+        QFETCH(double, expected);
+        const double phi = Map::latitudeFromIsometric(l, 0.08199188998, 1e-11);
+        QVERIFY2(std::abs(phi - expected) < 1e-11, qPrintable(QString::number(phi, 'f', 12)));
+    }
+
+    void conicInverse()
+    {
+        // ALG0004's test set: the point of ALG0003's, its coordinates rounded to the millimetre.
+        Map::ConicConformal p;
+        p.e = 0.0824832568;
+        p.n = 0.760405966;
+        p.c = 11603796.9767;
+        p.lambdaC = 0.04079234433;
+        p.xs = 600000.0;
+        p.ys = 5657616.674;
+        const Map::Angles angles = p.unproject(QPointF(1029705.083, 272723.849), 1e-11);
+        QVERIFY2(std::abs(angles.lambda - 0.14551209925) < 1e-11, qPrintable(QString::number(angles.lambda, 'f', 12)));
+        QVERIFY2(std::abs(angles.phi - 0.87266462567) < 1e-11, qPrintable(QString::number(angles.phi, 'f', 12)));
+        // And back, for a cone of the south too (ALG0054's first set, n and c negative).
+        const Map::ConicConformal south =
+            Map::ConicConformal::secant(6378388.0, 0.081991890, 0, 0, -0.57595865300, -0.78539816300, 0, 0);
+        const Map::Angles there = south.unproject(south.project(0.3, -0.7));
+        QVERIFY2(std::abs(there.lambda - 0.3) < 1e-11 && std::abs(there.phi + 0.7) < 1e-11,
+                 qPrintable(QStringLiteral("%1 %2").arg(there.lambda, 0, 'f', 12).arg(there.phi, 0, 'f', 12)));
+    }
+
     void secantConstants_data()
     {
         QTest::addColumn<double>("a");
@@ -147,6 +186,68 @@ private slots:
         const QPointF xy = Map::toLambert93(latitude, longitude);
         QVERIFY2(std::abs(xy.x() - east) < 0.01, qPrintable(QString::number(xy.x(), 'f', 3)));
         QVERIFY2(std::abs(xy.y() - north) < 0.01, qPrintable(QString::number(xy.y(), 'f', 3)));
+    }
+
+    // Lambert-93 back to degrees, for the same cities: where a click on the map falls.
+    void lambert93Inverse_data() { lambert93_data(); }
+    void lambert93Inverse()
+    {
+        QFETCH(double, latitude);
+        QFETCH(double, longitude);
+        QFETCH(double, east);
+        QFETCH(double, north);
+        const Lcl::GeoPoint point = Map::fromLambert93(QPointF(east, north));
+        // 1e-7 degree is 1 cm; PROJ's figures are given to the millimetre.
+        QVERIFY2(std::abs(point.latitude - latitude) < 1e-7 && std::abs(point.longitude - longitude) < 1e-7,
+                 qPrintable(QStringLiteral("%1 %2").arg(point.latitude, 0, 'f', 9).arg(point.longitude, 0, 'f', 9)));
+    }
+
+    void geodesicDistance_data()
+    {
+        QTest::addColumn<double>("a");
+        QTest::addColumn<double>("f");
+        QTest::addColumn<double>("latitude1");
+        QTest::addColumn<double>("latitude2");
+        QTest::addColumn<double>("longitudes"); // the second point's longitude, the first's being 0
+        QTest::addColumn<double>("expected");   // metres
+        const auto dms = [](double degrees, double minutes, double seconds) {
+            const double sign = degrees < 0 || minutes < 0 ? -1 : 1;
+            return sign * (std::abs(degrees) + std::abs(minutes) / 60 + seconds / 3600);
+        };
+        const double bessel = 1 / 299.1528128, international = 1 / 297.0;
+        // T. Vincenty, Survey Review XXIII (176), 1975: the test lines of his table, (a) on Bessel's ellipsoid,
+        // the others on the International one; (d) and (e) nearly cross the Earth.
+        QTest::newRow("Vincenty (a)") << 6377397.155 << bessel << dms(55, 45, 0) << dms(-33, 26, 0) << dms(108, 13, 0)
+                                      << 14110526.170;
+        QTest::newRow("Vincenty (b)") << 6378388.0 << international << dms(37, 19, 54.95367) << dms(26, 7, 42.83946)
+                                      << dms(41, 28, 35.50729) << 4085966.703;
+        QTest::newRow("Vincenty (c)") << 6378388.0 << international << dms(35, 16, 11.24862) << dms(67, 22, 14.77638)
+                                      << dms(137, 47, 28.31435) << 8084823.839;
+        QTest::newRow("Vincenty (d)") << 6378388.0 << international << dms(1, 0, 0) << dms(0, -59, 53.83076)
+                                      << dms(179, 17, 48.02997) << 19960000.000;
+        QTest::newRow("Vincenty (e)") << 6378388.0 << international << dms(1, 0, 0) << dms(1, 1, 15.18952)
+                                      << dms(179, 46, 17.84244) << 19780006.558;
+        // GeographicLib's example (GeodSolve -i 40.6 -73.8 51.6 -0.5, on WGS84), moved 73.8° east.
+        const double wgs84 = 1 / 298.257223563;
+        QTest::newRow("JFK to LHR") << 6378137.0 << wgs84 << 40.6 << 51.6 << 73.3 << 5551759.400319;
+        // The meridian quadrant of WGS84, equator to pole.
+        QTest::newRow("quadrant") << 6378137.0 << wgs84 << 0.0 << 90.0 << 0.0 << 10001965.729;
+        QTest::newRow("same point") << 6378137.0 << wgs84 << 49.935 << 49.935 << 0.0 << 0.0;
+    }
+    void geodesicDistance()
+    {
+        QFETCH(double, a);
+        QFETCH(double, f);
+        QFETCH(double, latitude1);
+        QFETCH(double, latitude2);
+        QFETCH(double, longitudes);
+        QFETCH(double, expected);
+        const Map::Ellipsoid ellipsoid{a, f};
+        const double there = Map::geodesicDistance({latitude1, 0}, {latitude2, longitudes}, ellipsoid);
+        QVERIFY2(std::abs(there - expected) < 1e-3, qPrintable(QString::number(there, 'f', 4)));
+        // Both ways, and moved along the equator across the antimeridian.
+        const double back = Map::geodesicDistance({latitude2, longitudes - 170}, {latitude1, -170}, ellipsoid);
+        QVERIFY2(std::abs(back - expected) < 1e-3, qPrintable(QString::number(back, 'f', 4)));
     }
 
     void builtInMap()
