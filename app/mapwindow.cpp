@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSet>
@@ -61,6 +62,7 @@ TfMap::TfMap(const QString &folder, RegionId region, const TCastles &castles, QW
     mvMap = new MapView(this);
     mvMap->setObjectName(QStringLiteral("mvMap"));
     mvMap->setRegion(region);
+    btShowAll = showAllButton(mvMap, this);
     fcCard = new CastleCardView(CastleCardView::Style::Full, this);
 
     QList<MapMark> marks;
@@ -107,16 +109,20 @@ TfMap::TfMap(const QString &folder, RegionId region, const TCastles &castles, QW
     cardScroll->setFocusPolicy(Qt::NoFocus);
     cardScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     cardScroll->setFixedWidth(340 + cardScroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4);
+    auto *mapColumn = new QVBoxLayout;
+    mapColumn->addWidget(mvMap, 1);
+    mapColumn->addWidget(btShowAll, 0, Qt::AlignLeft);
     auto *row = new QHBoxLayout;
     row->addWidget(lbCastles);
-    row->addWidget(mvMap, 1);
+    row->addLayout(mapColumn, 1);
     row->addWidget(cardScroll);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(stHint);
     layout->addWidget(stProblems);
     layout->addLayout(row, 1);
     setTabOrder(lbCastles, mvMap);
-    setTabOrder(mvMap, fcCard->stPhotoCredit);
+    setTabOrder(mvMap, btShowAll);
+    setTabOrder(btShowAll, fcCard->stPhotoCredit);
     setTabOrder(fcCard->stPhotoCredit, fcCard->stIntroductionCredit);
     setTabOrder(fcCard->stIntroductionCredit, fcCard->stArticle);
     resize(QSize(1100, 640).boundedTo(screen()->availableGeometry().size() * 9 / 10));

@@ -13,6 +13,7 @@ class CastleCardView;
 class MapView;
 class QLabel;
 class QListWidget;
+class QPushButton;
 
 // "Carte des châteaux": the map of the region the quiz plays, the list of its castles beside it, and the card
 // of the castle chosen in either. Reads the folder's cards and credits once, as it opens; modeless.
@@ -29,6 +30,7 @@ public:
     QLabel *stHint, *stProblems;
     QListWidget *lbCastles;
     MapView *mvMap;
+    QPushButton *btShowAll;
     CastleCardView *fcCard;
 
 private:

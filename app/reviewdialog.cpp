@@ -70,6 +70,7 @@ TfReview::TfReview(const QuizRecord &record, const QStringList &names, const QSt
     mvMap = new MapView(this);
     mvMap->setObjectName(QStringLiteral("mvMap"));
     mvMap->setRegion(region);
+    btShowAll = showAllButton(mvMap, this);
     fcCard = new CastleCardView(CastleCardView::Style::Compact, this);
     placeMarks(record);
     connect(tbReview, &QTableWidget::currentCellChanged, this, [this](int row) { chooseRow(row); });
@@ -138,6 +139,7 @@ TfReview::TfReview(const QuizRecord &record, const QStringList &names, const QSt
     auto *sideLayout = new QVBoxLayout(side);
     sideLayout->setContentsMargins(0, 0, 0, 0);
     sideLayout->addWidget(mvMap, 1);
+    sideLayout->addWidget(btShowAll, 0, Qt::AlignLeft);
     sideLayout->addWidget(fcCard);
     auto *splitter = new QSplitter(Qt::Horizontal, this);
     splitter->setObjectName(QStringLiteral("spReview"));

@@ -33,6 +33,7 @@ public:
     QLabel *stScore1, *stScore2, *stResult, *stReplay;
     QPushButton *btReplay, *btClose;
     MapView *mvMap;
+    QPushButton *btShowAll;
     CastleCardView *fcCard;
 
 signals:

@@ -3,6 +3,7 @@
 #include "lcl/contrast.h"
 #include "map/projection.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -10,7 +11,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
+#include <QPushButton>
 #include <QToolTip>
+#include <QWheelEvent>
 
 #include <cmath>
 #include <limits>
@@ -25,6 +28,8 @@ constexpr qreal ChosenRadius = 9;
 constexpr qreal HitSlack = 3;
 // The side of a mark's picture, the chosen mark's ring included.
 constexpr int SpriteSize = 2 * (int(ChosenRadius) + 8);
+// Zoom of a step of `+`, `-` or a double click; a notch of the wheel is half of it.
+constexpr double ZoomStep = 2;
 
 QColor mix(const QColor &a, const QColor &b, double share)
 {
@@ -135,16 +140,50 @@ MapView::MapView(const Map::Geography &geography, QWidget *parent) : QWidget(par
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_view.setSize(size());
     setRegion(RegionId::All);
 }
 
 void MapView::setRegion(RegionId region)
 {
     m_region = region;
-    m_frame = Map::regionFrame(m_geography, region);
     m_regionCountries = Map::frameCountries(region);
     m_background = QPixmap();
+    Map::Viewport view = viewport();
+    view.setFrame(Map::regionFrame(m_geography, region));
+    setView(view);
     update();
+}
+
+const Map::Viewport &MapView::viewport() const
+{
+    if (m_view.size() != QSizeF(size()))
+        m_view.setSize(size());
+    return m_view;
+}
+
+void MapView::setView(const Map::Viewport &view)
+{
+    if (view == m_view)
+        return;
+    m_view = view;
+    m_background = QPixmap();
+    update();
+    emit viewportChanged();
+}
+
+void MapView::showAll()
+{
+    Map::Viewport view = viewport();
+    view.showAll();
+    setView(view);
+}
+
+void MapView::zoomAround(const QPointF &position, double factor)
+{
+    Map::Viewport view = viewport();
+    view.zoomAround(position, factor);
+    setView(view);
 }
 
 void MapView::setMarks(const QList<MapMark> &marks)
@@ -170,18 +209,10 @@ void MapView::setChosen(int index)
     update();
 }
 
-QPointF MapView::toWidget(const QPointF &metres) const
-{
-    if (m_frame.isEmpty())
-        return {};
-    const qreal scale = qMin(width() / m_frame.width(), height() / m_frame.height());
-    const QPointF centre = m_frame.center();
-    return {width() / 2.0 + (metres.x() - centre.x()) * scale, height() / 2.0 - (metres.y() - centre.y()) * scale};
-}
-
 QPointF MapView::markPosition(int index) const
 {
-    return index >= 0 && index < m_markMetres.size() ? toWidget(m_markMetres[index]) : QPointF();
+    return index >= 0 && index < m_markMetres.size() && viewport().isValid() ? viewport().toPixels(m_markMetres[index])
+                                                                             : QPointF();
 }
 
 int MapView::markAt(const QPointF &position) const
@@ -241,16 +272,11 @@ void MapView::paintBackground(qreal ratio)
     m_background = QPixmap(size() * ratio);
     m_background.setDevicePixelRatio(ratio);
     m_background.fill(colors.sea);
-    if (m_frame.isEmpty())
+    if (!viewport().isValid())
         return;
     QPainter painter(&m_background);
     painter.setRenderHint(QPainter::Antialiasing);
-    // Metres to widget pixels: y grows north in metres and south on the screen.
-    const qreal scale = qMin(width() / m_frame.width(), height() / m_frame.height());
-    QTransform transform;
-    transform.translate(width() / 2.0, height() / 2.0);
-    transform.scale(scale, -scale);
-    transform.translate(-m_frame.center().x(), -m_frame.center().y());
+    const QTransform transform = viewport().transform();
     // What lies outside the widget is left out before drawing (the path of all Europe's coasts is long);
     // the rest is mapped to pixels here, which the raster engine fills faster than a transformed path.
     const QRectF visible = transform.inverted().mapRect(QRectF(rect()).adjusted(-2, -2, 2, 2));
@@ -302,7 +328,8 @@ void MapView::paintEvent(QPaintEvent *)
 
 void MapView::resizeEvent(QResizeEvent *event)
 {
-    m_background = QPixmap();
+    viewport(); // follows the size
+    emit viewportChanged();
     QWidget::resizeEvent(event);
 }
 
@@ -317,14 +344,73 @@ void MapView::changeEvent(QEvent *event)
 
 void MapView::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton) {
-        const int index = markAt(event->position());
-        if (index >= 0) {
-            choose(index);
-            return;
-        }
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
     }
-    QWidget::mousePressEvent(event);
+    m_pressed = true;
+    m_dragging = false;
+    m_pressAt = m_dragAt = event->position();
+}
+
+void MapView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_pressed) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    // A hand's tremor during a click is not a drag.
+    if (!m_dragging && (event->position() - m_pressAt).manhattanLength() < QApplication::startDragDistance())
+        return;
+    if (!m_dragging)
+        setCursor(Qt::ClosedHandCursor);
+    m_dragging = true;
+    Map::Viewport view = viewport();
+    view.panBy(event->position() - m_dragAt);
+    m_dragAt = event->position();
+    setView(view);
+}
+
+void MapView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !m_pressed) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    const bool click = !m_dragging;
+    m_pressed = m_dragging = false;
+    unsetCursor();
+    if (click)
+        clickAt(event->position());
+}
+
+void MapView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseDoubleClickEvent(event);
+        return;
+    }
+    zoomAround(event->position(), ZoomStep);
+}
+
+void MapView::wheelEvent(QWheelEvent *event)
+{
+    const int notches = event->angleDelta().y();
+    if (notches == 0) {
+        event->ignore();
+        return;
+    }
+    // 120 is one notch of a common wheel; touch pads send smaller steps.
+    zoomAround(event->position(), std::pow(ZoomStep, notches / 240.0));
+}
+
+void MapView::clickAt(const QPointF &position)
+{
+    const int index = markAt(position);
+    if (index >= 0)
+        choose(index);
+    else
+        emit pointClicked(position);
 }
 
 void MapView::choose(int index)
@@ -358,8 +444,31 @@ int MapView::markToward(int dx, int dy) const
     return best;
 }
 
+bool MapView::zoomKey(const QKeyEvent *event)
+{
+    // Around the chosen mark while it shows, else around the middle.
+    const QPointF chosenAt = markPosition(m_chosen);
+    const QPointF around = m_chosen >= 0 && rect().contains(chosenAt.toPoint()) ? chosenAt : QRectF(rect()).center();
+    switch (event->key()) {
+    case Qt::Key_Plus:
+    case Qt::Key_Equal: // `+` without Shift on many keyboards
+        zoomAround(around, ZoomStep);
+        return true;
+    case Qt::Key_Minus:
+        zoomAround(around, 1 / ZoomStep);
+        return true;
+    case Qt::Key_0:
+        showAll();
+        return true;
+    default:
+        return false;
+    }
+}
+
 void MapView::keyPressEvent(QKeyEvent *event)
 {
+    if (zoomKey(event))
+        return;
     int dx = 0, dy = 0;
     switch (event->key()) {
     case Qt::Key_Left:
@@ -407,4 +516,14 @@ void MapView::focusOutEvent(QFocusEvent *event)
 {
     update();
     QWidget::focusOutEvent(event);
+}
+
+QPushButton *showAllButton(MapView *map, QWidget *parent)
+{
+    auto *button = new QPushButton(QStringLiteral("Tout voir"), parent);
+    button->setObjectName(QStringLiteral("btShowAll"));
+    button->setToolTip(QStringLiteral("Toute la région (touche 0). La molette, + et − zooment, un double clic aussi ; "
+                                      "glisser déplace la carte."));
+    QObject::connect(button, &QPushButton::clicked, map, &MapView::showAll);
+    return button;
 }

@@ -2,6 +2,7 @@
 
 #include "catalogue/regions.h"
 #include "map/geography.h"
+#include "map/viewport.h"
 
 #include <QColor>
 #include <QList>
@@ -12,6 +13,7 @@
 #include <QWidget>
 
 class QPalette;
+class QPushButton;
 
 // What a mark says: a castle of the list, or an answer of a quiz. Each kind has its own shape, so that
 // colour is never the only clue: a plain mark is a disc, a right answer a triangle, a wrong one a cross.
@@ -40,9 +42,11 @@ struct MapColors
 };
 MapColors mapColors(const QPalette &palette);
 
-// The map of a region drawn with QPainter in Lambert-93, its frame fitted to the widget with the
-// aspect kept, and the castles as marks. A click on a mark, or the arrow keys moving from mark to
-// mark, choose it: it is ringed and markChosen(index) is emitted. Accessible name "Carte".
+// The map of a region drawn with QPainter in Lambert-93, and the castles as marks. The viewport says what
+// is drawn where: the region's frame fits the widget with the aspect kept, and the wheel, `+` and `-`, a
+// double click and a drag zoom into it and pan; `0` or showAll() shows it whole again. A click on a mark,
+// or the arrow keys moving from mark to mark, choose it: it is ringed and markChosen(index) is emitted.
+// Accessible name "Carte".
 class MapView : public QWidget
 {
     Q_OBJECT
@@ -56,7 +60,11 @@ public:
     void setRegion(RegionId region);
     RegionId region() const { return m_region; }
     // The region's frame, in Lambert-93 metres.
-    QRectF frame() const { return m_frame; }
+    QRectF frame() const { return m_view.frame(); }
+    // What is shown where: metres to widget pixels and back.
+    const Map::Viewport &viewport() const;
+    // Zoom times `factor` keeping the point under `position` (widget coordinates) in its place.
+    void zoomAround(const QPointF &position, double factor);
 
     // The marks, in this order; the chosen one is cleared.
     void setMarks(const QList<MapMark> &marks);
@@ -74,9 +82,17 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+public slots:
+    // The whole region again, as at first.
+    void showAll();
+
 signals:
     // The user chose the mark `index`, by a click or a key.
     void markChosen(int index);
+    // A click, without a drag, away from every mark, at `position` (widget coordinates).
+    void pointClicked(const QPointF &position);
+    // The zoom, the place shown or the size changed.
+    void viewportChanged();
 
 protected:
     bool event(QEvent *event) override;
@@ -84,25 +100,39 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
-    QPointF toWidget(const QPointF &metres) const;
+    void setView(const Map::Viewport &view);
     void paintBackground(qreal ratio);
+    void clickAt(const QPointF &position);
     void choose(int index);
     int markToward(int dx, int dy) const;
+    bool zoomKey(const QKeyEvent *event);
 
     const Map::Geography &m_geography;
     RegionId m_region = RegionId::All;
-    QRectF m_frame;
+    // Follows the widget's size even before it is shown (a hidden widget gets its resize event only then).
+    mutable Map::Viewport m_view;
     QList<QByteArray> m_regionCountries;
     QList<MapMark> m_marks;
     QList<QPointF> m_markMetres;
     int m_chosen = -1;
+    // A press of the left button, until its release: a click, or a drag once it moves far enough.
+    bool m_pressed = false;
+    bool m_dragging = false;
+    QPointF m_pressAt, m_dragAt;
     // Land, sea and borders for the current size, ratio and palette, and each kind of mark, plain and
     // chosen: drawn once, then copied.
     QPixmap m_background;
     QPixmap m_sprites[3][2];
 };
+
+// The button "Tout voir" (`btShowAll`) that shows `map`'s whole region again, for a window to place.
+QPushButton *showAllButton(MapView *map, QWidget *parent);

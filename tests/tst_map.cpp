@@ -6,11 +6,13 @@
 #include "map/geography.h"
 #include "map/mapview.h"
 #include "map/projection.h"
+#include "map/viewport.h"
 
 #include <QFile>
 #include <QPainterPath>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <numbers>
 
@@ -29,6 +31,36 @@ bool inside(const Map::Country &country, const QPointF &point)
         path.addPolygon(ring);
     return path.contains(point);
 }
+
+bool near(const QPointF &a, const QPointF &b, double tolerance)
+{
+    return std::abs(a.x() - b.x()) <= tolerance && std::abs(a.y() - b.y()) <= tolerance;
+}
+
+QByteArray text(const QPointF &point)
+{
+    return QStringLiteral("(%1, %2)").arg(point.x(), 0, 'f', 3).arg(point.y(), 0, 'f', 3).toUtf8();
+}
+
+// Turns of the wheel at `position`, 120 a notch as a common mouse sends them (negative: towards the user).
+void turnWheel(QWidget *widget, const QPointF &position, int delta)
+{
+    QWheelEvent wheel(position, widget->mapToGlobal(position), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &wheel);
+}
+
+// A shown Benelux map, so that the mouse's events reach it as a player's do.
+struct BeneluxView
+{
+    BeneluxView()
+    {
+        view.resize(700, 500);
+        view.setRegion(RegionId::Benelux);
+        view.show();
+    }
+    MapView view;
+};
 
 QPalette paletteOn(const QColor &window, const QColor &base, const QColor &text)
 {
@@ -415,6 +447,175 @@ private slots:
                            (view.markPosition(1).x() - view.markPosition(0).x()));
         }
         QVERIFY(std::abs(aspects[0] - aspects[1]) < 1e-9);
+    }
+
+    // The viewport both ways, and its limits: never beyond the whole frame, never closer than 16 times it, the
+    // middle on the frame, and the point under the pointer held where the limits allow. A frame of 1000 × 500 m
+    // in a square widget fills its width, from y = 100 to 300 px.
+    void viewport_data()
+    {
+        QTest::addColumn<QRectF>("frame");
+        QTest::addColumn<QSizeF>("size");
+        QTest::addColumn<QPointF>("around"); // pixels
+        QTest::addColumn<double>("factor");
+        QTest::addColumn<double>("zoom");    // after
+        QTest::addColumn<QPointF>("heldAt"); // where the metres that were under `around` are after
+        const QRectF wide(0, 0, 1000, 500);
+        const QSizeF square(400, 400);
+        QTest::newRow("in at the middle") << wide << square << QPointF(200, 200) << 2.0 << 2.0 << QPointF(200, 200);
+        QTest::newRow("in near a corner") << wide << square << QPointF(10, 150) << 2.0 << 2.0 << QPointF(10, 150);
+        QTest::newRow("in beyond the frame, pulled back")
+            << wide << square << QPointF(200, 20) << 4.0 << 4.0 << QPointF(200, -120);
+        QTest::newRow("in past 16 times") << wide << square << QPointF(200, 200) << 40.0 << 16.0 << QPointF(200, 200);
+        QTest::newRow("out past the whole frame")
+            << wide << square << QPointF(300, 120) << 0.25 << 1.0 << QPointF(300, 120);
+        QTest::newRow("tall frame in a wide widget") << QRectF(700000, 6100000, 200000, 800000) << QSizeF(900, 300)
+                                                     << QPointF(480, 60) << 8.0 << 8.0 << QPointF(480, 60);
+    }
+    void viewport()
+    {
+        QFETCH(QRectF, frame);
+        QFETCH(QSizeF, size);
+        QFETCH(QPointF, around);
+        QFETCH(double, factor);
+        QFETCH(double, zoom);
+        QFETCH(QPointF, heldAt);
+        Map::Viewport view(frame, size);
+        // The whole frame, centred, touching two opposite sides.
+        QVERIFY(view.showsAll());
+        QVERIFY(near(view.toPixels(frame.center()), QPointF(size.width() / 2, size.height() / 2), 1e-9));
+        const QRectF drawn = QRectF(view.toPixels(frame.topLeft()), view.toPixels(frame.bottomRight())).normalized();
+        QVERIFY2(QRectF(QPointF(), size).adjusted(-1e-6, -1e-6, 1e-6, 1e-6).contains(drawn), text(drawn.topLeft()));
+        QVERIFY(std::abs(drawn.width() - size.width()) < 1e-6 || std::abs(drawn.height() - size.height()) < 1e-6);
+        // North is up.
+        QVERIFY(view.toPixels(frame.center() + QPointF(0, 1)).y() < size.height() / 2);
+
+        const QPointF held = view.toMetres(around);
+        view.zoomAround(around, factor);
+        QCOMPARE(view.zoom(), zoom);
+        QVERIFY2(near(view.toPixels(held), heldAt, 1e-6), text(view.toPixels(held)));
+        // Both ways, and as a painter maps them.
+        for (const QPointF &pixel : {QPointF(0, 0), QPointF(size.width(), size.height()), around, QPointF(17.5, 3)}) {
+            const QPointF metres = view.toMetres(pixel);
+            QVERIFY2(near(view.toPixels(metres), pixel, 1e-6), text(view.toPixels(metres)));
+            QVERIFY(near(view.transform().map(metres), pixel, 1e-6));
+        }
+        QVERIFY(frame.contains(view.centre()));
+        QCOMPARE(view.visibleMetres().center(), view.centre());
+        view.showAll();
+        QVERIFY(view.showsAll());
+        QVERIFY(near(view.toPixels(frame.center()), QPointF(size.width() / 2, size.height() / 2), 1e-9));
+    }
+
+    // A pan stops with the middle on the frame's edge; a fit shows the whole rectangle, no closer than 16 times
+    // the frame.
+    void viewportPansAndFits()
+    {
+        const QRectF frame(0, 0, 1000, 500);
+        Map::Viewport view(frame, QSizeF(400, 200));
+        const Map::Viewport whole = view;
+        view.panBy(QPointF(50, 30));
+        QCOMPARE(view, whole); // nothing more to show
+        view.zoomAround(QPointF(200, 100), 4);
+        view.panBy(QPointF(-10, 0)); // the map follows the pointer: west goes off the left edge
+        QVERIFY(std::abs(view.centre().x() - (500 + 10 / view.scale())) < 1e-9);
+        view.panBy(QPointF(100000, -100000));
+        QCOMPARE(view.centre(), frame.topLeft()); // west and, as north went up, south
+        view.setSize(QSizeF(800, 400));
+        QCOMPARE(view.zoom(), 4.0);
+        QCOMPARE(view.centre(), frame.topLeft());
+
+        const QRectF castles(600, 300, 80, 20);
+        view.fit(castles, 10);
+        QVERIFY(view.visibleMetres().contains(castles));
+        QVERIFY(std::abs(view.toPixels(castles.topLeft()).x() - 10) < 1e-6); // the width decides here
+        view.fit(QRectF(600, 300, 0, 0), 10);
+        QCOMPARE(view.zoom(), Map::Viewport::MaxZoom);
+        QVERIFY(near(view.toPixels(QPointF(600, 300)), QPointF(400, 200), 1e-6));
+    }
+
+    // The wheel zooms around the pointer, up to 16 times the region and back to the whole of it.
+    void wheelZoomsAroundPointer()
+    {
+        BeneluxView shown;
+        MapView &view = shown.view;
+        QSignalSpy changed(&view, &MapView::viewportChanged);
+        const QPointF pointer = view.viewport().toPixels(at(49.75, 6.10)); // Luxembourg
+        const QPointF metres = view.viewport().toMetres(pointer);
+        turnWheel(&view, pointer, 120);
+        QVERIFY2(std::abs(view.viewport().zoom() - std::sqrt(2.0)) < 1e-9, text({view.viewport().zoom(), 0}));
+        QVERIFY(!changed.isEmpty());
+        for (int notch = 0; notch < 12; ++notch) {
+            turnWheel(&view, pointer, 120);
+            QVERIFY2(near(view.viewport().toPixels(metres), pointer, 1e-6), text(view.viewport().toPixels(metres)));
+        }
+        QCOMPARE(view.viewport().zoom(), Map::Viewport::MaxZoom);
+        turnWheel(&view, pointer, -120 * 20);
+        QVERIFY(view.viewport().showsAll());
+        QCOMPARE(view.viewport().centre(), view.frame().center());
+    }
+
+    // A drag moves the map with the pointer and chooses nothing; a click without a drag still chooses.
+    void dragPans()
+    {
+        BeneluxView shown;
+        MapView &view = shown.view;
+        view.setMarks({{QStringLiteral("Vianden"), 49.9347, 6.2025}});
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QSignalSpy chosen(&view, &MapView::markChosen);
+        view.zoomAround(view.markPosition(0), 4);
+        const QPoint from = view.markPosition(0).toPoint();
+        const QPointF metres = view.viewport().toMetres(from);
+        QTest::mousePress(&view, Qt::LeftButton, {}, from);
+        QTest::mouseMove(&view, from + QPoint(2, 0)); // a tremor
+        QTest::mouseMove(&view, from + QPoint(40, 10));
+        QTest::mouseMove(&view, from + QPoint(-60, 30));
+        QTest::mouseRelease(&view, Qt::LeftButton, {}, from + QPoint(-60, 30));
+        QVERIFY2(near(view.viewport().toPixels(metres), from + QPoint(-60, 30), 1e-6),
+                 text(view.viewport().toPixels(metres)));
+        QCOMPARE(chosen.size(), 0);
+        QCOMPARE(view.chosen(), -1);
+        QTest::mouseClick(&view, Qt::LeftButton, {}, view.markPosition(0).toPoint());
+        QCOMPARE(chosen.size(), 1);
+        // At the whole region a drag has nothing to show more.
+        view.showAll();
+        const Map::Viewport whole = view.viewport();
+        QTest::mousePress(&view, Qt::LeftButton, {}, QPoint(300, 200));
+        QTest::mouseMove(&view, QPoint(500, 300));
+        QTest::mouseRelease(&view, Qt::LeftButton, {}, QPoint(500, 300));
+        QCOMPARE(view.viewport(), whole);
+    }
+
+    // `+`, `-` and a double click zoom; `0` and showAll() show the whole region again.
+    void keysAndDoubleClickZoom_data()
+    {
+        QTest::addColumn<QList<int>>("keys"); // 0 for a double click at the middle of Luxembourg
+        QTest::addColumn<double>("zoom");
+        QTest::newRow("+") << QList<int>{Qt::Key_Plus} << 2.0;
+        QTest::newRow("+ + -") << QList<int>{Qt::Key_Plus, Qt::Key_Equal, Qt::Key_Minus} << 2.0;
+        QTest::newRow("- at the whole") << QList<int>{Qt::Key_Minus} << 1.0;
+        QTest::newRow("double click") << QList<int>{0} << 2.0;
+        QTest::newRow("+ + 0") << QList<int>{Qt::Key_Plus, Qt::Key_Plus, Qt::Key_0} << 1.0;
+    }
+    void keysAndDoubleClickZoom()
+    {
+        QFETCH(QList<int>, keys);
+        QFETCH(double, zoom);
+        BeneluxView shown;
+        MapView &view = shown.view;
+        const QPointF luxembourg = view.viewport().toPixels(at(49.75, 6.10));
+        for (const int key : keys) {
+            if (key)
+                QTest::keyClick(&view, Qt::Key(key));
+            else
+                QTest::mouseDClick(&view, Qt::LeftButton, {}, luxembourg.toPoint());
+        }
+        QCOMPARE(view.viewport().zoom(), zoom);
+        if (keys == QList<int>{0})
+            QVERIFY(near(view.viewport().toPixels(at(49.75, 6.10)), luxembourg, 1));
+        view.zoomAround(luxembourg, 3);
+        view.showAll();
+        QVERIFY(view.viewport().showsAll());
     }
 
     void clickChoosesMark()

@@ -159,7 +159,38 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), map->mvMap);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), map->btShowAll);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), map->fcCard->stIntroductionCredit);
+    }
+
+    // Both maps zoom, and their "Tout voir" shows the whole region again.
+    void showAllInBothMaps()
+    {
+        Rig rig(luxembourgLines(3));
+        TfTourelix &form = *rig.form;
+        writeCardsFile(cardsPath(rig.dir.path()), {card(1), card(2), card(3)});
+        const auto zoomThenShowAll = [](MapView *view, QPushButton *button) {
+            QVERIFY(button);
+            QCOMPARE(button->objectName(), QStringLiteral("btShowAll"));
+            QCOMPARE(button->text(), QStringLiteral("Tout voir"));
+            QVERIFY(button->isVisible());
+            view->zoomAround(QRectF(view->rect()).center(), 4);
+            QCOMPARE(view->viewport().zoom(), 4.0);
+            button->click();
+            QVERIFY(view->viewport().showsAll());
+        };
+        TfMap *map = openMap(form);
+        QVERIFY(map);
+        zoomThenShowAll(map->mvMap, map->btShowAll);
+        form.btStart->click(); // "Départ"
+        answer(form, true);
+        form.btStart->click(); // "Réponse"
+        trigger(form, "mFileReview");
+        TfReview *review = form.findChild<TfReview *>();
+        QVERIFY(review);
+        QVERIFY(QTest::qWaitForWindowExposed(review));
+        zoomThenShowAll(review->mvMap, review->btShowAll);
     }
 
     // Without a single place (the demo folder), the window tells how to get them.
