@@ -64,6 +64,10 @@ TfMap::TfMap(const QString &folder, RegionId region, const TCastles &castles, QW
     mvMap->setRegion(region);
     btShowAll = showAllButton(mvMap, this);
     fcCard = new CastleCardView(CastleCardView::Style::Full, this);
+    // The borders' licence asks for their source to be named where they are shown.
+    stMapCredit = new QLabel(QStringLiteral("Carte : © les contributeurs d'OpenStreetMap"), this);
+    stMapCredit->setObjectName(QStringLiteral("stMapCredit"));
+    stMapCredit->setTextFormat(Qt::PlainText);
 
     QList<MapMark> marks;
     QSet<QByteArray> seen;
@@ -111,7 +115,11 @@ TfMap::TfMap(const QString &folder, RegionId region, const TCastles &castles, QW
     cardScroll->setFixedWidth(340 + cardScroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4);
     auto *mapColumn = new QVBoxLayout;
     mapColumn->addWidget(mvMap, 1);
-    mapColumn->addWidget(btShowAll, 0, Qt::AlignLeft);
+    auto *underMap = new QHBoxLayout;
+    underMap->addWidget(btShowAll);
+    underMap->addStretch();
+    underMap->addWidget(stMapCredit);
+    mapColumn->addLayout(underMap);
     auto *row = new QHBoxLayout;
     row->addWidget(lbCastles);
     row->addLayout(mapColumn, 1);

@@ -27,7 +27,7 @@ public:
 
     RegionId region() const { return m_region; }
 
-    QLabel *stHint, *stProblems;
+    QLabel *stHint, *stProblems, *stMapCredit;
     QListWidget *lbCastles;
     MapView *mvMap;
     QPushButton *btShowAll;

@@ -2,7 +2,8 @@
 // drawn from the projected outlines, and the marks' pictures) and every later one (the drawn map copied,
 // then the marks), beside the copy of a full-size picture alone; at ratio 1, then at ratio 2 in a child
 // process (a screen's ratio is fixed when the application starts). Also the size of the map data file
-// built into the program, and the time to read it.
+// built into the program, and the time to read it; the same paints on Luxembourg's map, where the borders are
+// finest.
 #include "benchsupport.h"
 
 #include "map/geography.h"
@@ -35,14 +36,14 @@ double medianMs(int runs, const std::function<void()> &work)
     return median(times);
 }
 
-void measurePaints(const Map::Geography &geography)
+void measurePaints(const Map::Geography &geography, RegionId region, const QString &what)
 {
     QList<MapMark> marks;
     for (int i = 0; i < 163; ++i)
         marks.append(
             {QStringLiteral("Château %1").arg(i), 42.5 + (i % 13) * 0.7, -4.0 + (i / 13) * 0.9, MarkKind(i % 3)});
     MapView view(geography);
-    view.setRegion(RegionId::All);
+    view.setRegion(region);
     view.setMarks(marks);
     view.setChosen(7);
     view.resize(1600, 1200);
@@ -69,7 +70,7 @@ void measurePaints(const Map::Geography &geography)
         QPainter painter(&target);
         painter.drawPixmap(0, 0, copy);
     });
-    const QString at = QStringLiteral(" (ratio %1)").arg(ratio);
+    const QString at = QStringLiteral(" (%1, ratio %2)").arg(what).arg(ratio);
     printRow(QStringLiteral("first paint at a size") + at, first, copyOnly, "ms");
     printRow(QStringLiteral("later paints: copy and 163 marks") + at, later, copyOnly, "ms");
 }
@@ -92,7 +93,7 @@ int main(int argc, char *argv[])
     const Map::Geography geography = Map::readGeography(data.readAll(), data.fileName());
     const double read = msecsSince(readTimer);
     if (child) {
-        measurePaints(geography);
+        measurePaints(geography, RegionId::All, QStringLiteral("full list"));
         return 0;
     }
 
@@ -109,7 +110,9 @@ int main(int argc, char *argv[])
                   .arg(geography.countries.size())
                   .arg(points)
                   .arg(read, 0, 'f', 1));
-    measurePaints(geography);
+    measurePaints(geography, RegionId::All, QStringLiteral("full list"));
+    // The finest borders, and the neighbours drawn around them.
+    measurePaints(geography, RegionId::Luxembourg, QStringLiteral("Luxembourg"));
     std::fflush(stdout);
 
     QProcess process;

@@ -16,7 +16,7 @@ namespace Map {
 struct Country
 {
     QByteArray code;        // ISO 3166 alpha-3, as the catalogue's first column ("FRA", "LUX"…)
-    QString name;           // in English, as Natural Earth names it
+    QString name;           // in English
     QList<QPolygonF> rings; // filled even-odd: holes are rings too
     QRectF bounds;          // of all its rings
 };

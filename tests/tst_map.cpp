@@ -286,7 +286,7 @@ private slots:
     {
         QFile file(QStringLiteral(":/tourelix/map.txt"));
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QVERIFY2(file.size() < 300 * 1024, qPrintable(QString::number(file.size())));
+        QVERIFY2(file.size() < 512 * 1024, qPrintable(QString::number(file.size())));
         const Map::Geography &map = Map::builtInGeography();
         struct Place
         {
@@ -307,6 +307,48 @@ private slots:
         QVERIFY2(france.width() < 1.3e6 && france.height() < 1.3e6,
                  qPrintable(QStringLiteral("%1 × %2 m").arg(france.width()).arg(france.height())));
         QVERIFY(!map.borders.isEmpty());
+    }
+
+    // Towns on the border rivers, which a map true to a kilometre puts in Germany.
+    void borderTowns_data()
+    {
+        QTest::addColumn<double>("latitude");
+        QTest::addColumn<double>("longitude");
+        QTest::newRow("Vianden, on the Our") << 49.9350 << 6.2017;
+        QTest::newRow("Schengen, on the Moselle") << 49.4706 << 6.3661;
+        QTest::newRow("Wasserbillig, at the Sûre's mouth") << 49.7153 << 6.5014;
+    }
+    void borderTowns()
+    {
+        QFETCH(double, latitude);
+        QFETCH(double, longitude);
+        const Map::Geography &map = Map::builtInGeography();
+        QVERIFY(inside(*map.country("LUX"), at(latitude, longitude)));
+        for (const char *code : {"DEU", "FRA", "BEL"})
+            QVERIFY2(!inside(*map.country(code), at(latitude, longitude)), code);
+    }
+
+    // Each border is simplified once for both its countries: every point of a border near Luxembourg is a point
+    // of two countries' outlines, so that neighbours meet without a gap or an overlap.
+    void neighboursMeet()
+    {
+        const Map::Geography &map = Map::builtInGeography();
+        const QRectF around = map.country("LUX")->bounds.adjusted(-20000, -20000, 20000, 20000);
+        QHash<QPair<double, double>, QSet<QByteArray>> owners;
+        for (const Map::Country &country : map.countries)
+            if (country.bounds.intersects(around))
+                for (const QPolygonF &ring : country.rings)
+                    for (const QPointF &point : ring)
+                        owners[{point.x(), point.y()}].insert(country.code);
+        int checked = 0;
+        for (const QPolygonF &border : map.borders)
+            for (const QPointF &point : border)
+                if (around.contains(point)) {
+                    QVERIFY2(owners.value({point.x(), point.y()}).size() >= 2,
+                             qPrintable(QStringLiteral("%1 %2").arg(point.x()).arg(point.y())));
+                    ++checked;
+                }
+        QVERIFY(checked > 100);
     }
 
     void frames()

@@ -107,6 +107,10 @@ private slots:
         QCOMPARE(listed, (QStringList{QStringLiteral("Burg 1"), QStringLiteral("Burg 2"), QStringLiteral("Burg 3")}));
         QCOMPARE(map->mvMap->marks().size(), 2);
         QVERIFY(map->stProblems->isHidden());
+        // The borders' source, named as their licence asks.
+        QVERIFY(map->stMapCredit->isVisible());
+        QCOMPARE(map->stMapCredit->textFormat(), Qt::PlainText);
+        QVERIFY(map->stMapCredit->text().contains(u"© les contributeurs d'OpenStreetMap"));
 
         map->lbCastles->setCurrentRow(rowOf(map->lbCastles, QStringLiteral("Burg 1")));
         const CastleCardView *card = map->fcCard;
