@@ -24,10 +24,17 @@ namespace {
 // 163 castles over France.
 constexpr qreal MarkRadius = 6;
 constexpr qreal ChosenRadius = 9;
+// A group of marks: room for its count, up to three digits.
+constexpr qreal GroupRadius = 11;
 // A click this far outside a mark still takes it.
 constexpr qreal HitSlack = 3;
 // The side of a mark's picture, the chosen mark's ring included.
 constexpr int SpriteSize = 2 * (int(ChosenRadius) + 8);
+// The side of a group's picture: its disc and the one stacked behind it.
+constexpr int GroupSpriteSize = 2 * (int(GroupRadius) + 8);
+constexpr qreal StackOffset = 3;
+// Room around a group's marks when it is zoomed to fit.
+constexpr qreal FitMargin = 3 * GroupRadius;
 // Zoom of a step of `+`, `-` or a double click; a notch of the wheel is half of it.
 constexpr double ZoomStep = 2;
 
@@ -87,6 +94,24 @@ void paintMark(QPainter &painter, QPointF at, MarkKind kind, bool isChosen, cons
     painter.setPen(QPen(colors.outline, 1.5));
     painter.setBrush(colors.mark(kind));
     painter.drawPath(shape);
+}
+
+// A group of `count` marks centred on `at`: two stacked discs, outlined, the count in the front one. Its size, the
+// stack and the number tell it from a lone mark, whatever the colours.
+void paintGroup(QPainter &painter, QPointF at, int count, const MapColors &colors, const QFont &font)
+{
+    const QColor fill = colors.mark(MarkKind::Plain);
+    painter.setBrush(fill);
+    painter.setPen(QPen(colors.outline, 2));
+    painter.drawEllipse(at + QPointF(StackOffset, -StackOffset), GroupRadius - 1, GroupRadius - 1);
+    painter.drawEllipse(at, GroupRadius, GroupRadius);
+    QFont bold = font;
+    bold.setBold(true);
+    bold.setPixelSize(count > 99 ? 9 : 11);
+    painter.setFont(bold);
+    painter.setPen(Lcl::readableOn(fill));
+    painter.drawText(QRectF(at - QPointF(GroupRadius, GroupRadius), QSizeF(2 * GroupRadius, 2 * GroupRadius)),
+                     Qt::AlignCenter, QString::number(count));
 }
 
 // `polygon` in pixels, without the points closer than `least` to the one kept before them: a coast drawn
@@ -194,6 +219,7 @@ void MapView::setMarks(const QList<MapMark> &marks)
     for (const MapMark &mark : marks)
         m_markMetres.append(Map::toLambert93(mark.latitude, mark.longitude));
     m_chosen = -1;
+    m_groupsScale = -1;
     setAccessibleDescription(QString());
     update();
 }
@@ -206,7 +232,66 @@ void MapView::setChosen(int index)
         return;
     m_chosen = index;
     setAccessibleDescription(index < 0 ? QString() : m_marks[index].name);
+    reveal(index);
     update();
+}
+
+const QList<Map::MarkGroup> &MapView::groups() const
+{
+    const double scale = viewport().scale();
+    if (scale != m_groupsScale || m_chosen != m_groupsAlone) {
+        m_groups = scale > 0 ? Map::groupMarks(m_markMetres, MarkRadius / scale, GroupRadius / scale, m_chosen)
+                             : QList<Map::MarkGroup>();
+        m_groupsScale = scale;
+        m_groupsAlone = m_chosen;
+    }
+    return m_groups;
+}
+
+int MapView::groupAt(const QPointF &position) const
+{
+    const QList<Map::MarkGroup> &all = groups();
+    for (int i = 0; i < all.size(); ++i) {
+        const QPointF offset = viewport().toPixels(all[i].centre) - position;
+        if (all[i].members.size() > 1 && std::hypot(offset.x(), offset.y()) <= GroupRadius + HitSlack)
+            return i;
+    }
+    return -1;
+}
+
+// Whether the mark `index` at `scale` stands clear of every other mark and group.
+bool MapView::standsApart(int index, double scale) const
+{
+    const QList<Map::MarkGroup> all = Map::groupMarks(m_markMetres, MarkRadius / scale, GroupRadius / scale, index);
+    for (const Map::MarkGroup &group : all) {
+        if (group.members.first() == index)
+            continue;
+        const QPointF offset = (group.centre - m_markMetres[index]) * scale;
+        if (std::hypot(offset.x(), offset.y()) < ChosenRadius + (group.members.size() > 1 ? GroupRadius : MarkRadius))
+            return false;
+    }
+    return true;
+}
+
+// Zooms in, no further than needed, until the mark `index` stands apart, and brings it into view.
+void MapView::reveal(int index)
+{
+    // Before the widget shows, its size is not yet its own.
+    if (index < 0 || index >= m_markMetres.size() || !viewport().isValid() || !isVisible())
+        return;
+    Map::Viewport view = viewport();
+    const double fitScale = view.scale() / view.zoom();
+    double zoom = view.zoom();
+    while (zoom < Map::Viewport::MaxZoom && !standsApart(index, fitScale * zoom))
+        zoom = std::min(zoom * std::sqrt(ZoomStep), Map::Viewport::MaxZoom);
+    const QPointF metres = m_markMetres[index];
+    const QPointF at = view.toPixels(metres);
+    const QRectF clear = QRectF(QPointF(), view.size()).adjusted(FitMargin, FitMargin, -FitMargin, -FitMargin);
+    if (clear.contains(at))
+        view.zoomAround(at, zoom / view.zoom()); // it stays where the eye is
+    else
+        view.zoomOn(metres, zoom);
+    setView(view);
 }
 
 QPointF MapView::markPosition(int index) const
@@ -219,7 +304,10 @@ int MapView::markAt(const QPointF &position) const
 {
     int best = -1;
     qreal bestDistance = std::numeric_limits<qreal>::max();
-    for (int i = 0; i < m_marks.size(); ++i) {
+    for (const Map::MarkGroup &group : groups()) {
+        if (group.members.size() > 1)
+            continue;
+        const int i = group.members.first();
         const qreal reach = (i == m_chosen ? ChosenRadius : MarkRadius) + HitSlack;
         const QPointF offset = markPosition(i) - position;
         const qreal distance = std::hypot(offset.x(), offset.y());
@@ -246,8 +334,11 @@ bool MapView::event(QEvent *event)
     if (event->type() == QEvent::ToolTip) {
         const auto *help = static_cast<QHelpEvent *>(event);
         const int index = markAt(help->pos());
+        const int group = index < 0 ? groupAt(help->pos()) : -1;
         if (index >= 0)
             QToolTip::showText(help->globalPos(), m_marks[index].name, this);
+        else if (group >= 0)
+            QToolTip::showText(help->globalPos(), groupToolTip(m_groups[group].members), this);
         else
             QToolTip::hideText();
         return true;
@@ -255,9 +346,37 @@ bool MapView::event(QEvent *event)
     return QWidget::event(event);
 }
 
+QString MapView::groupToolTip(const QList<int> &members) const
+{
+    // A few names, enough to know the place; a click shows them all.
+    constexpr qsizetype Named = 8;
+    QStringList names;
+    for (qsizetype i = 0; i < std::min(members.size(), Named); ++i)
+        names.append(m_marks[members[i]].name);
+    if (members.size() > Named)
+        names.append(QStringLiteral("…"));
+    return QStringLiteral("%1 châteaux : %2").arg(members.size()).arg(names.join(QStringLiteral(", ")));
+}
+
+const QPixmap &MapView::groupSprite(int count)
+{
+    QPixmap &sprite = m_groupSprites[count];
+    if (sprite.isNull()) {
+        const qreal ratio = devicePixelRatioF();
+        sprite = QPixmap(QSize(GroupSpriteSize, GroupSpriteSize) * ratio);
+        sprite.setDevicePixelRatio(ratio);
+        sprite.fill(Qt::transparent);
+        QPainter painter(&sprite);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintGroup(painter, QPointF(GroupSpriteSize / 2.0, GroupSpriteSize / 2.0), count, mapColors(palette()), font());
+    }
+    return sprite;
+}
+
 void MapView::paintBackground(qreal ratio)
 {
     const MapColors colors = mapColors(palette());
+    m_groupSprites.clear();
     // Each kind of mark, plain and chosen, drawn once: the marks are then copies.
     for (int kind = 0; kind < 3; ++kind)
         for (int isChosen = 0; isChosen < 2; ++isChosen) {
@@ -310,10 +429,18 @@ void MapView::paintEvent(QPaintEvent *)
         paintBackground(ratio);
     QPainter painter(this);
     painter.drawPixmap(0, 0, m_background);
-    const QPointF centre(SpriteSize / 2.0, SpriteSize / 2.0);
-    for (int i = 0; i < m_marks.size(); ++i)
-        if (i != m_chosen)
-            painter.drawPixmap(markPosition(i) - centre, m_sprites[int(m_marks[i].kind)][0]);
+    const QPointF centre(SpriteSize / 2.0, SpriteSize / 2.0), groupCentre(GroupSpriteSize / 2.0, GroupSpriteSize / 2.0);
+    const QRectF shown = QRectF(rect()).adjusted(-GroupSpriteSize, -GroupSpriteSize, GroupSpriteSize, GroupSpriteSize);
+    for (const Map::MarkGroup &group : groups()) {
+        const QPointF at = viewport().toPixels(group.centre);
+        const int first = group.members.first();
+        if (first == m_chosen || !shown.contains(at))
+            continue;
+        if (group.members.size() > 1)
+            painter.drawPixmap(at - groupCentre, groupSprite(int(group.members.size())));
+        else
+            painter.drawPixmap(at - centre, m_sprites[int(m_marks[first].kind)][0]);
+    }
     if (m_chosen >= 0)
         painter.drawPixmap(markPosition(m_chosen) - centre, m_sprites[int(m_marks[m_chosen].kind)][1]);
     if (hasFocus()) {
@@ -407,10 +534,29 @@ void MapView::wheelEvent(QWheelEvent *event)
 void MapView::clickAt(const QPointF &position)
 {
     const int index = markAt(position);
+    const int group = index < 0 ? groupAt(position) : -1;
     if (index >= 0)
         choose(index);
+    else if (group >= 0)
+        fitGroup(group);
     else
         emit pointClicked(position);
+}
+
+void MapView::fitGroup(int group)
+{
+    const QList<int> members = groups().value(group).members;
+    if (members.isEmpty())
+        return;
+    QPointF low = m_markMetres[members.first()], high = low;
+    for (const int member : members) {
+        low = {std::min(low.x(), m_markMetres[member].x()), std::min(low.y(), m_markMetres[member].y())};
+        high = {std::max(high.x(), m_markMetres[member].x()), std::max(high.y(), m_markMetres[member].y())};
+    }
+    const QRectF bounds(low, high);
+    Map::Viewport view = viewport();
+    view.fit(bounds, FitMargin);
+    setView(view);
 }
 
 void MapView::choose(int index)
@@ -429,8 +575,11 @@ int MapView::markToward(int dx, int dy) const
     qreal bestScore = std::numeric_limits<qreal>::max();
     for (int i = 0; i < m_marks.size(); ++i) {
         const QPointF offset = markPosition(i) - from;
-        const qreal ahead = offset.x() * dx + offset.y() * dy;
+        qreal ahead = offset.x() * dx + offset.y() * dy;
         const qreal aside = std::abs(offset.x() * dy - offset.y() * dx);
+        // Marks at one place follow one another in their order: right and down onwards, left and up back.
+        if (offset.isNull())
+            ahead = (dx + dy > 0) == (i > m_chosen) ? 1e-9 * std::abs(i - m_chosen) : 0;
         if (i == m_chosen || ahead <= 0)
             continue;
         const bool inCone = aside <= ahead;

@@ -2,9 +2,11 @@
 
 #include "catalogue/regions.h"
 #include "map/geography.h"
+#include "map/markgroups.h"
 #include "map/viewport.h"
 
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QPixmap>
 #include <QPointF>
@@ -46,6 +48,8 @@ MapColors mapColors(const QPalette &palette);
 // is drawn where: the region's frame fits the widget with the aspect kept, and the wheel, `+` and `-`, a
 // double click and a drag zoom into it and pan; `0` or showAll() shows it whole again. A click on a mark,
 // or the arrow keys moving from mark to mark, choose it: it is ringed and markChosen(index) is emitted.
+// Marks that would overlap at the current zoom are drawn as one group with their count; a click on it
+// zooms to fit them, and the keys zoom in as far as the mark they choose needs to stand apart.
 // Accessible name "Carte".
 class MapView : public QWidget
 {
@@ -70,14 +74,20 @@ public:
     void setMarks(const QList<MapMark> &marks);
     const QList<MapMark> &marks() const { return m_marks; }
 
-    // Rings the mark `index` (-1 for none) without emitting markChosen: for a choice made elsewhere.
+    // Rings the mark `index` (-1 for none) without emitting markChosen: for a choice made elsewhere. The map
+    // zooms in or moves as far as needed for it to show apart from the others.
     void setChosen(int index);
     int chosen() const { return m_chosen; }
 
     // Where the mark `index` stands, in widget coordinates.
     QPointF markPosition(int index) const;
-    // The mark under `position` (widget coordinates), the nearest when several are, or -1.
+    // The mark drawn alone under `position` (widget coordinates), the nearest when several are, or -1.
     int markAt(const QPointF &position) const;
+    // The marks as drawn at the current zoom, each group of those too close to be told apart, and each mark
+    // that stands alone as a group of one; the chosen mark always stands alone.
+    const QList<Map::MarkGroup> &groups() const;
+    // The group of two marks or more under `position` (widget coordinates), as an index of groups(), or -1.
+    int groupAt(const QPointF &position) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -112,7 +122,12 @@ private:
     void setView(const Map::Viewport &view);
     void paintBackground(qreal ratio);
     void clickAt(const QPointF &position);
+    void fitGroup(int group);
     void choose(int index);
+    void reveal(int index);
+    bool standsApart(int index, double scale) const;
+    QString groupToolTip(const QList<int> &members) const;
+    const QPixmap &groupSprite(int count);
     int markToward(int dx, int dy) const;
     bool zoomKey(const QKeyEvent *event);
 
@@ -132,6 +147,11 @@ private:
     // chosen: drawn once, then copied.
     QPixmap m_background;
     QPixmap m_sprites[3][2];
+    QHash<int, QPixmap> m_groupSprites; // by count
+    // groups() for a scale and a chosen mark.
+    mutable QList<Map::MarkGroup> m_groups;
+    mutable double m_groupsScale = -1;
+    mutable int m_groupsAlone = -1;
 };
 
 // The button "Tout voir" (`btShowAll`) that shows `map`'s whole region again, for a window to place.

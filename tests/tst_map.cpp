@@ -5,13 +5,16 @@
 #include "map/geodesic.h"
 #include "map/geography.h"
 #include "map/mapview.h"
+#include "map/markgroups.h"
 #include "map/projection.h"
 #include "map/viewport.h"
 
 #include <QFile>
+#include <QHelpEvent>
 #include <QPainterPath>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include <numbers>
@@ -48,6 +51,48 @@ void turnWheel(QWidget *widget, const QPointF &position, int delta)
     QWheelEvent wheel(position, widget->mapToGlobal(position), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
     QApplication::sendEvent(widget, &wheel);
+}
+
+// Castles of Luxembourg at places close to their own: 5 to 30 km apart, one blob on the Benelux map, and two
+// pairs that stand closer than a mark even at the deepest zoom (the two Ansembourg castles, Thüngen and the Bock).
+QList<MapMark> luxembourgCastles()
+{
+    return {{QStringLiteral("Vianden"), 49.9347, 6.2025},
+            {QStringLiteral("Bourscheid"), 49.9094, 6.0650},
+            {QStringLiteral("Clervaux"), 50.0547, 6.0306},
+            {QStringLiteral("Beaufort"), 49.8355, 6.2904},
+            {QStringLiteral("Larochette"), 49.7858, 6.2186},
+            {QStringLiteral("Esch-sur-Sûre"), 49.9114, 5.9361},
+            {QStringLiteral("Wiltz"), 49.9656, 5.9317},
+            {QStringLiteral("Brandenbourg"), 49.9117, 6.1375},
+            {QStringLiteral("Hollenfels"), 49.7125, 6.0486},
+            {QStringLiteral("Vieux château d'Ansembourg"), 49.7003, 6.0394},
+            {QStringLiteral("Nouveau château d'Ansembourg"), 49.7022, 6.0411},
+            {QStringLiteral("Septfontaines"), 49.7011, 5.9672},
+            {QStringLiteral("Mersch"), 49.7489, 6.1064},
+            {QStringLiteral("Schoenfels"), 49.7192, 6.0897},
+            {QStringLiteral("Useldange"), 49.7686, 5.9822},
+            {QStringLiteral("Koerich"), 49.6706, 5.9500},
+            {QStringLiteral("Bettembourg"), 49.5186, 6.1022},
+            {QStringLiteral("Schengen"), 49.4706, 6.3661},
+            {QStringLiteral("Stolzembourg"), 49.9653, 6.1669},
+            {QStringLiteral("Bourglinster"), 49.7261, 6.2169},
+            {QStringLiteral("Fort Thüngen"), 49.6178, 6.1400},
+            {QStringLiteral("Casemates du Bock"), 49.6117, 6.1372}};
+}
+
+QList<QList<int>> membersOf(const QList<Map::MarkGroup> &groups)
+{
+    QList<QList<int>> members;
+    for (const Map::MarkGroup &group : groups)
+        members.append(group.members);
+    return members;
+}
+
+int groupsOfSeveral(const MapView &view)
+{
+    return int(std::count_if(view.groups().begin(), view.groups().end(),
+                             [](const Map::MarkGroup &group) { return group.members.size() > 1; }));
 }
 
 // A shown Benelux map, so that the mouse's events reach it as a player's do.
@@ -658,6 +703,127 @@ private slots:
         view.zoomAround(luxembourg, 3);
         view.showAll();
         QVERIFY(view.viewport().showsAll());
+    }
+
+    // Marks that would overlap merge into a group, until no two groups or marks overlap; the chosen one stays out.
+    void groupMarks_data()
+    {
+        QTest::addColumn<QList<QPointF>>("points");
+        QTest::addColumn<int>("alone");
+        QTest::addColumn<QList<QList<int>>>("groups");
+        // Radii of 6 for a mark and 11 for a group: two marks merge under 12, a mark and a group under 17.
+        QTest::newRow("apart") << QList<QPointF>{{0, 0}, {12, 0}, {0, 12}} << -1 << QList<QList<int>>{{0}, {1}, {2}};
+        QTest::newRow("two close, one apart")
+            << QList<QPointF>{{0, 0}, {100, 0}, {11, 0}} << -1 << QList<QList<int>>{{0, 2}, {1}};
+        QTest::newRow("one place") << QList<QPointF>{{5, 5}, {5, 5}, {5, 5}} << -1 << QList<QList<int>>{{0, 1, 2}};
+        // 14.9 from both marks, but 14 from the group they make, whose disc is larger.
+        QTest::newRow("a group reaches further")
+            << QList<QPointF>{{0, 0}, {10, 0}, {5, 14}} << -1 << QList<QList<int>>{{0, 1, 2}};
+        QTest::newRow("two groups overlap")
+            << QList<QPointF>{{0, 0}, {4, 0}, {20, 0}, {24, 0}} << -1 << QList<QList<int>>{{0, 1, 2, 3}};
+        QTest::newRow("two groups apart")
+            << QList<QPointF>{{0, 0}, {4, 0}, {30, 0}, {34, 0}} << -1 << QList<QList<int>>{{0, 1}, {2, 3}};
+        QTest::newRow("the chosen one stays out")
+            << QList<QPointF>{{5, 5}, {5, 5}, {5, 5}} << 1 << QList<QList<int>>{{0, 2}, {1}};
+        QTest::newRow("none") << QList<QPointF>{} << -1 << QList<QList<int>>{};
+    }
+    void groupMarks()
+    {
+        QFETCH(QList<QPointF>, points);
+        QFETCH(int, alone);
+        QFETCH(QList<QList<int>>, groups);
+        const QList<Map::MarkGroup> found = Map::groupMarks(points, 6, 11, alone);
+        QCOMPARE(membersOf(found), groups);
+        for (const Map::MarkGroup &group : found) {
+            QPointF sum;
+            for (const int member : group.members)
+                sum += points[member];
+            QVERIFY(near(group.centre, sum / double(group.members.size()), 1e-9));
+            for (const Map::MarkGroup &other : found) {
+                const QPointF offset = other.centre - group.centre;
+                const double reach = (group.members.size() > 1 ? 11 : 6) + (other.members.size() > 1 ? 11 : 6);
+                QVERIFY(&other == &group || std::hypot(offset.x(), offset.y()) >= reach ||
+                        group.members.contains(alone) || other.members.contains(alone));
+            }
+        }
+    }
+
+    // Luxembourg's castles are one group with their count on the Benelux map; zoomed in, they stand apart, each
+    // a mark of its own. A click on the group zooms to fit its marks, and chooses none.
+    void groupsSplitWhenZoomed()
+    {
+        BeneluxView shown;
+        MapView &view = shown.view;
+        view.setMarks(luxembourgCastles().first(5) + QList<MapMark>{{QStringLiteral("Gravensteen"), 51.0573, 3.7204}});
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCOMPARE(membersOf(view.groups()), (QList<QList<int>>{{0, 1, 2, 3, 4}, {5}}));
+        const QPointF group = view.viewport().toPixels(view.groups()[0].centre);
+        QCOMPARE(view.groupAt(group), 0);
+        QCOMPARE(view.markAt(group), -1);
+        QCOMPARE(view.markAt(view.markPosition(5)), 5);
+        QHelpEvent help(QEvent::ToolTip, group.toPoint(), view.mapToGlobal(group.toPoint()));
+        QApplication::sendEvent(&view, &help);
+        QVERIFY2(QToolTip::text().startsWith(u"5 châteaux : Vianden, Bourscheid"), qPrintable(QToolTip::text()));
+        // Its count shows in the group's disc, in the colour that reads on it.
+        const QImage image = view.grab().toImage();
+        const MapColors colors = mapColors(view.palette());
+        int ink = 0;
+        for (int dy = -5; dy <= 5; ++dy)
+            for (int dx = -5; dx <= 5; ++dx)
+                ink += image.pixelColor((group + QPointF(dx, dy)).toPoint()) == Lcl::readableOn(colors.marks[0]);
+        QVERIFY2(ink >= 8, qPrintable(QString::number(ink)));
+
+        QSignalSpy chosen(&view, &MapView::markChosen);
+        QTest::mouseClick(&view, Qt::LeftButton, {}, group.toPoint());
+        QCOMPARE(chosen.size(), 0);
+        QVERIFY(view.viewport().zoom() > 4);
+        for (int i = 0; i < 5; ++i) {
+            QVERIFY(QRectF(view.rect()).contains(view.markPosition(i)));
+            QCOMPARE(view.markAt(view.markPosition(i)), i);
+        }
+        QCOMPARE(groupsOfSeveral(view), 0);
+        view.showAll();
+        QCOMPARE(groupsOfSeveral(view), 1);
+        view.zoomAround(group, 16);
+        QCOMPARE(groupsOfSeveral(view), 0);
+    }
+
+    // The arrows reach every castle of the blob, whatever mark they start from, and the map zooms in until the
+    // chosen mark stands apart, in view; the two pairs closer than a mark at 16 times are reached all the same.
+    void arrowsReachEveryCastleOfACluster()
+    {
+        BeneluxView shown;
+        MapView &view = shown.view;
+        QList<MapMark> marks = luxembourgCastles();
+        marks.append({{QStringLiteral("Gravensteen"), 51.0573, 3.7204},
+                      {QStringLiteral("Muiderslot"), 52.3337, 5.0714},
+                      {QStringLiteral("Bouillon"), 49.7936, 5.0669}});
+        view.setMarks(marks);
+        QVERIFY(groupsOfSeveral(view) > 0);
+        QList<int> reached{0}, frontier{0};
+        while (!frontier.isEmpty()) {
+            const int from = frontier.takeFirst();
+            for (const Qt::Key key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down}) {
+                view.showAll();
+                view.setChosen(from);
+                QTest::keyClick(&view, key);
+                const int to = view.chosen();
+                if (to == from)
+                    continue;
+                QVERIFY(QRectF(view.rect()).contains(view.markPosition(to)));
+                if (view.viewport().zoom() < Map::Viewport::MaxZoom)
+                    for (const Map::MarkGroup &group : view.groups()) {
+                        const QPointF offset = view.viewport().toPixels(group.centre) - view.markPosition(to);
+                        QVERIFY2(group.members.first() == to || std::hypot(offset.x(), offset.y()) >= 15,
+                                 qPrintable(marks[to].name));
+                    }
+                if (!reached.contains(to)) {
+                    reached.append(to);
+                    frontier.append(to);
+                }
+            }
+        }
+        QCOMPARE(reached.size(), marks.size());
     }
 
     void clickChoosesMark()

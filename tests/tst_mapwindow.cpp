@@ -179,6 +179,7 @@ private slots:
             QCOMPARE(button->objectName(), QStringLiteral("btShowAll"));
             QCOMPARE(button->text(), QStringLiteral("Tout voir"));
             QVERIFY(button->isVisible());
+            view->showAll(); // the chosen castle may have needed a zoom already
             view->zoomAround(QRectF(view->rect()).center(), 4);
             QCOMPARE(view->viewport().zoom(), 4.0);
             button->click();
