@@ -13,49 +13,27 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QSet>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QVBoxLayout>
 
 TfMap::TfMap(const QString &folder, RegionId region, const TCastles &castles, QWidget *parent)
-    : QDialog(parent), m_folder(folder), m_region(region)
+    : QDialog(parent), m_folder(folder), m_region(region), m_castles(castles)
 {
     setObjectName(QStringLiteral("fMap"));
     setWindowTitle(QStringLiteral("Carte des châteaux"));
-
-    // Read now, not at start-up: the files may have changed since the last window.
-    QStringList problems, creditProblems;
-    try {
-        m_cards = readCardsFile(cardsPath(folder), &problems);
-    } catch (const Error &e) {
-        problems.append(e.message());
-    }
-    try {
-        m_credits = readCreditsFile(creditsPath(folder), &creditProblems);
-    } catch (const Error &e) {
-        creditProblems.append(e.message());
-    }
-    problems += creditProblems;
 
     stHint = new QLabel(this);
     stHint->setObjectName(QStringLiteral("stHint"));
     stHint->setTextFormat(Qt::PlainText);
     stHint->setWordWrap(true);
+    btDownload = new QPushButton(QStringLiteral("Télécharger les photos réelles"), this);
+    btDownload->setObjectName(QStringLiteral("btDownload"));
+    connect(btDownload, &QPushButton::clicked, this, &TfMap::downloadRequested);
     stProblems = new QLabel(this);
     stProblems->setObjectName(QStringLiteral("stProblems"));
     stProblems->setTextFormat(Qt::PlainText);
     stProblems->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    // One line however many: the first problems, then how many more, all in the tool tip.
-    if (!problems.isEmpty()) {
-        QString line = problems.first();
-        if (problems.size() > 1)
-            line += QStringLiteral(" (et %1 autre%2 problème%2)")
-                        .arg(problems.size() - 1)
-                        .arg(problems.size() > 2 ? QStringLiteral("s") : QString());
-        stProblems->setText(line);
-        stProblems->setToolTip(problems.join(u'\n'));
-    }
-    stProblems->setVisible(!problems.isEmpty());
-
     lbCastles = new QListWidget(this);
     lbCastles->setObjectName(QStringLiteral("lbCastles"));
     lbCastles->setAccessibleName(QStringLiteral("Châteaux"));
@@ -68,33 +46,6 @@ TfMap::TfMap(const QString &folder, RegionId region, const TCastles &castles, QW
     stMapCredit = new QLabel(QStringLiteral("Carte : © les contributeurs d'OpenStreetMap"), this);
     stMapCredit->setObjectName(QStringLiteral("stMapCredit"));
     stMapCredit->setTextFormat(Qt::PlainText);
-
-    QList<MapMark> marks;
-    QSet<QByteArray> seen;
-    for (const TCastle &castle : castles) {
-        if (castle.Name.isEmpty() || seen.contains(castle.Name))
-            continue;
-        seen.insert(castle.Name);
-        m_names.append(castle.Name);
-        lbCastles->addItem(QString::fromUtf8(castle.Name));
-        const CastleCard *card = findCard(m_cards, castle.Name);
-        if (card && card->place) {
-            m_markOfRow.append(int(marks.size()));
-            m_rowOfMark.append(int(m_names.size() - 1));
-            marks.append({QString::fromUtf8(castle.Name), card->place->latitude, card->place->longitude});
-        } else {
-            m_markOfRow.append(-1);
-        }
-    }
-    mvMap->setMarks(marks);
-    if (marks.isEmpty())
-        stHint->setText(QStringLiteral("Aucun château de cette liste n'a encore sa place sur la carte : « Télécharger "
-                                       "les photos réelles », dans « Fichier › Photos des châteaux… », fait venir la "
-                                       "fiche de chaque château, avec sa place."));
-    else if (marks.size() < m_names.size())
-        stHint->setText(
-            QStringLiteral("%1 châteaux sur %2 ont leur place sur la carte.").arg(marks.size()).arg(m_names.size()));
-    stHint->setVisible(!stHint->text().isEmpty());
 
     connect(lbCastles, &QListWidget::currentRowChanged, this,
             [this](int row) { Lcl::runGuarded([this, row] { chooseRow(row); }); });
@@ -125,7 +76,10 @@ TfMap::TfMap(const QString &folder, RegionId region, const TCastles &castles, QW
     row->addLayout(mapColumn, 1);
     row->addWidget(cardScroll);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(stHint);
+    auto *hintRow = new QHBoxLayout;
+    hintRow->addWidget(stHint, 1);
+    hintRow->addWidget(btDownload, 0, Qt::AlignTop);
+    layout->addLayout(hintRow);
     layout->addWidget(stProblems);
     layout->addLayout(row, 1);
     setTabOrder(lbCastles, mvMap);
@@ -134,7 +88,88 @@ TfMap::TfMap(const QString &folder, RegionId region, const TCastles &castles, QW
     setTabOrder(fcCard->stPhotoCredit, fcCard->stIntroductionCredit);
     setTabOrder(fcCard->stIntroductionCredit, fcCard->stArticle);
     resize(QSize(1100, 640).boundedTo(screen()->availableGeometry().size() * 9 / 10));
+    readFolder();
     lbCastles->setFocus();
+}
+
+void TfMap::readFolder()
+{
+    // Read now, not at start-up: the files may have changed since the last window.
+    m_cards.clear();
+    m_credits.clear();
+    QStringList problems, creditProblems;
+    try {
+        m_cards = readCardsFile(cardsPath(m_folder), &problems);
+    } catch (const Error &e) {
+        problems.append(e.message());
+    }
+    try {
+        m_credits = readCreditsFile(creditsPath(m_folder), &creditProblems);
+    } catch (const Error &e) {
+        creditProblems.append(e.message());
+    }
+    problems += creditProblems;
+    showProblems(problems);
+    placeCastles();
+}
+
+void TfMap::showProblems(const QStringList &problems)
+{
+    // One line however many: the first problems, then how many more, all in the tool tip.
+    QString line;
+    if (!problems.isEmpty()) {
+        line = problems.first();
+        if (problems.size() > 1)
+            line += QStringLiteral(" (et %1 autre%2 problème%2)")
+                        .arg(problems.size() - 1)
+                        .arg(problems.size() > 2 ? QStringLiteral("s") : QString());
+    }
+    stProblems->setText(line);
+    stProblems->setToolTip(problems.join(u'\n'));
+    stProblems->setVisible(!problems.isEmpty());
+}
+
+void TfMap::placeCastles()
+{
+    const QByteArray current = m_names.value(lbCastles->currentRow());
+    QSignalBlocker quiet(lbCastles);
+    lbCastles->clear();
+    m_names.clear();
+    m_markOfRow.clear();
+    m_rowOfMark.clear();
+    QList<MapMark> marks;
+    QSet<QByteArray> seen;
+    for (const TCastle &castle : std::as_const(m_castles)) {
+        if (castle.Name.isEmpty() || seen.contains(castle.Name))
+            continue;
+        seen.insert(castle.Name);
+        m_names.append(castle.Name);
+        lbCastles->addItem(QString::fromUtf8(castle.Name));
+        const CastleCard *card = findCard(m_cards, castle.Name);
+        if (card && card->place) {
+            m_markOfRow.append(int(marks.size()));
+            m_rowOfMark.append(int(m_names.size() - 1));
+            marks.append({QString::fromUtf8(castle.Name), card->place->latitude, card->place->longitude});
+        } else {
+            m_markOfRow.append(-1);
+        }
+    }
+    mvMap->setMarks(marks);
+    fcCard->clear();
+    stHint->clear();
+    if (marks.isEmpty())
+        stHint->setText(QStringLiteral("Aucun château de cette liste n'a encore sa place sur la carte : « Télécharger "
+                                       "les photos réelles » (ce bouton, ou « Fichier › Photos des châteaux… ») fait "
+                                       "venir la fiche de chaque château, avec sa place et sa photo."));
+    else if (marks.size() < m_names.size())
+        stHint->setText(
+            QStringLiteral("%1 châteaux sur %2 ont leur place sur la carte.").arg(marks.size()).arg(m_names.size()));
+    stHint->setVisible(!stHint->text().isEmpty());
+    // The map is empty until the cards come: the download is offered right here.
+    btDownload->setVisible(marks.isEmpty());
+    quiet.unblock();
+    if (const qsizetype row = m_names.indexOf(current); !current.isEmpty() && row >= 0)
+        lbCastles->setCurrentRow(int(row));
 }
 
 void TfMap::chooseRow(int row)

@@ -16,7 +16,7 @@ class QListWidget;
 class QPushButton;
 
 // "Carte des châteaux": the map of the region the quiz plays, the list of its castles beside it, and the card
-// of the castle chosen in either. Reads the folder's cards and credits once, as it opens; modeless.
+// of the castle chosen in either. Reads the folder's cards and credits as it opens, and again when asked; modeless.
 class TfMap : public QDialog
 {
     Q_OBJECT
@@ -26,18 +26,28 @@ public:
     TfMap(const QString &folder, RegionId region, const TCastles &castles, QWidget *parent = nullptr);
 
     RegionId region() const { return m_region; }
+    // Reads the folder's cards and credits again and places the castles that have a place.
+    void readFolder();
 
     QLabel *stHint, *stProblems, *stMapCredit;
     QListWidget *lbCastles;
     MapView *mvMap;
     QPushButton *btShowAll;
+    QPushButton *btDownload; // shown while no castle has a place
     CastleCardView *fcCard;
 
+signals:
+    // "Télécharger les photos réelles" was clicked: the photos window fetches the cards with the photos.
+    void downloadRequested();
+
 private:
+    void showProblems(const QStringList &problems);
+    void placeCastles();
     void chooseRow(int row);
 
     QString m_folder;
     RegionId m_region;
+    TCastles m_castles;
     CastleCards m_cards;
     PhotoCredits m_credits;
     QList<QByteArray> m_names; // by row of the list

@@ -141,6 +141,14 @@ bool TfPhotos::isWorking() const
     return m_work->isRunning();
 }
 
+void TfPhotos::fetchWhenReady()
+{
+    if (!isWorking())
+        btFetchClick();
+    else if (!m_run)
+        m_fetchPending = true;
+}
+
 void TfPhotos::refresh()
 {
     if (isWorking())
@@ -268,8 +276,11 @@ void TfPhotos::ended()
 {
     // The folder, read again on the work's thread, is already shown.
     showWorking(false);
-    if (!std::exchange(m_run, false))
+    if (!std::exchange(m_run, false)) {
+        if (std::exchange(m_fetchPending, false))
+            btFetchClick();
         return;
+    }
     // Disabled during the run, the button lost the focus to the next one.
     if (m_started && m_started->isEnabled())
         m_started->setFocus();

@@ -32,6 +32,8 @@ public:
     void showState(const FolderState &state);
     // A run, or a reading of the folder, goes on.
     bool isWorking() const;
+    // "Télécharger les photos réelles" now, or once the folder is read; nothing while a run goes on.
+    void fetchWhenReady();
 
     QLabel *stFolder, *stSummary;
     QTableWidget *sgCastles;
@@ -69,4 +71,5 @@ private:
     PhotoWork *m_work;
     QPointer<QPushButton> m_started; // had the focus when the run began
     bool m_run = false;              // the work is a run, not only a reading of the folder
+    bool m_fetchPending = false;     // a download waits for the reading of the folder
 };

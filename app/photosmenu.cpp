@@ -2,14 +2,18 @@
 #include "photosdialog.h"
 #include "tourelix.h"
 
+#include "lcl/dialogs.h"
+
 #include <QDir>
 
 void TfTourelix::mFilePhotosClick()
 {
     // Beside the quiz, not over it: the quiz goes on while photos arrive.
-    if (!m_photos)
+    if (!m_photos) {
         m_photos = new TfPhotos(QDir::currentPath(), m_photoServices, this);
-    else if (!m_photos->isWorking())
+        // Cards that arrive show on the map at once.
+        connect(m_photos, &TfPhotos::workEnded, this, [this] { Lcl::runGuarded([this] { mapReadFolder(); }); });
+    } else if (!m_photos->isWorking())
         m_photos->refresh();
     m_photos->show();
     m_photos->raise();
@@ -26,10 +30,23 @@ void TfTourelix::mFileMapClick()
     if (!m_map) {
         m_map = new TfMap(QDir::currentPath(), id, aCastles, this);
         m_map->setAttribute(Qt::WA_DeleteOnClose);
+        connect(m_map, &TfMap::downloadRequested, this, [this] { Lcl::runGuarded([this] { mapDownloadClick(); }); });
     }
     m_map->show();
     m_map->raise();
     m_map->activateWindow();
+}
+
+void TfTourelix::mapDownloadClick()
+{
+    mFilePhotosClick();
+    m_photos->fetchWhenReady();
+}
+
+void TfTourelix::mapReadFolder()
+{
+    if (m_map)
+        m_map->readFolder();
 }
 
 TfMap *TfTourelix::mapWindow() const

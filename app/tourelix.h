@@ -49,6 +49,9 @@ public:
     void mFileReviewClick();
     void mFilePhotosClick();
     void mFileMapClick();
+    // The map window's download, in the photos window; the map read again when a run of that window ends.
+    void mapDownloadClick();
+    void mapReadFolder();
     void mSettingsPlayers1Click();
     void mSettingsPlayers2Click();
     void mSettingsRegionLUClick();

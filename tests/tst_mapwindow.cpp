@@ -219,8 +219,11 @@ private slots:
         TfMap *map = openMap(*rig.form);
         QVERIFY(map);
         const QString hint = map->stHint->text();
-        QCOMPARE(hint.contains(u"« Télécharger les photos réelles », dans « Fichier › Photos des châteaux… »"), hinted);
+        QCOMPARE(
+            hint.contains(u"« Télécharger les photos réelles » (ce bouton, ou « Fichier › Photos des châteaux… »)"),
+            hinted);
         QVERIFY(map->stHint->isVisible());
+        QCOMPARE(map->btDownload->isVisible(), hinted);
         QCOMPARE(map->mvMap->marks().size(), placed ? 1 : 0);
     }
 

@@ -1,3 +1,4 @@
+#include "app/mapwindow.h"
 #include "app/photosdialog.h"
 #include "app/photowork.h"
 #include "app/playerfolder.h"
@@ -6,6 +7,7 @@
 #include "catalogue/readcastles.h"
 #include "fakewikimedia.h"
 #include "fixture.h"
+#include "map/mapview.h"
 #include "photos/cards.h"
 #include "photos/credits.h"
 #include "photos/folderstate.h"
@@ -279,6 +281,49 @@ private slots:
         QCOMPARE(column, (QStringList{QStringLiteral("Burg 1=lieu connu"), QStringLiteral("Burg 2=sans lieu"),
                                       QStringLiteral("Burg 3=—")}));
         QVERIFY2(dialog.stSummary->text().contains(QStringLiteral("fiches.tsv")), qPrintable(dialog.stSummary->text()));
+    }
+
+    // A new player's map is empty: its button opens this window and downloads at once, and the cards that come
+    // put the castles on the map, which stays open.
+    void emptyMapOffersDownload()
+    {
+        const PlayerFolder player;
+        FakeWikimedia server;
+        server.answerDelayMs = 0;
+        server.addCastle(QString::fromUtf8(Vianden), QStringLiteral("Q1"), QStringLiteral("Q32"));
+        server.addItem({QStringLiteral("Q1"),
+                        QString::fromUtf8(Vianden),
+                        {QStringLiteral("Q32")},
+                        QStringLiteral("Photo Q1.jpg"),
+                        {FakeWikimedia::Coordinate{49.9347, 6.2072}}});
+        const BoxRecorder recorder;
+        const std::unique_ptr<TfTourelix> form = createForm();
+        form->setPhotoServices(servicesOf(server));
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        trigger(form.get(), "mFileMap");
+        TfMap *map = form->mapWindow();
+        QVERIFY(map);
+        QVERIFY(QTest::qWaitForWindowExposed(map));
+        QVERIFY(map->mvMap->marks().isEmpty());
+        QVERIFY(map->stHint->text().contains(u"« Télécharger les photos réelles »"));
+        QVERIFY(map->btDownload->isVisible());
+        QCOMPARE(map->btDownload->text(), QStringLiteral("Télécharger les photos réelles"));
+
+        QVERIFY(!form->photosDialog());
+        map->btDownload->click();
+        TfPhotos *dialog = form->photosDialog();
+        QVERIFY(dialog);
+        QVERIFY(dialog->isVisible());
+        QSignalSpy ended(dialog, &TfPhotos::workEnded);
+        QVERIFY(ended.wait(60'000)); // the run, not only the reading of the folder
+        QVERIFY2(find<QPlainTextEdit>(dialog, "meReport")->toPlainText().contains(u"Photos téléchargées : 1"),
+                 qPrintable(find<QPlainTextEdit>(dialog, "meReport")->toPlainText()));
+        QCOMPARE(form->mapWindow(), map);
+        QCOMPARE(map->mvMap->marks().size(), 1);
+        QCOMPARE(map->mvMap->marks()[0].name, QString::fromUtf8(Vianden));
+        QVERIFY(map->btDownload->isHidden());
+        QVERIFY(recorder.boxes.isEmpty());
     }
 
     // The real photos replace the demo ones that have a free photo; the others stay, and so does the
