@@ -168,7 +168,12 @@ void TfMap::placeCastles()
     // The map is empty until the cards come: the download is offered right here.
     btDownload->setVisible(marks.isEmpty());
     quiet.unblock();
-    if (const qsizetype row = m_names.indexOf(current); !current.isEmpty() && row >= 0)
+    showCastle(current);
+}
+
+void TfMap::showCastle(const QByteArray &name)
+{
+    if (const qsizetype row = m_names.indexOf(name); !name.isEmpty() && row >= 0)
         lbCastles->setCurrentRow(int(row));
 }
 

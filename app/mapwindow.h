@@ -28,6 +28,9 @@ public:
     RegionId region() const { return m_region; }
     // Reads the folder's cards and credits again and places the castles that have a place.
     void readFolder();
+    // Chooses the castle `name` in the list, its mark and its card, as the player would; nothing for a castle
+    // the list lacks.
+    void showCastle(const QByteArray &name);
 
     QLabel *stHint, *stProblems, *stMapCredit;
     QListWidget *lbCastles;

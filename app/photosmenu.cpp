@@ -31,6 +31,7 @@ void TfTourelix::mFileMapClick()
         m_map = new TfMap(QDir::currentPath(), id, aCastles, this);
         m_map->setAttribute(Qt::WA_DeleteOnClose);
         connect(m_map, &TfMap::downloadRequested, this, [this] { Lcl::runGuarded([this] { mapDownloadClick(); }); });
+        connect(this, &TfTourelix::castleShown, m_map, &TfMap::showCastle);
     }
     m_map->show();
     m_map->raise();

@@ -106,6 +106,7 @@ void TfTourelix::judgeAnswer()
     GetAnswer(answerControls(), chosen, iAnswers);
     const bool firstPlayersTurn = Lcl::color(edName1) == Lcl::clAqua;
     m_record.judge(chosen, chosen == sAnswer);
+    emit castleShown(aCastles[iCastle].Name);
     if (chosen == sAnswer) {
         ++(firstPlayersTurn ? iCorrect1 : iCorrect2);
         edAnswer->setText(QStringLiteral("Cette réponse est correcte!"));

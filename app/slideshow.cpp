@@ -66,6 +66,7 @@ void TfTourelix::showSlide(qint32 number)
     const TCastle castle = aCastles.value(number - 1);
     stSlide->setText(positionCaption(number, iTotal));
     edSlide->setText(QString::fromUtf8(slideText(castle, sRegion)));
+    emit castleShown(castle.Name);
     const QString path = photoPath(castle.Name);
     const bool found = Lcl::fileExists(path);
     if (!found)

@@ -123,6 +123,10 @@ public:
     // "Carte des châteaux", while open.
     TfMap *mapWindow() const;
 
+signals:
+    // The castle a player may now look up on the map: the one just asked, once answered, or the slide on screen.
+    void castleShown(const QByteArray &name);
+
 protected:
     void showEvent(QShowEvent *event) override;
 

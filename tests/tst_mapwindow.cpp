@@ -198,6 +198,41 @@ private slots:
         zoomThenShowAll(review->mvMap, review->btShowAll);
     }
 
+    // While the window is open it follows the quiz: nothing while a castle is asked, the castle once answered,
+    // right or wrong; then the slide on screen.
+    void followsQuizAndSlideshow()
+    {
+        Rig rig(luxembourgLines(40));
+        TfTourelix &form = *rig.form;
+        CastleCards cards;
+        for (int n = 1; n <= 40; ++n)
+            cards.append(card(n));
+        writeCardsFile(cardsPath(rig.dir.path()), cards);
+        TfMap *map = openMap(form);
+        QVERIFY(map);
+        for (const bool right : {false, true}) {
+            map->lbCastles->setCurrentRow(-1);
+            form.btStart->click(); // "Départ", then "Question"
+            const QString asked = QString::fromUtf8(form.aCastles[form.iCastle].Name);
+            QCOMPARE(map->mvMap->chosen(), -1); // the map gives no answer away
+            answer(form, right);
+            form.btStart->click(); // "Réponse"
+            QCOMPARE(map->fcCard->stName->text(), asked);
+            QCOMPARE(map->lbCastles->currentItem()->text(), asked);
+            QCOMPARE(map->mvMap->marks().value(map->mvMap->chosen()).name, asked);
+        }
+
+        trigger(form, "mFileSlideshow");
+        form.tiVQTimer();
+        const QString slide = QString::fromUtf8(form.aCastles[0].Name);
+        QCOMPARE(map->fcCard->stName->text(), slide);
+        QCOMPARE(map->mvMap->marks().value(map->mvMap->chosen()).name, slide);
+        form.tiVQTimer();
+        QCOMPARE(map->fcCard->stName->text(), QString::fromUtf8(form.aCastles[1].Name));
+        form.btStart->click(); // "Stop"
+        QVERIFY(rig.recorder.boxes.size() <= 1);
+    }
+
     // Without a single place (the demo folder), the window tells how to get them.
     void hintWithoutPlaces_data()
     {
