@@ -1,13 +1,17 @@
 #include "castlecard.h"
 
+#include "lcl/announce.h"
 #include "lcl/error.h"
 #include "photos/cards.h"
 #include "photos/credits.h"
 #include "picture/picture.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPixmap>
+#include <QTextDocument>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -30,9 +34,54 @@ QLabel *plainLabel(QWidget *parent, const char *name)
     return label;
 }
 
+// A label whose text holds links: a screen reader announces it as a link, by its text without markup.
+class LinkLabel : public QLabel
+{
+    Q_OBJECT
+
+public:
+    using QLabel::QLabel;
+
+protected:
+    bool focusNextPrevChild(bool next) override
+    {
+        const bool moved = QLabel::focusNextPrevChild(next);
+        // Tab went on to the label's next link: no focus moved that a screen reader would follow.
+        if (moved && hasFocus() && hasSelectedText())
+            Lcl::announce(this, QStringLiteral("%1, lien").arg(selectedText()));
+        return moved;
+    }
+};
+
+class LinkAccessible : public QAccessibleWidget
+{
+public:
+    explicit LinkAccessible(QLabel *label) : QAccessibleWidget(label, QAccessible::Link) {}
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind != QAccessible::Name)
+            return QAccessibleWidget::text(kind);
+        QTextDocument document;
+        document.setHtml(static_cast<QLabel *>(widget())->text());
+        return document.toPlainText();
+    }
+};
+
+QAccessibleInterface *linkInterface(const QString &key, QObject *object)
+{
+    if (key != u"LinkLabel" || !object || !object->isWidgetType())
+        return nullptr;
+    return new LinkAccessible(static_cast<QLabel *>(object));
+}
+
 QLabel *linkLabel(QWidget *parent, const char *name)
 {
-    auto *label = new QLabel(parent);
+    static const bool installed = [] {
+        QAccessible::installFactory(linkInterface);
+        return true;
+    }();
+    Q_UNUSED(installed);
+    auto *label = new LinkLabel(parent);
     label->setObjectName(QLatin1String(name));
     label->setTextFormat(Qt::RichText);
     label->setWordWrap(true);
@@ -53,6 +102,12 @@ QString linkHtml(const QString &address, const QString &text)
         .arg(url.toString(QUrl::FullyEncoded).toHtmlEscaped(), text.toHtmlEscaped());
 }
 
+QString castleDescription(const CastleCard *card)
+{
+    return card && !card->description.isEmpty() ? card->description
+                                                : QStringLiteral("Pas de description connue pour ce château.");
+}
+
 CastleCardView::CastleCardView(Style style, QWidget *parent) : QWidget(parent), m_style(style)
 {
     setObjectName(QStringLiteral("fcCard"));
@@ -67,6 +122,9 @@ CastleCardView::CastleCardView(Style style, QWidget *parent) : QWidget(parent), 
     stName->setFont(bold);
     stDescription = plainLabel(this, "stDescription");
     stIntroduction = plainLabel(this, "stIntroduction");
+    // Read on demand: Tab stops there, and the screen reader reads it.
+    stIntroduction->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    stIntroduction->setFocusPolicy(Qt::StrongFocus);
     stIntroductionCredit = linkLabel(this, "stIntroductionCredit");
     stPhotoCredit = linkLabel(this, "stPhotoCredit");
     stArticle = linkLabel(this, "stArticle");
@@ -92,6 +150,7 @@ void CastleCardView::clear()
     for (QLabel *label : {imPhoto, stName, stIntroduction, stIntroductionCredit, stPhotoCredit, stArticle})
         label->clear();
     imPhoto->setPixmap({});
+    imPhoto->setAccessibleName(QStringLiteral("Photo : aucun château choisi"));
     stDescription->setText(m_style == Style::Full ? QStringLiteral("Choisissez un château dans la liste ou sur la "
                                                                    "carte pour voir sa fiche.")
                                                   : QStringLiteral("Choisissez une question pour voir la fiche de "
@@ -116,9 +175,7 @@ void CastleCardView::showCastle(const QByteArray &name, const CastleCard *card, 
     m_castle = name;
     m_photo = photo;
     stName->setText(QString::fromUtf8(name));
-    const bool described = card && !card->description.isEmpty();
-    stDescription->setText(described ? card->description
-                                     : QStringLiteral("Pas de description connue pour ce château."));
+    stDescription->setText(castleDescription(card));
     const bool full = m_style == Style::Full;
     if (full && card && !card->introduction.isEmpty()) {
         stIntroduction->setText(card->introduction);
@@ -141,8 +198,12 @@ void CastleCardView::showCastle(const QByteArray &name, const CastleCard *card, 
 
 void CastleCardView::showPhoto()
 {
+    // A card is no question: its photo is named after its castle.
+    const QString photoName = QStringLiteral("Photo de %1").arg(QString::fromUtf8(m_castle));
+    imPhoto->setAccessibleName(photoName);
     if (m_photo.isEmpty() || !QFileInfo::exists(m_photo)) {
         imPhoto->setText(QStringLiteral("Pas de photo"));
+        imPhoto->setAccessibleName(QStringLiteral("%1 : pas de photo").arg(photoName));
         return;
     }
     const qreal ratio = devicePixelRatioF();
@@ -155,5 +216,8 @@ void CastleCardView::showPhoto()
         imPhoto->setPixmap(QPixmap::fromImage(image));
     } catch (const Error &e) {
         imPhoto->setText(e.message());
+        imPhoto->setAccessibleName(QStringLiteral("%1 : %2").arg(photoName, e.message()));
     }
 }
+
+#include "castlecard.moc"

@@ -4,6 +4,8 @@
 
 #include "tourelix.h"
 
+#include "lcl/announce.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -120,9 +122,12 @@ bool KeyboardPlay::chooseButton(int number)
     QRadioButton *button = m_form.rbAnswers[number - 1];
     if (!m_form.cobAnswers->isHidden() || button->isHidden() || !button->isEnabled())
         return false;
+    // With the focus there a screen reader reads the chosen answer; when it is there already, it is told.
+    const bool focused = button->hasFocus();
     button->setChecked(true);
-    // With the focus there a screen reader reads the chosen answer.
     button->setFocus(Qt::ShortcutFocusReason);
+    if (focused)
+        Lcl::announce(&m_form, button->accessibleName());
     return true;
 }
 

@@ -85,7 +85,8 @@ TfMap::TfMap(const QString &folder, RegionId region, const TCastles &castles, QW
     setTabOrder(lbCastles, mvMap);
     setTabOrder(mvMap, btShowAll);
     setTabOrder(btShowAll, fcCard->stPhotoCredit);
-    setTabOrder(fcCard->stPhotoCredit, fcCard->stIntroductionCredit);
+    setTabOrder(fcCard->stPhotoCredit, fcCard->stIntroduction);
+    setTabOrder(fcCard->stIntroduction, fcCard->stIntroductionCredit);
     setTabOrder(fcCard->stIntroductionCredit, fcCard->stArticle);
     resize(QSize(1100, 640).boundedTo(screen()->availableGeometry().size() * 9 / 10));
     readFolder();
@@ -144,12 +145,16 @@ void TfMap::placeCastles()
             continue;
         seen.insert(castle.Name);
         m_names.append(castle.Name);
-        lbCastles->addItem(QString::fromUtf8(castle.Name));
         const CastleCard *card = findCard(m_cards, castle.Name);
+        // Said after the name as the list or the map chooses the castle.
+        const QString description = castleDescription(card);
+        auto *item = new QListWidgetItem(QString::fromUtf8(castle.Name), lbCastles);
+        item->setData(Qt::AccessibleDescriptionRole, description);
         if (card && card->place) {
             m_markOfRow.append(int(marks.size()));
             m_rowOfMark.append(int(m_names.size() - 1));
-            marks.append({QString::fromUtf8(castle.Name), card->place->latitude, card->place->longitude});
+            marks.append({QString::fromUtf8(castle.Name), card->place->latitude, card->place->longitude,
+                          MarkKind::Plain, description});
         } else {
             m_markOfRow.append(-1);
         }

@@ -4,6 +4,7 @@
 #include "catalogue/photopath.h"
 #include "catalogue/readcastles.h"
 #include "hints.h"
+#include "lcl/announce.h"
 #include "lcl/controls.h"
 #include "lcl/dialogs.h"
 #include "lcl/error.h"
@@ -11,9 +12,13 @@
 #include "quiz/quizlogic.h"
 #include "quiz/random.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+
+#include <algorithm>
 
 void TfTourelix::btStartClick()
 {
@@ -84,6 +89,7 @@ void TfTourelix::putQuestion(bool start)
     edAnswer->clear();
     edAnswer2->clear();
     btStart->setText(QStringLiteral("Réponse"));
+    Lcl::announce(this, questionAnnouncement());
 }
 
 // Counters, score fields and turn as a quiz starts: player 1 begins.
@@ -125,10 +131,39 @@ void TfTourelix::judgeAnswer()
         Lcl::setColor(edName2, firstPlayersTurn ? Lcl::clAqua : Lcl::clDefault);
     }
 
-    if (iQuestions1 + iQuestions2 < iTotal)
+    const bool goesOn = iQuestions1 + iQuestions2 < iTotal;
+    if (goesOn)
         btStart->setText(QStringLiteral("Question"));
-    else
+    // Last, after the caption's change, so that it is what the screen reader says last.
+    Lcl::announce(this, verdictAnnouncement(firstPlayersTurn, goesOn));
+    if (!goesOn)
         endQuiz();
+}
+
+QString TfTourelix::questionAnnouncement() const
+{
+    // The counter and the number of choices: the castle itself is the question.
+    const auto choices = iAnswers == 5 ? std::count_if(rbAnswers.begin(), rbAnswers.end(),
+                                                       [](const QRadioButton *button) { return !button->isHidden(); })
+                                       : cobAnswers->count();
+    return QStringLiteral("%1, choisissez parmi %2 réponses").arg(stSlide->text()).arg(choices);
+}
+
+QString TfTourelix::verdictAnnouncement(bool firstPlayer, bool goesOn) const
+{
+    QString text = edAnswer->text();
+    if (!edAnswer2->text().isEmpty())
+        text += u' ' + edAnswer2->text() + u'.';
+    const QString score = (firstPlayer ? edScore1 : edScore2)->text();
+    if (iPlayers != 2)
+        return text + QStringLiteral(" Score : %1.").arg(score);
+    const auto name = [](const QLineEdit *field, int player) {
+        return field->text().trimmed().isEmpty() ? QStringLiteral("Joueur %1").arg(player) : field->text().trimmed();
+    };
+    text += QStringLiteral(" Score de %1 : %2.").arg(firstPlayer ? name(edName1, 1) : name(edName2, 2), score);
+    if (goesOn)
+        text += QStringLiteral(" À %1 de jouer.").arg(firstPlayer ? name(edName2, 2) : name(edName1, 1));
+    return text;
 }
 
 void TfTourelix::endQuiz()

@@ -169,7 +169,6 @@ void TfReview::fillRows(const QuizRecord &record, const QStringList &names)
     tbReview->setHorizontalHeaderLabels({QStringLiteral("N°"), QStringLiteral("Joueur"), QStringLiteral("Photo"),
                                          QStringLiteral("Réponse donnée"), QStringLiteral("Bonne réponse"),
                                          QStringLiteral("Verdict")});
-    tbReview->setColumnHidden(Player, record.players() < 2);
     tbReview->setRowCount(int(questions.size()));
     tbReview->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tbReview->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -225,7 +224,12 @@ void TfReview::fillRows(const QuizRecord &record, const QStringList &names)
                                                       cell(expected),
                                                       cell(verdict)};
         items[Number]->setTextAlignment(Qt::AlignCenter);
+        // Said after the cell as the row is chosen, as the card beside the table shows it.
+        const QString description = question.outcome == Outcome::Awaiting || question.name.isEmpty()
+                                        ? QString()
+                                        : castleDescription(findCard(m_cards, question.name));
         for (int column = 0; column < ColumnCount; ++column) {
+            items[column]->setData(Qt::AccessibleDescriptionRole, description);
             // A mistake colours its whole row; otherwise only the verdict.
             const bool coloured = tint.isValid() && (question.outcome != Outcome::Right || column == Verdict);
             if (coloured) {
@@ -241,6 +245,9 @@ void TfReview::fillRows(const QuizRecord &record, const QStringList &names)
     header->setSectionResizeMode(Given, QHeaderView::Stretch);
     header->setSectionResizeMode(Expected, QHeaderView::Stretch);
     tbReview->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Removed rather than hidden: a screen reader counts the columns of the model, shown or not.
+    if (record.players() < 2)
+        tbReview->removeColumn(Player);
 }
 
 void TfReview::placeMarks(const QuizRecord &record)
@@ -259,7 +266,8 @@ void TfReview::placeMarks(const QuizRecord &record)
                                                                    : MarkKind::Plain;
         m_markOfRow.append(int(marks.size()));
         m_rowOfMark.append(int(m_names.size() - 1));
-        marks.append({QString::fromUtf8(question.name), card->place->latitude, card->place->longitude, kind});
+        marks.append({QString::fromUtf8(question.name), card->place->latitude, card->place->longitude, kind,
+                      castleDescription(card)});
     }
     mvMap->setMarks(marks);
 }

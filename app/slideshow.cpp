@@ -4,6 +4,7 @@
 #include "catalogue/photopath.h"
 #include "catalogue/readcastles.h"
 #include "hints.h"
+#include "lcl/announce.h"
 #include "lcl/dialogs.h"
 #include "lcl/error.h"
 #include "lcl/files.h"
@@ -86,6 +87,8 @@ void TfTourelix::showSlide(qint32 number)
         else if (found)
             imCastle->setNotice(e.message());
     }
+    // A slide shows its castle's name: it may be said.
+    Lcl::announce(this, QStringLiteral("%1 : %2").arg(stSlide->text(), edSlide->text()));
 }
 
 void TfTourelix::prepareNextSlide()
@@ -96,18 +99,22 @@ void TfTourelix::prepareNextSlide()
 
 void TfTourelix::btPauseClick()
 {
+    // The keys click this button wherever the focus is: its new caption alone would go unsaid.
     if (btPause->text() == u"Pause") {
         tiRQ->stop();
         btPause->setText(QStringLiteral("Reprise"));
+        Lcl::announce(this, QStringLiteral("Diaporama en pause"));
     } else {
         btPause->setText(QStringLiteral("Pause"));
         tiRQ->start();
+        Lcl::announce(this, QStringLiteral("Reprise du diaporama"));
     }
 }
 
 void TfTourelix::stopSlideshow()
 {
     tiRQ->stop();
+    Lcl::announce(this, QStringLiteral("Diaporama arrêté"));
     Lcl::MessageDlg(QStringLiteral("Fin du diaporama"),
                     QStringLiteral("Le diaporama a été terminé par l'utilisatueur"));
     btStart->setEnabled(false);

@@ -165,6 +165,9 @@ private:
     void judgeAnswer();
     void endQuiz();
     bool canStartQuiz();
+    // What the screen reader says as a question comes and as its answer is judged.
+    QString questionAnnouncement() const;
+    QString verdictAnnouncement(bool firstPlayer, bool goesOn) const;
 
     // Slideshow steps.
     void stopSlideshow();

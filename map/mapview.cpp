@@ -1,6 +1,7 @@
 #include "mapview.h"
 
 #include "lcl/contrast.h"
+#include "map/mapaccessible.h"
 #include "map/projection.h"
 
 #include <QApplication>
@@ -161,6 +162,7 @@ MapView::MapView(QWidget *parent) : MapView(Map::builtInGeography(), parent) {}
 
 MapView::MapView(const Map::Geography &geography, QWidget *parent) : QWidget(parent), m_geography(geography)
 {
+    installMapAccessibility();
     setAccessibleName(QStringLiteral("Carte"));
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -563,6 +565,8 @@ void MapView::choose(int index)
 {
     setChosen(index);
     emit markChosen(index);
+    // After the window's answer to the choice, which may move a list's selection.
+    markChosenForAccessibility(this, index);
 }
 
 // The mark next in the direction (dx, dy) from the chosen one: the nearest within 45° of it, else the
@@ -653,12 +657,15 @@ void MapView::keyPressEvent(QKeyEvent *event)
     const int next = markToward(dx, dy);
     if (next >= 0)
         choose(next);
+    else
+        mapEdgeForAccessibility(this);
 }
 
 void MapView::focusInEvent(QFocusEvent *event)
 {
     update();
     QWidget::focusInEvent(event);
+    markChosenForAccessibility(this, m_chosen);
 }
 
 void MapView::focusOutEvent(QFocusEvent *event)

@@ -27,6 +27,7 @@ struct MapMark
     double latitude = 0;
     double longitude = 0;
     MarkKind kind = MarkKind::Plain;
+    QString description; // what a screen reader says of the castle after its name
 };
 
 // The map's colours for a palette: light or dark as the palette is, each mark readable on land and sea.

@@ -22,6 +22,8 @@ void setAnswerCaption(QRadioButton *button, QByteArrayView caption)
 {
     // Answer buttons grow with their caption, never below the size of " Réponse 1".
     Lcl::setCaption(button, caption);
+    // The caption's leading space is for the eye: a screen reader would say it.
+    button->setAccessibleName(QString::fromUtf8(caption).trimmed());
     button->resize(qMax(AnswerMinWidth, button->sizeHint().width()), AnswerHeight);
 }
 

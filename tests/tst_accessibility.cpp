@@ -1,20 +1,57 @@
 // The window as assistive tools see it: the role and name of each control in the accessibility
-// tree, the answers read by their castle names, a picture that never tells the castle's name, and
-// a Tab chain through the start button and the answers.
+// tree, the answers read by their castle names, a picture that never tells the castle's name, a Tab
+// chain through the start button and the answers, and what a screen reader is told as the game goes:
+// a question, a verdict, a slide, a castle chosen on the map or in the review.
+#include "app/castlecard.h"
+#include "app/mapwindow.h"
+#include "app/reviewdialog.h"
 #include "app/tourelix.h"
 #include "fixture.h"
 #include "lcl/controls.h"
+#include "map/mapview.h"
+#include "photos/cards.h"
 
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QTest>
+#include <QTimer>
+
+// Qt passes accessibility events on only while its platform side is active, which a screen reader's
+// bridge turns on; the offscreen platform has Qt's plain one, switched on here through its private interface.
+class QPlatformAccessibility
+{
+public:
+    void setActive(bool active);
+};
+class QPlatformIntegration
+{
+public:
+    QPlatformAccessibility *accessibility() const;
+};
+class QGuiApplicationPrivate
+{
+public:
+    static QPlatformIntegration *platform_integration;
+};
 
 namespace {
+
+void switchOnAccessibility()
+{
+    if (!QAccessible::isActive())
+        QGuiApplicationPrivate::platform_integration->accessibility()->setActive(true);
+    if (!QAccessible::isActive())
+        qFatal("accessibility cannot be switched on: no event would reach the tests");
+}
 
 void collect(QAccessibleInterface *node, QHash<QString, QAccessibleInterface *> &found, int depth = 0)
 {
@@ -42,6 +79,83 @@ QAccessibleInterface *reach(QWidget *form, const QString &name)
     return node;
 }
 
+// What a screen reader is told, event by event, as Qt's bridge to it would pass it on.
+struct Heard
+{
+    QAccessible::Event type;
+    QString object; // the object name of the control, or of the parent of a child without an object
+    int child;      // -1 for the control itself
+    QAccessible::Role role;
+    QString name, description;
+    bool focused;
+};
+
+class Listener
+{
+public:
+    Listener()
+    {
+        s_heard = &heard;
+        switchOnAccessibility();
+        m_previous = QAccessible::installUpdateHandler(&Listener::record);
+    }
+    ~Listener()
+    {
+        QAccessible::installUpdateHandler(m_previous);
+        s_heard = nullptr;
+    }
+    Listener(const Listener &) = delete;
+    Listener &operator=(const Listener &) = delete;
+
+    // The texts announced, in their order: notifications as they show.
+    QStringList announcements() const
+    {
+        QStringList said;
+        for (const Heard &each : heard)
+            if (each.type == QAccessible::ObjectShow && each.role == QAccessible::Notification)
+                said.append(each.name);
+        return said;
+    }
+    // The last focus event, or an empty one.
+    Heard lastFocus() const
+    {
+        for (auto each = heard.crbegin(); each != heard.crend(); ++each)
+            if (each->type == QAccessible::Focus)
+                return *each;
+        return {QAccessible::Focus, {}, -1, QAccessible::NoRole, {}, {}, false};
+    }
+
+    QList<Heard> heard;
+
+private:
+    static void record(QAccessibleEvent *event)
+    {
+        if (!s_heard)
+            return;
+        QAccessibleInterface *node = event->accessibleInterface();
+        const QObject *object = event->object();
+        s_heard->append({event->type(), object ? object->objectName() : QString(), event->child(),
+                         node ? node->role() : QAccessible::NoRole, node ? node->text(QAccessible::Name) : QString(),
+                         node ? node->text(QAccessible::Description) : QString(), node && node->state().focused});
+    }
+
+    static inline QList<Heard> *s_heard = nullptr;
+    QAccessible::UpdateHandler m_previous = nullptr;
+};
+
+// A card for "Burg <n>" of the tests' catalogue: the greater n, the further east.
+CastleCard card(int n)
+{
+    CastleCard card;
+    card.name = "Burg " + QByteArray::number(n);
+    card.wikidataId = QStringLiteral("Q%1").arg(1000 + n);
+    card.place = Lcl::GeoPoint{49.7, 5.9 + 0.05 * n};
+    card.description = QStringLiteral("château n° %1").arg(n);
+    card.article = QStringLiteral("https://fr.wikipedia.org/wiki/Burg_%1").arg(n);
+    card.introduction = QStringLiteral("Le Burg %1 est une ruine.").arg(n);
+    return card;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(QAccessible::Role)
@@ -63,17 +177,19 @@ private slots:
         };
         row("btStart", QAccessible::Button, QStringLiteral("Départ"));
         row("btPause", QAccessible::Button, QStringLiteral("Pause"));
-        row("rbAnswer1", QAccessible::RadioButton, QStringLiteral(" Réponse 1"));
-        row("rbAnswer6", QAccessible::RadioButton, QStringLiteral(" Réponse 6"));
+        // Read without the caption's leading space.
+        row("rbAnswer1", QAccessible::RadioButton, QStringLiteral("Réponse 1"));
+        row("rbAnswer6", QAccessible::RadioButton, QStringLiteral("Réponse 6"));
         row("stQuiz", QAccessible::StaticText, QStringLiteral("QUIZ: Châteaux à Luxembourg."));
         row("stSlide", QAccessible::StaticText, QStringLiteral("Quiz"));
         row("edName1", QAccessible::EditableText, QStringLiteral("Nom du joueur 1"));
-        row("edScore1", QAccessible::EditableText, QStringLiteral("Score du joueur 1"));
+        // An empty field says so: a screen reader would read its bare name as if it were its text.
+        row("edScore1", QAccessible::EditableText, QStringLiteral("Score du joueur 1 : vide"));
         row("edName2", QAccessible::EditableText, QStringLiteral("Nom du joueur 2"));
-        row("edScore2", QAccessible::EditableText, QStringLiteral("Score du joueur 2"));
-        row("edAnswer", QAccessible::EditableText, QStringLiteral("Verdict"));
-        row("edAnswer2", QAccessible::EditableText, QStringLiteral("Réponse attendue"));
-        row("edSlide", QAccessible::EditableText, QStringLiteral("Légende de la photo"));
+        row("edScore2", QAccessible::EditableText, QStringLiteral("Score du joueur 2 : vide"));
+        row("edAnswer", QAccessible::EditableText, QStringLiteral("Verdict : vide"));
+        row("edAnswer2", QAccessible::EditableText, QStringLiteral("Réponse attendue : vide"));
+        row("edSlide", QAccessible::EditableText, QStringLiteral("Légende de la photo : vide"));
         row("imCastle", QAccessible::Graphic, QStringLiteral("Photo du château"));
     }
     void controls()
@@ -118,7 +234,7 @@ private slots:
                 continue;
             ++shown;
             QCOMPARE(reach(&form, button->objectName())->text(QAccessible::Name),
-                     QString::fromUtf8(Lcl::caption(button)));
+                     QString::fromUtf8(Lcl::caption(button)).mid(1));
         }
         QCOMPARE(shown, 6);
     }
@@ -200,6 +316,237 @@ private slots:
         for (const QRadioButton *button : form.rbAnswers)
             buttons.insert(button->objectName());
         QCOMPARE(walked, buttons);
+    }
+    // A question is said as it comes, by its counter and its number of choices, never by its castle.
+    void questionAnnounced_data()
+    {
+        QTest::addColumn<QStringList>("items"); // menu items clicked before "Nouveau quiz"
+        QTest::addColumn<QString>("said");
+        QTest::newRow("five answers and none of them")
+            << QStringList() << QStringLiteral("Château/Forteresse 1/40, choisissez parmi 6 réponses");
+        QTest::newRow("five answers") << QStringList{QStringLiteral("mOptionsNoAnswer")}
+                                      << QStringLiteral("Château/Forteresse 1/40, choisissez parmi 5 réponses");
+        QTest::newRow("drop-down list") << QStringList{QStringLiteral("mSettingsAnswers10")}
+                                        << QStringLiteral("Château/Forteresse 1/40, choisissez parmi 11 réponses");
+        QTest::newRow("two players") << QStringList{QStringLiteral("mSettingsPlayers2")}
+                                     << QStringLiteral("Château/Forteresse 1/40, choisissez parmi 6 réponses");
+    }
+    void questionAnnounced()
+    {
+        QFETCH(QStringList, items);
+        QFETCH(QString, said);
+        Rig rig(luxembourgLines(40));
+        QVERIFY(rig.exposed);
+        TfTourelix &form = *rig.form;
+        for (const QString &item : items)
+            trigger(form, item);
+        trigger(form, "mFileNew");
+        Listener listener;
+        QTest::keyClick(&form, Qt::Key_Return); // Départ
+        QCOMPARE(listener.announcements(), QStringList{said});
+        const QString castle = QString::fromUtf8(form.aCastles[form.iCastle].Name);
+        QVERIFY(!said.contains(castle));
+
+        // The next question is said too, and only once its answer is judged.
+        QTest::keyClick(&form, Qt::Key_Return); // Réponse
+        listener.heard.clear();
+        QTest::keyClick(&form, Qt::Key_Return); // Question
+        QCOMPARE(listener.announcements().size(), 1);
+        QVERIFY2(listener.announcements().first().startsWith(u"Château/Forteresse 2/40, choisissez parmi"),
+                 qPrintable(listener.announcements().first()));
+    }
+
+    // A verdict is said as it is given: the verdict, the right answer when it was missed, the new score, and
+    // with two players whose turn it is.
+    void verdictAnnounced_data()
+    {
+        QTest::addColumn<int>("players");
+        QTest::addColumn<int>("castles");
+        QTest::addColumn<QList<bool>>("plan"); // right or wrong, question by question
+        QTest::addColumn<QString>("said");     // of the last answer; %1: the answer expected
+        QTest::newRow("one player, right")
+            << 1 << 40 << QList<bool>{true} << QStringLiteral("Cette réponse est correcte! Score : 100 %.");
+        QTest::newRow("one player, wrong") << 1 << 40 << QList<bool>{true, false}
+                                           << QStringLiteral("Cette réponse est fausse! Correct: %1. Score : 50 %.");
+        QTest::newRow("two players, the first wrong")
+            << 2 << 40 << QList<bool>{false}
+            << QStringLiteral("Cette réponse est fausse! Correct: %1. Score de Joueur 1 : 0 %. À Joueur 2 de jouer.");
+        QTest::newRow("two players, the second right")
+            << 2 << 40 << QList<bool>{false, true}
+            << QStringLiteral("Cette réponse est correcte! Score de Joueur 2 : 100 %. À Joueur 1 de jouer.");
+        QTest::newRow("two players, the last question")
+            << 2 << 2 << QList<bool>{true, false}
+            << QStringLiteral("Cette réponse est fausse! Correct: %1. Score de Joueur 2 : 0 %.");
+    }
+    void verdictAnnounced()
+    {
+        QFETCH(int, players);
+        QFETCH(int, castles);
+        QFETCH(QList<bool>, plan);
+        QFETCH(QString, said);
+        Rig rig(luxembourgLines(castles));
+        QVERIFY(rig.exposed);
+        TfTourelix &form = *rig.form;
+        if (players == 2)
+            trigger(form, "mSettingsPlayers2");
+        trigger(form, "mFileNew");
+        form.aCastles = form.aCastles.first(castles); // the region's list without its nameless padding
+        Listener listener;
+        for (const bool right : plan) {
+            QTest::keyClick(&form, Qt::Key_Return); // Départ or Question
+            answer(form, right);
+            listener.heard.clear();
+            QTest::keyClick(&form, Qt::Key_Return); // Réponse
+        }
+        QCOMPARE(listener.announcements(),
+                 QStringList{said.contains(u"%1") ? said.arg(QString::fromUtf8(form.sAnswer)) : said});
+        // The keys go on as before: Return asks the next question.
+        if (castles > 2) {
+            QCOMPARE(form.btStart->text(), QStringLiteral("Question"));
+            QTest::keyClick(&form, Qt::Key_Return);
+            QCOMPARE(form.btStart->text(), QStringLiteral("Réponse"));
+        } else {
+            QCOMPARE(rig.recorder.titles(), QStringList{QStringLiteral("Fin du quiz")});
+        }
+    }
+
+    // The slideshow says each slide's caption, its pause, resumption and stop.
+    void slideshowAnnounced()
+    {
+        Rig rig(luxembourgLines(40));
+        QVERIFY(rig.exposed);
+        TfTourelix &form = *rig.form;
+        Listener listener;
+        trigger(form, "mFileSlideshow");
+        form.tiVQTimer();
+        QTest::keyClick(&form, Qt::Key_Return);
+        QTest::keyClick(&form, Qt::Key_Return);
+        form.tiVQTimer();
+        QTest::keyClick(&form, Qt::Key_Escape);
+        QCOMPARE(listener.announcements(),
+                 (QStringList{QStringLiteral("Château/Forteresse 1/40 : Burg 1"), QStringLiteral("Diaporama en pause"),
+                              QStringLiteral("Reprise du diaporama"),
+                              QStringLiteral("Château/Forteresse 2/40 : Burg 2"), QStringLiteral("Diaporama arrêté")}));
+    }
+
+    // The map's marks are its accessible children: the arrows move the focus from one to the next, each read
+    // by its castle's name and description; past the last, the map says there is no other.
+    void mapMarksFollowTheArrows()
+    {
+        Rig rig(luxembourgLines(3));
+        QVERIFY(rig.exposed);
+        writeCardsFile(cardsPath(rig.dir.path()), {card(1), card(2), card(3)});
+        trigger(*rig.form, "mFileMap");
+        TfMap *map = rig.form->mapWindow();
+        QVERIFY(map);
+        QVERIFY(QTest::qWaitForWindowExposed(map));
+        map->activateWindow();
+        QTRY_VERIFY(map->isActiveWindow());
+        map->mvMap->setFocus();
+        QCOMPARE(QApplication::focusWidget(), map->mvMap);
+
+        QAccessibleInterface *mapNode = QAccessible::queryAccessibleInterface(map->mvMap);
+        QCOMPARE(mapNode->text(QAccessible::Name), QStringLiteral("Carte"));
+        QCOMPARE(mapNode->childCount(), 3);
+
+        Listener listener;
+        const struct
+        {
+            Qt::Key key;
+            int mark;
+        } steps[] = {{Qt::Key_Home, 0}, {Qt::Key_Right, 1}, {Qt::Key_Left, 0}, {Qt::Key_End, 2}};
+        for (const auto &step : steps) {
+            listener.heard.clear();
+            QTest::keyClick(map->mvMap, step.key);
+            const Heard focus = listener.lastFocus();
+            QCOMPARE(focus.object, map->mvMap->objectName());
+            QCOMPARE(focus.child, step.mark);
+            QCOMPARE(focus.role, QAccessible::ListItem);
+            QCOMPARE(focus.name, QStringLiteral("Burg %1").arg(step.mark + 1));
+            QCOMPARE(focus.description, QStringLiteral("château n° %1").arg(step.mark + 1));
+            QVERIFY(focus.focused);
+            // The last word is the map's: the list follows without taking the screen reader away.
+            QCOMPARE(listener.heard.last().type, QAccessible::Focus);
+            QCOMPARE(map->lbCastles->currentRow(), step.mark);
+            QCOMPARE(mapNode->focusChild(), mapNode->child(step.mark));
+            QCOMPARE(mapNode->indexOfChild(mapNode->child(step.mark)), step.mark);
+        }
+        listener.heard.clear();
+        QTest::keyClick(map->mvMap, Qt::Key_Right); // from the easternmost
+        QCOMPARE(listener.announcements(), QStringList{QStringLiteral("Pas d'autre château dans cette direction.")});
+
+        // The list says the same description after the name; the card's photo is named after its castle and its
+        // links are links.
+        QAccessibleTableInterface *list = QAccessible::queryAccessibleInterface(map->lbCastles)->tableInterface();
+        QVERIFY(list);
+        QCOMPARE(list->cellAt(2, 0)->text(QAccessible::Description), QStringLiteral("château n° 3"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(map->fcCard->imPhoto)->text(QAccessible::Name),
+                 QStringLiteral("Photo de Burg 3"));
+        QAccessibleInterface *article = QAccessible::queryAccessibleInterface(map->fcCard->stArticle);
+        QCOMPARE(article->role(), QAccessible::Link);
+        QCOMPARE(article->text(QAccessible::Name), QStringLiteral("Lire l'article sur Wikipédia"));
+    }
+
+    // The review's table counts the columns it shows, and a row says its castle's description after its cells.
+    void reviewReadAsShown_data()
+    {
+        QTest::addColumn<int>("players");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("one player") << 1 << 5;
+        QTest::newRow("two players") << 2 << 6;
+    }
+    void reviewReadAsShown()
+    {
+        QFETCH(int, players);
+        QFETCH(int, columns);
+        Rig rig(luxembourgLines(4));
+        QVERIFY(rig.exposed);
+        TfTourelix &form = *rig.form;
+        writeCardsFile(cardsPath(rig.dir.path()), {card(1), card(2), card(3), card(4)});
+        if (players == 2)
+            trigger(form, "mSettingsPlayers2");
+        trigger(form, "mFileNew");
+        form.aCastles = form.aCastles.first(4); // the region's list without its nameless padding
+        QTest::keyClick(&form, Qt::Key_Return);
+        answer(form, true);
+        QTest::keyClick(&form, Qt::Key_Return);
+        const QString castle = QString::fromUtf8(form.aCastles[form.iCastle].Name);
+        trigger(form, "mFileReview");
+        auto *review = form.findChild<TfReview *>();
+        QVERIFY(review);
+        QAccessibleTableInterface *table = QAccessible::queryAccessibleInterface(review->tbReview)->tableInterface();
+        QVERIFY(table);
+        QCOMPARE(table->columnCount(), columns);
+        QCOMPARE(table->rowCount(), 1);
+        for (int column = 0; column < columns; ++column)
+            QCOMPARE(table->cellAt(0, column)->text(QAccessible::Description),
+                     QStringLiteral("château n° %1").arg(castle.mid(5)));
+        review->close();
+    }
+    // A digit chooses its answer: the focus moving there reads it, and an answer that has the focus already is
+    // said, since no focus moves.
+    void digitSaysTheAnswer_data()
+    {
+        QTest::addColumn<int>("focused"); // the answer button with the focus before the key
+        QTest::addColumn<bool>("said");
+        QTest::newRow("another answer focused") << 1 << false;
+        QTest::newRow("the same answer focused") << 2 << true;
+    }
+    void digitSaysTheAnswer()
+    {
+        QFETCH(int, focused);
+        QFETCH(bool, said);
+        Rig rig(luxembourgLines(40));
+        QVERIFY(rig.exposed);
+        TfTourelix &form = *rig.form;
+        QTest::keyClick(&form, Qt::Key_Return);
+        form.rbAnswers[focused - 1]->setFocus();
+        Listener listener;
+        QTest::keyClick(&form, Qt::Key_2);
+        QVERIFY(form.rbAnswer2->isChecked());
+        QCOMPARE(listener.announcements(), said ? QStringList{form.rbAnswer2->accessibleName()} : QStringList());
+        if (!said)
+            QCOMPARE(listener.lastFocus().name, form.rbAnswer2->accessibleName());
     }
 };
 

@@ -148,7 +148,7 @@ private slots:
         QVERIFY(map->isHidden());
     }
 
-    // The list, the map and the card's links follow one another under Tab.
+    // The list, the map, the introduction and the card's links follow one another under Tab.
     void keyboardReachesEverything()
     {
         Rig rig(luxembourgLines(3));
@@ -162,6 +162,9 @@ private slots:
         QCOMPARE(map->fcCard->stName->text(), QStringLiteral("Burg 2"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), map->mvMap);
+        // The introduction is read on demand: it takes the Tab before its credit.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), map->fcCard->stIntroduction);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), map->btShowAll);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

@@ -46,8 +46,6 @@ QHash<QString, QString> row(const TfReview &review, int index)
         const QTableWidgetItem *item = table->item(index, column);
         const QPixmap thumbnail = item->data(Qt::DecorationRole).value<QPixmap>();
         cells.insert(header, thumbnail.isNull() ? item->text() : QStringLiteral("%1 px").arg(thumbnail.width()));
-        if (table->isColumnHidden(column))
-            cells.insert(header, QStringLiteral("(hidden)"));
     }
     return cells;
 }
@@ -250,10 +248,10 @@ private slots:
                        : QStringLiteral("%1 (%2)").arg(QString::fromUtf8(expected), QString::fromUtf8(name));
         };
         // With two players the turn passes after each answer, not after the failed photo.
-        const QStringList player = players == 1 ? QStringList(4, QStringLiteral("(hidden)"))
+        const QStringList player = players == 1 ? QStringList(4)
                                                 : QStringList{QStringLiteral("Anne"), QStringLiteral("Bruno"),
                                                               QStringLiteral("Bruno"), QStringLiteral("Anne")};
-        const QList<QHash<QString, QString>> rows{
+        QList<QHash<QString, QString>> rows{
             {{"N°", "1"},
              {"Joueur", player[0]},
              {"Photo", QStringLiteral("%1 px").arg(rig.widths.value(names[0]))},
@@ -280,6 +278,10 @@ private slots:
              {"Bonne réponse", QStringLiteral("—")},
              {"Verdict", QStringLiteral("… En attente de réponse")}},
         };
+        // One player's table has no column for the player.
+        if (players == 1)
+            for (QHash<QString, QString> &expectedRow : rows)
+                expectedRow.remove(QStringLiteral("Joueur"));
         for (int index = 0; index < rows.size(); ++index) {
             const QHash<QString, QString> shown = row(*review, index);
             QCOMPARE(shown.size(), rows[index].size());
