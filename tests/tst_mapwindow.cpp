@@ -162,11 +162,11 @@ private slots:
         QCOMPARE(map->fcCard->stName->text(), QStringLiteral("Burg 2"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), map->mvMap);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), map->btShowAll);
         // The introduction is read on demand: it takes the Tab before its credit.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), map->fcCard->stIntroduction);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), map->btShowAll);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), map->fcCard->stIntroductionCredit);
     }
