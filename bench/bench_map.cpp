@@ -1,9 +1,10 @@
 // The map widget drawn at 1600 × 1200 with 163 marks: the first paint at a size (land, sea and borders
 // drawn from the projected outlines, and the marks' pictures) and every later one (the drawn map copied,
-// then the marks), beside the copy of a full-size picture alone; at ratio 1, then at ratio 2 in a child
-// process (a screen's ratio is fixed when the application starts). Also the size of the map data file
-// built into the program, and the time to read it; the same paints on Luxembourg's map, where the borders are
-// finest.
+// then the marks), beside the copy of a full-size picture alone; one paint while the window is resized (the
+// map drawn before, scaled) and one while the wheel zooms (the same, and the marks grouped anew), each beside
+// a full redraw of the same view; at ratio 1, then at ratio 2 in a child process (a screen's ratio is fixed
+// when the application starts). Also the size of the map data file built into the program, and the time to
+// read it; the same paints on Luxembourg's map, where the borders are finest.
 #include "benchsupport.h"
 
 #include "map/geography.h"
@@ -15,6 +16,7 @@
 #include <QPainter>
 #include <QProcess>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 
@@ -24,16 +26,68 @@ namespace {
 
 constexpr char ChildOption[] = "--ratio-2";
 
-double medianMs(int runs, const std::function<void()> &work)
+double medianMs(int runs, const std::function<void()> &work, const std::function<void()> &setUp = {})
 {
     QList<double> times;
     for (int i = 0; i < runs; ++i) {
+        if (setUp)
+            setUp();
         QElapsedTimer timer;
         timer.start();
         work();
         times.append(msecsSince(timer));
     }
     return median(times);
+}
+
+// Ours and the baseline in turn, each after its own set-up, the median of each.
+QPair<double, double> sideBySide(const std::function<void()> &setUp, const std::function<void()> &ours,
+                                 const std::function<void()> &baseline)
+{
+    QList<double> oursTimes, baselineTimes;
+    for (int round = 0; round < 15; ++round) {
+        oursTimes.append(medianMs(1, ours, setUp));
+        baselineTimes.append(medianMs(1, baseline, setUp));
+    }
+    return {median(oursTimes), median(baselineTimes)};
+}
+
+// One paint while the size or the zoom changes (the map drawn before, scaled), beside a full redraw of the same
+// view.
+void measureSteps(MapView &view, const std::function<void()> &paint, const std::function<void()> &fullPaint,
+                  const QString &at)
+{
+    // A window's edge dragged a few pixels at a time, from the map drawn at 1600 × 1200.
+    int step = 0;
+    const auto resized = [&] {
+        view.resize(1600, 1200);
+        view.redraw();
+        ++step;
+        view.resize(1600 - 4 * (step % 7 + 1), 1200 - 3 * (step % 7 + 1));
+    };
+    const auto [resizeOurs, resizeBaseline] = sideBySide(resized, paint, fullPaint);
+    printRow(QStringLiteral("resize step: one paint during a resize") + at, resizeOurs, resizeBaseline, "ms");
+
+    // A notch of the wheel from twice the frame, around its middle.
+    view.resize(1600, 1200);
+    const QPointF middle(800, 600);
+    const auto atTwice = [&] {
+        view.showAll();
+        view.zoomAround(middle, 2);
+        view.redraw();
+    };
+    const auto notch = [&] { view.zoomAround(middle, std::sqrt(2.0)); };
+    const auto [zoomOurs, zoomBaseline] = sideBySide(
+        atTwice,
+        [&] {
+            notch();
+            paint();
+        },
+        [&] {
+            notch();
+            fullPaint();
+        });
+    printRow(QStringLiteral("zoom step: one paint during a zoom") + at, zoomOurs, zoomBaseline, "ms");
 }
 
 void measurePaints(const Map::Geography &geography, RegionId region, const QString &what)
@@ -54,10 +108,9 @@ void measurePaints(const Map::Geography &geography, RegionId region, const QStri
         QPainter painter(&target);
         view.render(&painter);
     };
-    // A new size drops the drawn map: the next paint draws it again.
+    // What a paint does once a new size or zoom has settled.
     auto firstPaint = [&] {
-        view.resize(1600, 1199);
-        view.resize(1600, 1200);
+        view.redraw();
         paint();
     };
     paint();
@@ -73,6 +126,7 @@ void measurePaints(const Map::Geography &geography, RegionId region, const QStri
     const QString at = QStringLiteral(" (%1, ratio %2)").arg(what).arg(ratio);
     printRow(QStringLiteral("first paint at a size") + at, first, copyOnly, "ms");
     printRow(QStringLiteral("later paints: copy and 163 marks") + at, later, copyOnly, "ms");
+    measureSteps(view, paint, firstPaint, at);
 }
 
 } // namespace
@@ -98,7 +152,8 @@ int main(int argc, char *argv[])
     }
 
     printMachine("Map of the full list, 1600 × 1200, 163 marks (offscreen)");
-    printNote(QStringLiteral("baseline: copying a picture of the widget's size"));
+    printNote(QStringLiteral("baseline: copying a picture of the widget's size; for a resize or zoom step, the map "
+                             "drawn anew at that size or zoom"));
     qsizetype points = 0;
     for (const Map::Country &country : geography.countries)
         for (const QPolygonF &ring : country.rings)

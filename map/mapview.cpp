@@ -13,6 +13,7 @@
 #include <QPainterPath>
 #include <QPalette>
 #include <QPushButton>
+#include <QRegion>
 #include <QToolTip>
 #include <QWheelEvent>
 
@@ -33,7 +34,9 @@ constexpr qreal HitSlack = 3;
 constexpr int SpriteSize = 2 * (int(ChosenRadius) + 8);
 // The side of a group's picture: its disc and the one stacked behind it.
 constexpr int GroupSpriteSize = 2 * (int(GroupRadius) + 8);
-constexpr qreal StackOffset = 3;
+constexpr qreal StackOffset = 4;
+// How long a resize, a zoom or a drag must pause before the map is drawn anew at full quality.
+constexpr int SettleMs = 150;
 // Room around a group's marks when it is zoomed to fit.
 constexpr qreal FitMargin = 3 * GroupRadius;
 // Zoom of a step of `+`, `-` or a double click; a notch of the wheel is half of it.
@@ -104,7 +107,7 @@ void paintGroup(QPainter &painter, QPointF at, int count, const MapColors &color
     const QColor fill = colors.mark(MarkKind::Plain);
     painter.setBrush(fill);
     painter.setPen(QPen(colors.outline, 2));
-    painter.drawEllipse(at + QPointF(StackOffset, -StackOffset), GroupRadius - 1, GroupRadius - 1);
+    painter.drawEllipse(at + QPointF(StackOffset, -StackOffset), GroupRadius, GroupRadius);
     painter.drawEllipse(at, GroupRadius, GroupRadius);
     QFont bold = font;
     bold.setBold(true);
@@ -168,6 +171,16 @@ MapView::MapView(const Map::Geography &geography, QWidget *parent) : QWidget(par
     setAttribute(Qt::WA_OpaquePaintEvent);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_view.setSize(size());
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(SettleMs);
+    connect(&m_settle, &QTimer::timeout, this, [this] {
+        if (isSettled())
+            return;
+        if (isVisible())
+            redraw();
+        else
+            m_background = QPixmap(); // drawn anew when it shows
+    });
     setRegion(RegionId::All);
 }
 
@@ -178,7 +191,7 @@ void MapView::setRegion(RegionId region)
     m_background = QPixmap();
     Map::Viewport view = viewport();
     view.setFrame(Map::regionFrame(m_geography, region));
-    setView(view);
+    setView(view, Redraw::Now);
     update();
 }
 
@@ -189,12 +202,17 @@ const Map::Viewport &MapView::viewport() const
     return m_view;
 }
 
-void MapView::setView(const Map::Viewport &view)
+void MapView::setView(const Map::Viewport &view, Redraw redraw)
 {
     if (view == m_view)
         return;
     m_view = view;
-    m_background = QPixmap();
+    if (redraw == Redraw::Now) {
+        m_settle.stop();
+        m_background = QPixmap();
+    } else {
+        m_settle.start();
+    }
     update();
     emit viewportChanged();
 }
@@ -203,14 +221,26 @@ void MapView::showAll()
 {
     Map::Viewport view = viewport();
     view.showAll();
-    setView(view);
+    setView(view, Redraw::Now);
 }
 
 void MapView::zoomAround(const QPointF &position, double factor)
 {
     Map::Viewport view = viewport();
     view.zoomAround(position, factor);
-    setView(view);
+    setView(view, Redraw::Later);
+}
+
+void MapView::redraw()
+{
+    m_settle.stop();
+    paintBackground(devicePixelRatioF());
+    update();
+}
+
+bool MapView::isSettled() const
+{
+    return m_background.isNull() || m_drawnView == viewport();
 }
 
 void MapView::setMarks(const QList<MapMark> &marks)
@@ -293,7 +323,7 @@ void MapView::reveal(int index)
         view.zoomAround(at, zoom / view.zoom()); // it stays where the eye is
     else
         view.zoomOn(metres, zoom);
-    setView(view);
+    setView(view, Redraw::Now);
 }
 
 QPointF MapView::markPosition(int index) const
@@ -390,6 +420,8 @@ void MapView::paintBackground(qreal ratio)
             painter.setRenderHint(QPainter::Antialiasing);
             paintMark(painter, QPointF(SpriteSize / 2.0, SpriteSize / 2.0), MarkKind(kind), isChosen != 0, colors);
         }
+    m_drawnView = viewport();
+    m_sea = colors.sea;
     m_background = QPixmap(size() * ratio);
     m_background.setDevicePixelRatio(ratio);
     m_background.fill(colors.sea);
@@ -427,10 +459,13 @@ void MapView::paintBackground(qreal ratio)
 void MapView::paintEvent(QPaintEvent *)
 {
     const qreal ratio = devicePixelRatioF();
-    if (m_background.isNull() || m_background.devicePixelRatio() != ratio || m_background.size() != size() * ratio)
+    if (m_background.isNull() || m_background.devicePixelRatio() != ratio)
         paintBackground(ratio);
     QPainter painter(this);
-    painter.drawPixmap(0, 0, m_background);
+    if (m_drawnView == viewport())
+        painter.drawPixmap(0, 0, m_background);
+    else
+        paintDrawnMap(painter);
     const QPointF centre(SpriteSize / 2.0, SpriteSize / 2.0), groupCentre(GroupSpriteSize / 2.0, GroupSpriteSize / 2.0);
     const QRectF shown = QRectF(rect()).adjusted(-GroupSpriteSize, -GroupSpriteSize, GroupSpriteSize, GroupSpriteSize);
     for (const Map::MarkGroup &group : groups()) {
@@ -455,9 +490,31 @@ void MapView::paintEvent(QPaintEvent *)
     }
 }
 
+// The map drawn for another view, scaled and moved into this one, the sea where it does not reach; a redraw
+// follows once the view settles.
+void MapView::paintDrawnMap(QPainter &painter)
+{
+    const QTransform shift = m_drawnView.transform().inverted() * viewport().transform();
+    const QRectF covered = shift.mapRect(QRectF(QPointF(), m_drawnView.size()));
+    // Only whole pixels that the map covers are left out of the sea.
+    const QRect inside(QPoint(int(std::ceil(covered.left())), int(std::ceil(covered.top()))),
+                       QPoint(int(std::floor(covered.right())) - 1, int(std::floor(covered.bottom())) - 1));
+    for (const QRect &part : QRegion(rect()).subtracted(QRegion(inside)))
+        painter.fillRect(part, m_sea);
+    // The part of the drawn map that shows, scaled by the raster engine's own path for a source and a target
+    // rectangle, which a transformed painter does not take.
+    const QRectF target = covered.intersected(QRectF(rect()));
+    const QRectF source = shift.inverted().mapRect(target);
+    const qreal ratio = m_background.devicePixelRatio();
+    painter.drawPixmap(target, m_background, QRectF(source.topLeft() * ratio, source.size() * ratio));
+    if (!m_settle.isActive())
+        m_settle.start();
+}
+
 void MapView::resizeEvent(QResizeEvent *event)
 {
     viewport(); // follows the size
+    m_settle.start();
     emit viewportChanged();
     QWidget::resizeEvent(event);
 }
@@ -497,7 +554,7 @@ void MapView::mouseMoveEvent(QMouseEvent *event)
     Map::Viewport view = viewport();
     view.panBy(event->position() - m_dragAt);
     m_dragAt = event->position();
-    setView(view);
+    setView(view, Redraw::Later);
 }
 
 void MapView::mouseReleaseEvent(QMouseEvent *event)
@@ -558,7 +615,7 @@ void MapView::fitGroup(int group)
     const QRectF bounds(low, high);
     Map::Viewport view = viewport();
     view.fit(bounds, FitMargin);
-    setView(view);
+    setView(view, Redraw::Now);
 }
 
 void MapView::choose(int index)

@@ -12,6 +12,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 class QPalette;
@@ -90,6 +91,12 @@ public:
     // The group of two marks or more under `position` (widget coordinates), as an index of groups(), or -1.
     int groupAt(const QPointF &position) const;
 
+    // Draws the map anew for the view shown, at full quality, as the pause after a resize, a zoom or a drag does:
+    // meanwhile each frame is the map drawn before, scaled and moved.
+    void redraw();
+    // Whether what shows is the map drawn for the view shown (no scaled frame waiting for its redraw).
+    bool isSettled() const;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -120,8 +127,12 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
-    void setView(const Map::Viewport &view);
+    // A jump (a group fitted, the whole region) is drawn anew at once; a step of a zoom, a drag or a resize is
+    // drawn from the map drawn before until they settle.
+    enum class Redraw { Now, Later };
+    void setView(const Map::Viewport &view, Redraw redraw);
     void paintBackground(qreal ratio);
+    void paintDrawnMap(QPainter &painter);
     void clickAt(const QPointF &position);
     void fitGroup(int group);
     void choose(int index);
@@ -144,9 +155,12 @@ private:
     bool m_pressed = false;
     bool m_dragging = false;
     QPointF m_pressAt, m_dragAt;
-    // Land, sea and borders for the current size, ratio and palette, and each kind of mark, plain and
-    // chosen: drawn once, then copied.
+    // Land, sea and borders for a view, ratio and palette, and each kind of mark, plain and chosen: drawn once,
+    // then copied.
     QPixmap m_background;
+    Map::Viewport m_drawnView; // the background's
+    QColor m_sea;
+    QTimer m_settle;
     QPixmap m_sprites[3][2];
     QHash<int, QPixmap> m_groupSprites; // by count
     // groups() for a scale and a chosen mark.

@@ -1,7 +1,6 @@
 #include "markgroups.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace Map {
 
@@ -27,8 +26,9 @@ QList<MarkGroup> groupMarks(const QList<QPointF> &points, double markRadius, dou
                 continue;
             for (qsizetype j = i + 1; j < items.size();) {
                 const QPointF offset = items[j].centre() - items[i].centre();
+                const double reach = radius(items[i]) + radius(items[j]);
                 if (items[j].members.first() == alone ||
-                    std::hypot(offset.x(), offset.y()) >= radius(items[i]) + radius(items[j])) {
+                    offset.x() * offset.x() + offset.y() * offset.y() >= reach * reach) {
                     ++j;
                     continue;
                 }

@@ -95,6 +95,18 @@ int groupsOfSeveral(const MapView &view)
                              [](const Map::MarkGroup &group) { return group.members.size() > 1; }));
 }
 
+// The share of pixels that two pictures of one size have alike.
+double alike(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return 0;
+    qint64 same = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            same += a.pixel(x, y) == b.pixel(x, y);
+    return double(same) / (qint64(a.width()) * a.height());
+}
+
 // A shown Benelux map, so that the mouse's events reach it as a player's do.
 struct BeneluxView
 {
@@ -824,6 +836,53 @@ private slots:
             }
         }
         QCOMPARE(reached.size(), marks.size());
+    }
+
+    // While the size changes, or a zoom or a drag goes on, each frame is the map drawn before, scaled and moved
+    // (nearly the map, not drawn anew); once they pause, the map is drawn anew at full quality. A jump to the
+    // whole region is drawn anew at once.
+    void framesWhileChanging_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("resize") << QStringLiteral("resize");
+        QTest::newRow("wheel") << QStringLiteral("wheel");
+        QTest::newRow("+") << QStringLiteral("+");
+        QTest::newRow("drag") << QStringLiteral("drag");
+    }
+    void framesWhileChanging()
+    {
+        QFETCH(QString, change);
+        BeneluxView shown;
+        MapView &view = shown.view;
+        view.setMarks(luxembourgCastles());
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.zoomAround(view.viewport().toPixels(at(50.5, 4.5)), 2);
+        view.redraw();
+        QVERIFY(view.isSettled());
+        const QPoint middle = view.rect().center();
+        if (change == u"resize") {
+            view.resize(760, 540);
+        } else if (change == u"wheel") {
+            turnWheel(&view, middle, 120);
+        } else if (change == u"+") {
+            QTest::keyClick(&view, Qt::Key_Plus);
+        } else {
+            QTest::mousePress(&view, Qt::LeftButton, {}, middle);
+            QTest::mouseMove(&view, middle + QPoint(30, 10));
+            QTest::mouseMove(&view, middle + QPoint(-40, 25));
+            QTest::mouseRelease(&view, Qt::LeftButton, {}, middle + QPoint(-40, 25));
+        }
+        QVERIFY(!view.isSettled());
+        const QImage frame = view.grab().toImage();
+        QTRY_VERIFY(view.isSettled());
+        const QImage settled = view.grab().toImage();
+        view.redraw();
+        QCOMPARE(settled, view.grab().toImage());
+        const double share = alike(frame, settled);
+        QVERIFY2(share > 0.8 && share < 1, qPrintable(QString::number(share)));
+
+        view.showAll();
+        QVERIFY(view.isSettled());
     }
 
     void clickChoosesMark()

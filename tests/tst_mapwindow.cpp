@@ -383,6 +383,7 @@ private slots:
         map->lbCastles->setCurrentRow(rowOf(map->lbCastles, QStringLiteral("Château de Vianden")));
         QVERIFY(!map->fcCard->imPhoto->pixmap().isNull());
         QVERIFY(map->fcCard->stIntroduction->isVisible());
+        QTRY_VERIFY(map->mvMap->isSettled()); // the map drawn for its size, not the scaled one of a resize
         if (const QString shot = qEnvironmentVariable("TOURELIX_SCREENSHOT"); !shot.isEmpty())
             QVERIFY(map->grab().save(shot));
         QVERIFY(recorder.boxes.isEmpty());
