@@ -51,7 +51,7 @@ TfMap::TfMap(const QString &folder, RegionId region, const TCastles &castles, QW
             [this](int row) { Lcl::runGuarded([this, row] { chooseRow(row); }); });
     connect(mvMap, &MapView::markChosen, this, [this](int mark) {
         if (const int row = m_rowOfMark.value(mark, -1); row >= 0)
-            lbCastles->setCurrentRow(row);
+            chooseInList(row);
     });
 
     lbCastles->setMinimumWidth(220);
@@ -179,7 +179,24 @@ void TfMap::placeCastles()
 void TfMap::showCastle(const QByteArray &name)
 {
     if (const qsizetype row = m_names.indexOf(name); !name.isEmpty() && row >= 0)
-        lbCastles->setCurrentRow(int(row));
+        chooseInList(int(row));
+}
+
+void TfMap::chooseInList(int row)
+{
+    if (lbCastles->hasFocus()) {
+        lbCastles->setCurrentRow(row);
+        return;
+    }
+    // Qt's list tells a screen reader that its new item has the focus even when the list has not: the reader would
+    // leave the map, or the quiz, for it. Chosen from elsewhere, the row changes without a word.
+    {
+        const QSignalBlocker quiet(lbCastles->selectionModel());
+        lbCastles->setCurrentRow(row);
+    }
+    lbCastles->scrollToItem(lbCastles->item(row));
+    lbCastles->viewport()->update();
+    Lcl::runGuarded([this, row] { chooseRow(row); });
 }
 
 void TfMap::chooseRow(int row)

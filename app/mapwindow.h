@@ -47,6 +47,8 @@ private:
     void showProblems(const QStringList &problems);
     void placeCastles();
     void chooseRow(int row);
+    // Makes `row` the list's current one, as chosen on the map or in the quiz.
+    void chooseInList(int row);
 
     QString m_folder;
     RegionId m_region;

@@ -465,12 +465,21 @@ private slots:
             QCOMPARE(focus.name, QStringLiteral("Burg %1").arg(step.mark + 1));
             QCOMPARE(focus.description, QStringLiteral("château n° %1").arg(step.mark + 1));
             QVERIFY(focus.focused);
-            // The last word is the map's: the list follows without taking the screen reader away.
-            QCOMPARE(listener.heard.last().type, QAccessible::Focus);
+            // The list follows without taking the screen reader away.
+            for (const Heard &each : std::as_const(listener.heard))
+                QVERIFY(each.type != QAccessible::Focus || each.object == map->mvMap->objectName());
             QCOMPARE(map->lbCastles->currentRow(), step.mark);
             QCOMPARE(mapNode->focusChild(), mapNode->child(step.mark));
             QCOMPARE(mapNode->indexOfChild(mapNode->child(step.mark)), step.mark);
         }
+        // Nor does the quiz, whose castle the window follows.
+        listener.heard.clear();
+        map->showCastle("Burg 1");
+        QCOMPARE(map->lbCastles->currentRow(), 0);
+        QCOMPARE(map->fcCard->stName->text(), QStringLiteral("Burg 1"));
+        QCOMPARE(listener.lastFocus().object, QString());
+        map->showCastle("Burg 3");
+
         listener.heard.clear();
         QTest::keyClick(map->mvMap, Qt::Key_Right); // from the easternmost
         QCOMPARE(listener.announcements(), QStringList{QStringLiteral("Pas d'autre château dans cette direction.")});
