@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
+#include <QThread>
 
 #include <cmath>
 #include <cstdio>
@@ -30,8 +31,12 @@ double medianMs(int runs, const std::function<void()> &work, const std::function
 {
     QList<double> times;
     for (int i = 0; i < runs; ++i) {
-        if (setUp)
+        if (setUp) {
             setUp();
+            // A rest after the set-up, as a paint follows an event: on a busy machine the scheduler would
+            // otherwise charge the set-up's long run of work to the first moments of what is measured.
+            QThread::msleep(20);
+        }
         QElapsedTimer timer;
         timer.start();
         work();

@@ -22,6 +22,8 @@
 #include <QTest>
 #include <QTextDocumentFragment>
 
+#include <span>
+
 #include <sys/stat.h>
 
 namespace {
@@ -386,6 +388,80 @@ private slots:
         QTRY_VERIFY(map->mvMap->isSettled()); // the map drawn for its size, not the scaled one of a resize
         if (const QString shot = qEnvironmentVariable("TOURELIX_SCREENSHOT"); !shot.isEmpty())
             QVERIFY(map->grab().save(shot));
+        QVERIFY(recorder.boxes.isEmpty());
+    }
+
+    // Benelux on the demo folder with the cards of its castles: Luxembourg's are one group with their count on the
+    // whole region, and a click on it shows each apart, in view. The README's picture of the groups
+    // (tools/screenshots.sh).
+    void denseAreasGrouped()
+    {
+        const QTemporaryDir home;
+        const QString folder = home.path() + QStringLiteral("/quiz");
+        makePlayerFolder(folder, bundledDataFolder(BuildDir));
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(folder);
+        const auto back = qScopeGuard([&previous] { QDir::setCurrent(previous); });
+        struct Place
+        {
+            const char *name;
+            double latitude, longitude;
+        };
+        // Close to the real places.
+        const Place luxembourg[] = {
+            {"Château de Vianden", 49.9347, 6.2025},    {"Château de Bourscheid", 49.9094, 6.0650},
+            {"Château de Clervaux", 50.0547, 6.0306},   {"Château de Beaufort", 49.8355, 6.2904},
+            {"Château de Larochette", 49.7858, 6.2186}, {"Château d'Esch-sur-Sûre", 49.9114, 5.9361},
+            {"Château de Wiltz", 49.9656, 5.9317},      {"Château de Brandenbourg", 49.9117, 6.1375},
+            {"Château de Hollenfels", 49.7125, 6.0486}, {"Château de Septfontaines", 49.7011, 5.9672},
+            {"Château de Mersch", 49.7489, 6.1064},     {"Château de Schengen", 49.4706, 6.3661}};
+        const Place others[] = {{"Gravensteen", 51.0573, 3.7204},         {"Château de Bouillon", 49.7936, 5.0669},
+                                {"Château de Gaasbeek", 50.7994, 4.1981}, {"Kasteel van Beersel", 50.7656, 4.3003},
+                                {"Château de Vêves", 50.2014, 4.9506},    {"Château de Walzin", 50.2117, 4.9406},
+                                {"Château de Belœil", 50.5497, 3.7333},   {"Citadelle de Namur", 50.4597, 4.8617},
+                                {"Château de Jehay", 50.5797, 5.3239},    {"Muiderslot", 52.3337, 5.0714},
+                                {"Kasteel de Haar", 52.1208, 4.9842},     {"Slot Loevestein", 51.8153, 5.0236},
+                                {"Kasteel Doornenburg", 51.8919, 6.0558}, {"Kasteel Hoensbroek", 50.9119, 5.9261},
+                                {"Kasteel Ammersoyen", 51.7281, 5.3258}};
+        CastleCards cards;
+        for (const auto &places : {std::span<const Place>(luxembourg), std::span<const Place>(others)})
+            for (const Place &place : places)
+                cards.append(
+                    {place.name, QStringLiteral("Q1"), Lcl::GeoPoint{place.latitude, place.longitude}, {}, {}, {}});
+        writeCardsFile(cardsPath(folder), cards);
+        const BoxRecorder recorder;
+        const std::unique_ptr<TfTourelix> form = createForm();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        trigger(*form, "mSettingsRegionBNL");
+        trigger(*form, "mFileNew");
+        TfMap *map = openMap(*form);
+        QVERIFY(map);
+        MapView *view = map->mvMap;
+        QCOMPARE(view->region(), RegionId::Benelux);
+        QCOMPARE(view->marks().size(), qsizetype(std::size(luxembourg) + std::size(others)));
+        map->lbCastles->setCurrentRow(rowOf(map->lbCastles, QStringLiteral("Muiderslot")));
+        view->showAll();
+        // The largest group: castles of Luxembourg.
+        QList<int> grouped;
+        for (const Map::MarkGroup &group : view->groups())
+            if (group.members.size() > grouped.size())
+                grouped = group.members;
+        QVERIFY2(grouped.size() >= 5, qPrintable(QString::number(grouped.size())));
+        for (const int mark : grouped)
+            QVERIFY(std::any_of(std::begin(luxembourg), std::end(luxembourg), [&](const Place &place) {
+                return view->marks()[mark].name == QString::fromUtf8(place.name);
+            }));
+        QTRY_VERIFY(view->isSettled());
+        if (const QString shot = qEnvironmentVariable("TOURELIX_SCREENSHOT"); !shot.isEmpty())
+            QVERIFY(map->grab().save(shot));
+        const QPointF at =
+            view->viewport().toPixels(view->groups()[view->groupAt(view->markPosition(grouped[0]))].centre);
+        QTest::mouseClick(view, Qt::LeftButton, {}, at.toPoint());
+        for (const int mark : grouped) {
+            QVERIFY(QRectF(view->rect()).contains(view->markPosition(mark)));
+            QCOMPARE(view->markAt(view->markPosition(mark)), mark);
+        }
         QVERIFY(recorder.boxes.isEmpty());
     }
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Makes the README's pictures, drawn off screen by the tests that check what they show: "Photos des
 # châteaux" (docs/photos-dialog.png) just after a download over the whole demo catalogue from the tests'
-# stand-in for Wikidata and Commons, and "Carte des châteaux" (docs/map-window.png) on the demo folder with
-# the cards of a few castles.
+# stand-in for Wikidata and Commons, and "Carte des châteaux" on the demo folder with the cards of a few
+# castles (docs/map-window.png) and on Benelux, its dense areas in groups (docs/map-groups.png).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 TOURELIX_TARGETS="tst_photosdialog tst_mapwindow" "$root/tools/setup.sh"
@@ -12,5 +12,8 @@ TOURELIX_SCREENSHOT="$root/docs/photos-dialog.png" QT_QPA_PLATFORM="offscreen:co
     tests/tst_photosdialog fullCatalogue
 TOURELIX_SCREENSHOT="$root/docs/map-window.png" QT_QPA_PLATFORM="offscreen:configfile=$root/tools/screenshots.json" \
     tests/tst_mapwindow demoFolderWithCards
+TOURELIX_SCREENSHOT="$root/docs/map-groups.png" QT_QPA_PLATFORM="offscreen:configfile=$root/tools/screenshots.json" \
+    tests/tst_mapwindow denseAreasGrouped
 echo "$root/docs/photos-dialog.png"
 echo "$root/docs/map-window.png"
+echo "$root/docs/map-groups.png"
