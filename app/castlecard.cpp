@@ -2,6 +2,7 @@
 
 #include "lcl/announce.h"
 #include "lcl/error.h"
+#include "lcl/weblink.h"
 #include "photos/cards.h"
 #include "photos/credits.h"
 #include "picture/picture.h"
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QTextDocument>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -93,15 +93,6 @@ QLabel *linkLabel(QWidget *parent, const char *name)
 
 } // namespace
 
-QString linkHtml(const QString &address, const QString &text)
-{
-    const QUrl url(address, QUrl::StrictMode);
-    if (!url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https") || url.host().isEmpty())
-        return text.toHtmlEscaped();
-    return QStringLiteral("<a href=\"%1\">%2</a>")
-        .arg(url.toString(QUrl::FullyEncoded).toHtmlEscaped(), text.toHtmlEscaped());
-}
-
 QString castleDescription(const CastleCard *card)
 {
     return card && !card->description.isEmpty() ? card->description
@@ -180,17 +171,17 @@ void CastleCardView::showCastle(const QByteArray &name, const CastleCard *card, 
     if (full && card && !card->introduction.isEmpty()) {
         stIntroduction->setText(card->introduction);
         stIntroductionCredit->setText(QStringLiteral("Extrait de %1, %2")
-                                          .arg(linkHtml(card->article, QStringLiteral("Wikipédia")),
-                                               linkHtml(IntroductionLicence, QStringLiteral("CC BY-SA 4.0"))));
+                                          .arg(Lcl::linkHtml(card->article, QStringLiteral("Wikipédia")),
+                                               Lcl::linkHtml(IntroductionLicence, QStringLiteral("CC BY-SA 4.0"))));
     }
     if (full && credit) {
         const QString author = credit->author.isEmpty() ? QStringLiteral("auteur inconnu") : credit->author;
         stPhotoCredit->setText(QStringLiteral("%1 : %2, %3")
-                                   .arg(linkHtml(credit->filePage, QStringLiteral("Photo")), author.toHtmlEscaped(),
-                                        linkHtml(credit->licenceUrl, credit->licence)));
+                                   .arg(Lcl::linkHtml(credit->filePage, QStringLiteral("Photo")),
+                                        author.toHtmlEscaped(), Lcl::linkHtml(credit->licenceUrl, credit->licence)));
     }
     if (card && !card->article.isEmpty())
-        stArticle->setText(linkHtml(card->article, QStringLiteral("Lire l'article sur Wikipédia")));
+        stArticle->setText(Lcl::linkHtml(card->article, QStringLiteral("Lire l'article sur Wikipédia")));
     showFilled();
     if (full)
         showPhoto();

@@ -42,7 +42,3 @@ private:
 // A castle's description as its card shows it, and a screen reader says it after its name: that none is known
 // when `card` is null or has none.
 QString castleDescription(const CastleCard *card);
-
-// `text` as a link to `address` (escaped for a rich-text label), or as plain escaped text when the address is
-// no absolute http(s) URL.
-QString linkHtml(const QString &address, const QString &text);

@@ -1,25 +1,15 @@
 #include "creditsdialog.h"
 
 #include "lcl/error.h"
+#include "lcl/weblink.h"
 #include "photos/credits.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTextBrowser>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
-
-// `text` as a link to `address`, or as plain text when the address is no web address.
-QString link(const QString &address, const QString &text)
-{
-    const QUrl url(address, QUrl::StrictMode);
-    if (!url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https") || url.host().isEmpty())
-        return text.toHtmlEscaped();
-    return QStringLiteral("<a href=\"%1\">%2</a>")
-        .arg(url.toString(QUrl::FullyEncoded).toHtmlEscaped(), text.toHtmlEscaped());
-}
 
 QString paragraph(const QString &text)
 {
@@ -51,10 +41,10 @@ QString creditsHtml(const QString &path)
                            "<th align=\"left\">Licence</th><th align=\"left\">Photo</th></tr>");
     for (const PhotoCredit &credit : credits) {
         const QString author = credit.author.isEmpty() ? QStringLiteral("inconnu") : credit.author;
-        html +=
-            QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td><td>%4</td></tr>")
-                .arg(QString::fromUtf8(credit.name).toHtmlEscaped(), author.toHtmlEscaped(),
-                     link(credit.licenceUrl, credit.licence), link(credit.filePage, QStringLiteral("page du fichier")));
+        html += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td><td>%4</td></tr>")
+                    .arg(QString::fromUtf8(credit.name).toHtmlEscaped(), author.toHtmlEscaped(),
+                         Lcl::linkHtml(credit.licenceUrl, credit.licence),
+                         Lcl::linkHtml(credit.filePage, QStringLiteral("page du fichier")));
     }
     return html + QStringLiteral("</table>");
 }

@@ -4,6 +4,7 @@
 // text, also go through the query encoding, the batching of values, asking for them in lists, and the licence rule with
 // its address.
 #include "lcl/error.h"
+#include "wikimedia/article.h"
 #include "wikimedia/licence.h"
 #include "wikimedia/wikimedia.h"
 
@@ -76,11 +77,10 @@ void checkAnswer(QByteArrayView input)
             check(ids.contains(candidate.asked) && !leftOut.contains(candidate.asked),
                   "a candidate for an id not asked, or left out", input);
             check(!candidate.place || candidate.place->isValid(), "a place off the Earth", input);
-            check(candidate.articleUrl.isEmpty() || candidate.articleUrl.startsWith(u"http://") ||
-                      candidate.articleUrl.startsWith(u"https://"),
-                  "an article address not on the web", input);
-            check(candidate.articleUrl.isEmpty() || !candidate.articleTitle.isEmpty(), "an article without its title",
-                  input);
+            const QString article = Wikimedia::articleAddress(candidate.articleTitle);
+            check(article.isEmpty() ||
+                      Wikimedia::articleTitle(article) == QString(candidate.articleTitle).replace(u'_', u' '),
+                  "an article's link that does not read back as its title", input);
         }
     } catch (const Error &) {
     }

@@ -3,7 +3,9 @@
 #include "error.h"
 #include "files.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -33,6 +35,28 @@ QString nameRefusal(const QString &path)
                 .arg(longest);
     }
     return {};
+}
+
+// Read once before any thread writes a file: umask() can only be read by setting it, and a file another
+// thread made in between would get the mask set.
+const mode_t CreationMask = [] {
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}();
+
+constexpr qint64 TemporaryDaySeconds = 24 * 60 * 60;
+
+bool isTemporaryName(const QString &name)
+{
+    static const QString prefix = QStringLiteral(".tourelix-");
+    if (!name.startsWith(prefix) || name.size() < prefix.size() + 6)
+        return false;
+    for (const QChar c : QStringView(name).sliced(prefix.size(), 6))
+        if (!(c.isDigit() || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')))
+            return false;
+    const QStringView rest = QStringView(name).sliced(prefix.size() + 6);
+    return rest.isEmpty() || (rest.startsWith(u'.') && rest.size() <= 9);
 }
 
 bool writeAll(int descriptor, const QByteArray &bytes)
@@ -76,10 +100,8 @@ AsideFile::AsideFile(const QString &what, const QString &base, const QString &pa
         fail(systemErrorReason(errno));
     m_temporary = QFile::decodeName(name);
     // mkstemps makes the file private; this one is as readable as any file the user makes.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
     const bool written =
-        ::fchmod(descriptor, 0666 & ~mask) == 0 && writeAll(descriptor, bytes) && ::fsync(descriptor) == 0;
+        ::fchmod(descriptor, 0666 & ~CreationMask) == 0 && writeAll(descriptor, bytes) && ::fsync(descriptor) == 0;
     const int error = errno;
     ::close(descriptor);
     if (!written)
@@ -109,6 +131,33 @@ void AsideFile::commit()
 void writeAside(const QString &what, const QString &base, const QString &path, const QByteArray &bytes)
 {
     AsideFile(what, base, path, bytes).commit();
+}
+
+QList<LeftTemporary> leftTemporaries(const QString &folder, bool below)
+{
+    QList<LeftTemporary> found;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
+                    below ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (!isTemporaryName(it.fileName()))
+            continue;
+        struct stat status;
+        if (::lstat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
+            continue;
+        found.append({path, qMax<qint64>(0, now.toSecsSinceEpoch() - qint64(status.st_mtime))});
+    }
+    return found;
+}
+
+QList<LeftTemporary> removeOldTemporaries(const QList<LeftTemporary> &found)
+{
+    QList<LeftTemporary> removed;
+    for (const LeftTemporary &file : found)
+        if (file.ageSeconds > TemporaryDaySeconds && ::unlink(QFile::encodeName(file.path).constData()) == 0)
+            removed.append(file);
+    return removed;
 }
 
 } // namespace Lcl

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 namespace Lcl {
@@ -34,5 +35,20 @@ private:
 
 // Writes `bytes` at `path` through an AsideFile.
 void writeAside(const QString &what, const QString &base, const QString &path, const QByteArray &bytes);
+
+// A file an AsideFile was writing when its process was killed before the rename.
+struct LeftTemporary
+{
+    QString path;
+    qint64 ageSeconds = 0; // since it was last written
+};
+
+// The files named as AsideFile names its temporary files (".tourelix-" and six letters or digits, then
+// an extension or none) that are regular files in `folder`, and in its sub-folders when `below`. Links
+// are not followed.
+QList<LeftTemporary> leftTemporaries(const QString &folder, bool below);
+
+// Removes those of them older than a day: a younger one may still be under way. Returns the removed ones.
+QList<LeftTemporary> removeOldTemporaries(const QList<LeftTemporary> &found);
 
 } // namespace Lcl

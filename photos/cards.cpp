@@ -1,10 +1,11 @@
 #include "cards.h"
 
 #include "lcl/error.h"
+#include "lcl/weblink.h"
+#include "wikimedia/article.h"
 
 #include <QDir>
 #include <QLocale>
-#include <QUrl>
 
 #include <cmath>
 
@@ -75,10 +76,41 @@ CastleCard *cardNamed(CastleCards &cards, QByteArrayView name)
     return nullptr;
 }
 
-bool isWebAddress(const QString &address)
+// The article's address as a card keeps it, or empty when it is no French Wikipedia article's.
+QString articleLink(const QString &address)
 {
-    const QUrl url(address, QUrl::StrictMode);
-    return url.isValid() && (url.scheme() == u"https" || url.scheme() == u"http") && !url.host().isEmpty();
+    if (Lcl::webLink(address).isEmpty())
+        return {};
+    return Wikimedia::articleAddress(Wikimedia::articleTitle(address));
+}
+
+bool fitsLine(const QList<QByteArray> &fields)
+{
+    qsizetype bytes = fields.size() - 1; // the tabs
+    for (const QByteArray &field : fields)
+        bytes += field.size() + field.count('\\') + field.count('\t') + field.count('\n') + field.count('\r');
+    return bytes <= MaxCardLineBytes;
+}
+
+// Whatever the cards hold, each line passes the reader: a description of a few lines, an article address
+// of a title's length, and the id only when it is one.
+QList<QByteArray> cardFields(const CastleCard &card)
+{
+    const bool placed = card.place && card.place->isValid();
+    QList<QByteArray> fields{card.name,
+                             isWikidataId(card.wikidataId) ? card.wikidataId.toUtf8() : QByteArray(),
+                             placed ? formatDegrees(card.place->latitude) : "",
+                             placed ? formatDegrees(card.place->longitude) : "",
+                             boundedText(card.description, MaxDescriptionBytes).toUtf8(),
+                             articleLink(card.article).toUtf8(),
+                             boundedIntroduction(card.introduction).toUtf8()};
+    // A name of thousands of backslashes leaves less room: the texts give way to it.
+    for (const qsizetype text : {6, 4}) {
+        if (fitsLine(fields))
+            break;
+        fields[text].clear();
+    }
+    return fields;
 }
 
 } // namespace
@@ -89,6 +121,11 @@ QString cardsPath(const QString &folder)
 }
 
 QString boundedIntroduction(const QString &text)
+{
+    return boundedText(text, MaxIntroductionBytes);
+}
+
+QString boundedText(const QString &text, qsizetype maxBytes)
 {
     // One paragraph: the card lays it out, and the file keeps it on one line without escapes.
     QString joined;
@@ -105,16 +142,16 @@ QString boundedIntroduction(const QString &text)
         joined += c;
     }
     const QByteArray utf8 = joined.toUtf8();
-    if (utf8.size() <= MaxIntroductionBytes)
+    if (utf8.size() <= maxBytes)
         return joined;
     const QByteArray ellipsis = QStringLiteral("…").toUtf8();
     // Cut before a character's first byte, never inside it.
-    qsizetype cut = MaxIntroductionBytes - ellipsis.size();
+    qsizetype cut = maxBytes - ellipsis.size();
     while (cut > 0 && (uchar(utf8[cut]) & 0xC0) == 0x80)
         --cut;
     // At a word's end when one is near enough not to lose much.
     const qsizetype space = utf8.lastIndexOf(' ', cut);
-    if (space > MaxIntroductionBytes / 2)
+    if (space > maxBytes / 2)
         cut = space;
     return QString::fromUtf8(utf8.first(cut)) + QStringLiteral("…");
 }
@@ -130,12 +167,8 @@ QByteArray formatCards(const CastleCards &cards)
 {
     QList<QList<QByteArray>> records;
     records.reserve(cards.size());
-    for (const CastleCard &card : cards) {
-        const bool placed = card.place && card.place->isValid();
-        records.append({card.name, card.wikidataId.toUtf8(), placed ? formatDegrees(card.place->latitude) : "",
-                        placed ? formatDegrees(card.place->longitude) : "", card.description.toUtf8(),
-                        card.article.toUtf8(), boundedIntroduction(card.introduction).toUtf8()});
-    }
+    for (const CastleCard &card : cards)
+        records.append(cardFields(card));
     return Tsv::formatRecords(cardsFormat(), records);
 }
 
@@ -158,10 +191,11 @@ void CardsParser::take(const Tsv::Line &line)
     if (!latitude.isEmpty())
         card.place = Lcl::GeoPoint{readDegrees(latitude, 90, QStringLiteral("latitude")),
                                    readDegrees(longitude, 180, QStringLiteral("longitude"))};
-    card.description = line.text(4);
-    card.article = line.text(5);
-    if (!card.article.isEmpty() && !isWebAddress(card.article))
-        throw Error(QStringLiteral("adresse de l'article qui n'est pas une adresse web http ou https"));
+    card.description = boundedText(line.text(4), MaxDescriptionBytes);
+    const QString article = line.text(5);
+    card.article = articleLink(article);
+    if (!article.isEmpty() && card.article.isEmpty())
+        throw Error(QStringLiteral("adresse de l'article qui n'est pas celle d'un article de Wikipédia en français"));
     card.introduction = boundedIntroduction(line.text(6));
     m_records.append(card);
 }

@@ -19,8 +19,8 @@ struct CastleCard
     QString wikidataId;                 // "Q…", the item the facts come from; empty for a place from a photo
     std::optional<Lcl::GeoPoint> place; // none when neither Wikidata nor a photo told it
     QString description;                // Wikidata's French description, plain text
-    QString article;                    // the full http(s) URL of the French Wikipedia article, or empty
-    QString introduction;               // the article's introduction as boundedIntroduction() leaves it
+    QString article;      // the French Wikipedia article's address (see Wikimedia::articleAddress), or empty
+    QString introduction; // the article's introduction as boundedIntroduction() leaves it
 
     friend bool operator==(const CastleCard &, const CastleCard &) = default;
 };
@@ -36,10 +36,13 @@ inline constexpr qsizetype MaxCardLineBytes = 16 * 1024;
 inline constexpr qint64 MaxCardsFileBytes = qint64(MaxCards + 1) * MaxCardLineBytes;
 // An introduction keeps this many bytes of UTF-8 at most, "…" included: a card's few paragraphs.
 inline constexpr qsizetype MaxIntroductionBytes = 2048;
+// A description, a line or two on a card.
+inline constexpr qsizetype MaxDescriptionBytes = 1024;
 
-// The introduction as a card keeps it: its white space (line breaks included) made single spaces, then,
-// when longer than MaxIntroductionBytes, cut after the last whole word (or character) that leaves room
-// for "…".
+// The text as a card keeps it: its white space (line breaks included) made single spaces, then, when
+// longer than `maxBytes`, cut after the last whole word (or character) that leaves room for "…".
+QString boundedText(const QString &text, qsizetype maxBytes);
+// The introduction so, within MaxIntroductionBytes.
 QString boundedIntroduction(const QString &text);
 
 // A coordinate as the file writes it: decimal degrees rounded to 7 places (about a centimetre), with a
@@ -47,15 +50,17 @@ QString boundedIntroduction(const QString &text);
 QByteArray formatDegrees(double degrees);
 
 // The file's text: UTF-8, the header "nom wikidata latitude longitude description article extrait"
-// (separated by tabs), then one line per card, escaped as Tsv writes fields; the introduction goes
-// through boundedIntroduction().
+// (separated by tabs), then one line per card, escaped as Tsv writes fields. Each line passes the reader:
+// the description and introduction are bounded, an id or article address the reader would refuse is left
+// out, and a name too long to leave them room takes the introduction's place, then the description's.
 QByteArray formatCards(const CastleCards &cards);
 
 // Reads cards text fed in chunks, in memory bounded by the limits above (see Tsv::Reader). Besides a
 // line of the wrong number of fields, a bad escape or text that is not UTF-8, it skips and names a line
 // without a name, with a Wikidata id other than "Q" and digits, with a coordinate that is not plain
 // decimal degrees (a point, no exponent) within range or with only one of the two, and with an article
-// address that is not an absolute http(s) URL.
+// address that is not a French Wikipedia article's as Wikimedia::articleAddress() writes it (or the same
+// title otherwise encoded, kept as that function writes it). A description is bounded as written.
 class CardsParser : public Tsv::Reader
 {
 public:

@@ -573,12 +573,33 @@ ReportSection cardsSection(const FolderFacts &facts)
                                  .arg(facts.photos.size())
                                  .arg(facts.cards.placed),
                              {}});
+    if (!facts.cards.error.isEmpty())
+        section.findings.append({Severity::Warning,
+                                 facts.cards.error.endsWith(u'.') ? facts.cards.error : facts.cards.error + u'.',
+                                 {QStringLiteral("retirez pics/fiches.tsv : tourelix-photos fetch le refait.")}});
+    // The services rebuild the file: a line left out is asked again and rewritten by the next fetch.
     for (const QString &problem : facts.cards.problems)
         section.findings.append(
             {Severity::Warning,
              problem.endsWith(u'.') ? problem : problem + u'.',
-             {QStringLiteral("corrigez ou retirez cette ligne de pics/fiches.tsv : tourelix-photos fetch "
-                             "ne réécrit pas le fichier tant qu'elle y est.")}});
+             {QStringLiteral("tourelix-photos fetch demande de nouveau la fiche de ce château et réécrit le fichier "
+                             "sans cette ligne.")}});
+    return section;
+}
+
+// The files a killed fetch or import left: the next one removes those older than a day.
+ReportSection temporariesSection(const FolderFacts &facts)
+{
+    ReportSection section{QStringLiteral("Fichiers temporaires laissés"), {}, {}};
+    for (const Lcl::LeftTemporary &file : facts.temporaries)
+        section.findings.append(
+            {Severity::Warning,
+             QStringLiteral("%1 : fichier temporaire d'une écriture interrompue, écrit il y a %2.")
+                 .arg(quoted(shownPath(facts.folder, file.path)),
+                      file.ageSeconds < 86400 ? QStringLiteral("moins d'un jour")
+                                              : counted(file.ageSeconds / 86400, "jour", "jours")),
+             {QStringLiteral("tourelix-photos fetch ou import le retire une fois vieux d'un jour ; ou retirez-le "
+                             "vous-même si aucune écriture n'est en cours.")}});
     return section;
 }
 
@@ -596,6 +617,8 @@ QList<ReportSection> buildReport(const FolderFacts &facts)
         report += PhotoReport(facts).sections();
     if (facts.cards.exists)
         report.append(cardsSection(facts));
+    if (!facts.temporaries.isEmpty())
+        report.append(temporariesSection(facts));
     return report;
 }
 

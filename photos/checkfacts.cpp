@@ -5,6 +5,7 @@
 #include "lcl/error.h"
 #include "lcl/files.h"
 #include "photos/cards.h"
+#include "photos/photofile.h"
 #include "picture/fit.h"
 #include "picture/picture.h"
 
@@ -191,6 +192,10 @@ FolderFacts gatherFacts(const QString &folder, const PhotoWatch &beforePhoto)
     }
     if (facts.picsFolder)
         facts.files = filesUnder(pics);
+    for (Lcl::LeftTemporary file : folderTemporaries(folder)) {
+        file.path = QDir::fromNativeSeparators(dir.relativeFilePath(file.path));
+        facts.temporaries.append(file);
+    }
     const QString cards = cardsPath(folder);
     facts.cards.exists = QFileInfo::exists(cards) || QFileInfo(cards).isSymLink();
     if (facts.cards.exists) {
@@ -202,7 +207,7 @@ FolderFacts gatherFacts(const QString &folder, const PhotoWatch &beforePhoto)
                     facts.cards.placed += card->place ? 1 : 0;
                 }
         } catch (const Error &e) {
-            facts.cards.problems.append(e.message());
+            facts.cards.error = e.message();
         }
     }
     return facts;

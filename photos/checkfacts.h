@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/readcastles.h"
+#include "lcl/asidefile.h"
 
 #include <QList>
 #include <QSize>
@@ -53,7 +54,8 @@ struct CardsFacts
     bool exists = false;
     qsizetype cards = 0;  // of the castles in play
     qsizetype placed = 0; // of them, with a place
-    QStringList problems; // each line left out, or why the file could not be read at all
+    QStringList problems; // each line left out
+    QString error;        // why the file could not be read at all
 };
 
 struct FolderFacts
@@ -66,6 +68,8 @@ struct FolderFacts
     bool blankPhotoLoads = false; // "pics/.jpg" loads, so nameless entries show it instead of failing
     bool stopped = false;         // the watch stopped the reading: the photos are not all there
     CardsFacts cards{};
+    // Files a killed writer left, their paths relative to the folder with "/" between folders.
+    QList<Lcl::LeftTemporary> temporaries{};
 };
 
 // Told before each photo is read, with the number of photos to read; returns false to stop.

@@ -14,6 +14,7 @@
 #include "picture/demophoto.h"
 #include "picture/fit.h"
 #include "picture/picture.h"
+#include "wikimedia/article.h"
 #include "wikimedia/html.h"
 #include "wikimedia/licence.h"
 #include "wikimedia/wikimediaclient.h"
@@ -108,11 +109,16 @@ QString shownCastle(const QByteArray &name)
 
 // Originals whose thumbnails are pictures the loader reads: Commons serves JPEG thumbnails of TIFF
 // files and PNG ones of PNG files. Drawings (SVG), documents and videos are no photos.
-bool isPhotoType(const QString &mime)
+// A description without its type (an answer to a request that did not ask for it) is judged by the
+// file's name.
+bool isPhotoType(const QString &mime, const QString &title)
 {
     static const QStringList types{QStringLiteral("image/jpeg"), QStringLiteral("image/png"),
                                    QStringLiteral("image/tiff"), QStringLiteral("image/webp"),
                                    QStringLiteral("image/gif")};
+    if (mime.isEmpty())
+        return title.endsWith(QStringLiteral(".jpg"), Qt::CaseInsensitive) ||
+               title.endsWith(QStringLiteral(".jpeg"), Qt::CaseInsensitive);
     return types.contains(mime);
 }
 
@@ -139,6 +145,7 @@ public:
     int run();
 
 private:
+    void readCards();
     void searchBatch(Progress &progress);
     void search(Job &job);
     void readItems();
@@ -165,6 +172,8 @@ private:
     bool m_wrote = false; // anything, this run
     PhotoCredits m_credits;
     CastleCards m_cards;
+    bool m_rewriteCards = false; // lines of the file were left out
+    QString m_noIntroductions;   // why Wikipedia is not asked again this run; empty while it answers
     qsizetype m_present = 0;
     QList<Job> m_jobs;
     qsizetype m_batchBegin = 0; // the castles under way: [m_batchBegin, m_batchEnd)
@@ -238,24 +247,24 @@ int Fetcher::run()
         readCastlesFile(m_copyCatalogue ? QString::fromLatin1(BundledCatalogue) : m_catalogue, lu, bnl, f1, f2, all);
         QStringList problems;
         m_credits = readCreditsFile(creditsPath(m_folder), &problems);
-        // Writing a file again would lose the lines it could not read: they are the user's to mend.
-        const char *bad = "pics/credits.tsv";
-        if (problems.isEmpty()) {
-            m_cards = readCardsFile(cardsPath(m_folder), &problems);
-            bad = "pics/fiches.tsv";
-        }
+        // Writing the credits again would lose the lines it could not read, and the licences want them:
+        // they are the user's to mend.
         if (!problems.isEmpty()) {
             for (const QString &problem : std::as_const(problems))
                 m_console.error(problem);
-            m_console.error(QStringLiteral("Corrigez ou retirez ces lignes de %1, puis relancez la "
-                                           "commande : le fichier n'est pas réécrit tant qu'elles y sont.")
-                                .arg(QLatin1String(bad)));
+            m_console.error(QStringLiteral("Corrigez ou retirez ces lignes de pics/credits.tsv, puis relancez la "
+                                           "commande : le fichier n'est pas réécrit tant qu'elles y sont."));
             return ExitCode::Failure;
         }
+        readCards();
     } catch (const Error &e) {
         m_console.error(e.message());
         return ExitCode::Failure;
     }
+
+    if (const qsizetype removed = removeOldTemporaries(m_folder); removed > 0)
+        m_console.line(QStringLiteral("Retirés : %1 laissés par une écriture interrompue il y a plus d'un jour.")
+                           .arg(counted(removed, "fichier temporaire", "fichiers temporaires")));
 
     QSet<QByteArray> seen;
     for (const TCastle &castle : all) {
@@ -329,6 +338,21 @@ int Fetcher::run()
         if (job.result && job.result->outcome == Outcome::Failed)
             return ExitCode::Failure;
     return ExitCode::Success;
+}
+
+void Fetcher::readCards()
+{
+    QStringList problems;
+    m_cards = readCardsFile(cardsPath(m_folder), &problems);
+    if (problems.isEmpty())
+        return;
+    // The services rebuild what the file held: the castles of the lines left out have no card, so
+    // theirs is asked again, and the file is written anew without those lines.
+    for (const QString &problem : std::as_const(problems))
+        m_console.line(problem);
+    m_console.line(QStringLiteral("Ces lignes de pics/fiches.tsv sont laissées de côté : les fiches de ces châteaux "
+                                  "sont demandées de nouveau et le fichier est réécrit."));
+    m_rewriteCards = true;
 }
 
 void Fetcher::retryThrottled()
@@ -457,15 +481,11 @@ void Fetcher::readItems()
             card.wikidataId = item->id;
             card.place = item->place;
             card.description = item->description;
-            job.articleTitle = item->articleTitle;
-            card.article = item->articleUrl;
-            if (card.article.isEmpty() && !job.articleTitle.isEmpty()) {
-                // The sitelink without its address: the article's on the wiki asked for introductions.
-                QUrl article = m_settings.services.wikipediaApi;
-                article.setPath(QStringLiteral("/wiki/") + QString(job.articleTitle).replace(u' ', u'_'));
-                article.setQuery(QString());
-                card.article = article.toString(QUrl::FullyEncoded);
-            }
+            // The link is built from the title alone: never the answer's address, nor the host that serves
+            // the introductions.
+            card.article = Wikimedia::articleAddress(item->articleTitle);
+            if (!card.article.isEmpty())
+                job.articleTitle = item->articleTitle;
             job.card = card;
         }
         if (job.photoThere) {
@@ -491,6 +511,8 @@ void Fetcher::readItems()
 
 void Fetcher::readIntroductions()
 {
+    if (!m_noIntroductions.isEmpty())
+        return;
     QStringList toAsk;
     for (qsizetype i = m_batchBegin; i < m_batchEnd; ++i) {
         const Job &job = m_jobs[i];
@@ -551,7 +573,7 @@ void Fetcher::writeCards()
     for (qsizetype i = m_batchBegin; i < m_batchEnd; ++i)
         if (m_jobs[i].card)
             mergeCard(cards, *m_jobs[i].card);
-    if (cards == m_cards)
+    if (cards == m_cards && !m_rewriteCards)
         return;
     prepareFolder();
     try {
@@ -560,6 +582,7 @@ void Fetcher::writeCards()
         throw Stop(e.message());
     }
     m_cards = cards;
+    m_rewriteCards = false;
     m_wrote = true;
 }
 
@@ -634,8 +657,11 @@ void Fetcher::readFiles()
             job.result = {Outcome::NotFree,
                           QStringLiteral("licence non libre (%1 ; seules valent : %2)")
                               .arg(quoted(licence.isEmpty() ? QStringLiteral("aucune") : licence), freeLicencesText())};
-        } else if (!isPhotoType(info.mime)) {
-            job.result = {Outcome::NotPhoto, QStringLiteral("l'image n'est pas une photo (%1)").arg(info.mime)};
+        } else if (!isPhotoType(info.mime, job.title)) {
+            job.result = {Outcome::NotPhoto,
+                          QStringLiteral("l'image n'est pas une photo (%1)")
+                              .arg(info.mime.isEmpty() ? QStringLiteral("type non indiqué, nom sans .jpg ni .jpeg")
+                                                       : info.mime.left(100))};
         } else {
             job.info = info;
             job.thumb = Wikimedia::webUrl(info.thumbUrl.toString(), m_settings.services.commonsApi);
@@ -694,9 +720,21 @@ void Fetcher::fetchPhoto(Job &job)
 
 QJsonObject Fetcher::api(const QString &service, const QUrl &endpoint, const Wikimedia::Parameters &parameters)
 {
+    const bool introductions = service == Wikipedia;
+    if (introductions && !m_noIntroductions.isEmpty())
+        throw Error(m_noIntroductions);
     try {
         return m_client.call(service, endpoint, parameters);
     } catch (const RequestFailed &e) {
+        // The introductions are extras: the photos and the rest of the cards come without them, and the
+        // cards that lack them ask for them on the next run.
+        if (introductions && e.kind() != RequestFailed::Interrupted && e.kind() != RequestFailed::Broken) {
+            m_noIntroductions = QStringLiteral("%1 (%2)").arg(e.message(), endpoint.toString());
+            m_console.line(QStringLiteral("Introductions de Wikipédia laissées de côté pour cette fois : %1 ; elles "
+                                          "seront demandées de nouveau la prochaine fois.")
+                               .arg(m_noIntroductions));
+            throw Error(m_noIntroductions);
+        }
         // Refused here, every later call would be too (a wrong address, a blocked client).
         if (e.kind() == RequestFailed::Refused)
             throw Stop(QStringLiteral("%1 (%2)").arg(e.message(), endpoint.toString()));

@@ -231,6 +231,9 @@ int Importer::run()
 {
     if (!placesExist() || !readCatalogue())
         return ExitCode::Failure;
+    if (const qsizetype removed = removeOldTemporaries(m_settings.folder); removed > 0)
+        m_console.line(QStringLiteral("Retirés : %1 laissés par une écriture interrompue il y a plus d'un jour.")
+                           .arg(counted(removed, "fichier temporaire", "fichiers temporaires")));
     if (!listPhotos()) {
         m_console.error(QStringLiteral("Interrompu : les photos déjà écrites sont complètes."));
         return ExitCode::Interrupted;

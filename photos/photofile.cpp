@@ -6,6 +6,7 @@
 #include "picture/picture.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
@@ -91,4 +92,15 @@ QByteArray encodeJpeg(const QImage &image)
     if (!writer.write(opaque(image)))
         throw Error(QStringLiteral("photo impossible à encoder en JPEG (%1)").arg(writer.errorString()));
     return out.data();
+}
+
+QList<Lcl::LeftTemporary> folderTemporaries(const QString &folder)
+{
+    return Lcl::leftTemporaries(folder, false) +
+           Lcl::leftTemporaries(QDir(folder).filePath(QStringLiteral("pics")), true);
+}
+
+qsizetype removeOldTemporaries(const QString &folder)
+{
+    return Lcl::removeOldTemporaries(folderTemporaries(folder)).size();
 }

@@ -51,3 +51,10 @@ void writePhotoFile(const QString &folder, const QString &path, const QByteArray
 
 // The JPEG of `image`, opaque, at the quality every written photo has. Throws Error.
 QByteArray encodeJpeg(const QImage &image);
+
+// The temporary files a killed writer left in the quiz folder `folder`: beside castles.txt, and anywhere
+// under pics/.
+QList<Lcl::LeftTemporary> folderTemporaries(const QString &folder);
+
+// Removes those of them older than a day (see Lcl::removeOldTemporaries); returns how many.
+qsizetype removeOldTemporaries(const QString &folder);

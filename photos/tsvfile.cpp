@@ -8,6 +8,10 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <cerrno>
+
+#include <sys/stat.h>
+
 namespace Tsv {
 
 namespace {
@@ -135,6 +139,18 @@ void Reader::finish()
         m_problems.append(QStringLiteral("%1 autres lignes ignorées").arg(m_problemCount - ProblemsKept));
 }
 
+void Reader::dropCutLine()
+{
+    if (m_stopped || (m_line.isEmpty() && !m_lineTooLong))
+        return;
+    // Its end is past the bytes read: what is held is part of a record, not a record.
+    ++m_number;
+    problem(
+        QStringLiteral("coupée par la limite de %1 Mio ; ligne ignorée").arg(m_format.maxFileBytes() / (1024 * 1024)));
+    m_line.clear();
+    m_lineTooLong = false;
+}
+
 void Reader::endLine()
 {
     ++m_number;
@@ -159,7 +175,8 @@ void Reader::takeLine(QByteArrayView line)
     const qsizetype fields = line.count('\t') + 1;
     const qsizetype expected = m_format.fieldCount();
     if (m_number == 1) {
-        if (line == m_format.header)
+        // As spreadsheets and Notepad save text: a byte-order mark before the header.
+        if (line == m_format.header || line == "\xEF\xBB\xBF" + m_format.header.toByteArray())
             return;
         problem(QStringLiteral("l'en-tête « %1 » manque")
                     .arg(QString::fromUtf8(m_format.header.toByteArray()).replace(u'\t', u' ')));
@@ -191,34 +208,40 @@ void Reader::takeLine(QByteArrayView line)
 
 void Reader::readFile(const QString &path)
 {
-    if (!QFileInfo::exists(path))
+    // A missing file, or a link to none; a loop of links is named as any unreadable file.
+    if (struct stat status; ::stat(QFile::encodeName(path).constData(), &status) != 0 && errno == ENOENT)
         return;
     // Read from the window: a named pipe in its place must not hold it.
     QString reason;
     Lcl::OpenFile opened = Lcl::openRegularFile(path, &reason);
     if (!opened.isOpen())
         throw Error(fileErrorMessage(m_format.fileName, path, reason));
+    // Only the bytes the file declares: a pseudo-file of /proc declares none, and reading /proc/kmsg
+    // would wait for the kernel's next message.
+    struct stat status;
+    if (::fstat(opened.descriptor(), &status) != 0)
+        throw Error(fileErrorMessage(m_format.fileName, path, Lcl::systemErrorReason(errno)));
+    const qint64 declared = status.st_size;
     QFile file;
     if (!file.open(opened.release(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
         throw Error(fileErrorMessage(m_format.fileName, path, file.errorString()));
     QByteArray chunk(64 * 1024, Qt::Uninitialized);
     qint64 total = 0;
-    bool cut = false;
-    while (!isStopped()) {
-        const qint64 got = file.read(chunk.data(), chunk.size());
+    const bool cut = declared > m_format.maxFileBytes();
+    const qint64 wanted = qMin(declared, m_format.maxFileBytes());
+    while (!isStopped() && total < wanted) {
+        const qint64 got = file.read(chunk.data(), qMin<qint64>(chunk.size(), wanted - total));
         if (got < 0)
             throw Error(fileErrorMessage(m_format.fileName, path, file.errorString()));
         if (got == 0)
             break;
-        if (total + got > m_format.maxFileBytes()) {
-            cut = true;
-            break;
-        }
         total += got;
         feed(QByteArrayView(chunk.constData(), got));
     }
+    if (cut && !isStopped())
+        dropCutLine();
     finish();
-    if (cut)
+    if (cut && !isStopped())
         m_problems.append(QStringLiteral("plus de %1 Mio ; la suite du fichier est ignorée")
                               .arg(m_format.maxFileBytes() / (1024 * 1024)));
     for (QString &problem : m_problems)

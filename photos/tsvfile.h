@@ -75,6 +75,7 @@ protected:
 
 private:
     void endLine();
+    void dropCutLine();
     void takeLine(QByteArrayView line);
     void problem(const QString &reason);
 

@@ -15,6 +15,7 @@
 #include <limits>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -55,18 +56,24 @@ private slots:
             Vianden,
             {"Burcht/Kasteel\\Beersel\tx", "Q22", Lcl::GeoPoint{-0.5, -179.25}, "Tab\there, back\\slash", {}, {}},
             {QByteArray("Ch\xc3\xa2teau \xff raw"), {}, Lcl::GeoPoint{0, 0}, {}, {}, {}},
-            {"Nowhere", "Q3", std::nullopt, {}, "http://example.test/a?b=c&d#e", "Deux\nparagraphes."},
+            {"Nowhere",
+             "Q3",
+             std::nullopt,
+             {},
+             "https://fr.wikipedia.org/wiki/A_%3F_b_%26_d%2Be",
+             "Deux\nparagraphes."},
         };
         const QByteArray text = formatCards(cards);
         QVERIFY2(text.startsWith(Header + "Château de Vianden\tQ1\t49.9369\t6.2017\tchâteau fort au Luxembourg\t"
                                           "https://fr.wikipedia.org/wiki/Ch%C3%A2teau_de_Vianden\tLe château de "
                                           "Vianden est un château fort.\n"
-                                          "Burcht/Kasteel\\\\Beersel\\tx\tQ22\t-0.5\t-179.25\tTab\\there, "
+                                          "Burcht/Kasteel\\\\Beersel\\tx\tQ22\t-0.5\t-179.25\tTab here, "
                                           "back\\\\slash\t\t\n"),
                  text.constData());
         QCOMPARE(text.count('\n'), 5);
         CastleCards expected = cards;
         expected[3].introduction = QStringLiteral("Deux paragraphes.");
+        expected[1].description = QStringLiteral("Tab here, back\\slash"); // a line on the card
         QCOMPARE(parseCards(text), expected);
 
         WorkDir dir;
@@ -78,6 +85,64 @@ private slots:
         // Read as an editor may have saved it.
         QCOMPARE(parseCards(QByteArray(text).replace("\n", "\r\n") + "\r\n"), expected);
         QCOMPARE(readCardsFile(dir.path() + QStringLiteral("/none.tsv")), CastleCards());
+    }
+
+    // Whatever a card holds, its line is one the reader takes back: each field is bounded as written, and an
+    // id or article address the reader would refuse is left out.
+    void writtenLinesReadBack_data()
+    {
+        QTest::addColumn<CastleCard>("card");
+        QTest::addColumn<CastleCard>("read"); // what the file gives back
+        const QString longDescription = text(20000, 'd');
+        CastleCard described = Vianden;
+        described.description = longDescription;
+        CastleCard bounded = Vianden;
+        bounded.description = boundedText(longDescription, MaxDescriptionBytes);
+        QTest::newRow("a description of 20,000 characters") << described << bounded;
+
+        CastleCard longAddress = Vianden;
+        longAddress.article = QStringLiteral("https://fr.wikipedia.org/wiki/") + text(20 * 1024, 'a');
+        CastleCard noArticle = Vianden;
+        noArticle.article.clear();
+        QTest::newRow("an article address of 20 KB") << longAddress << noArticle;
+        CastleCard elsewhere = Vianden;
+        elsewhere.article = QStringLiteral("http://127.0.0.1:9/steal");
+        QTest::newRow("an article address elsewhere") << elsewhere << noArticle;
+        CastleCard otherwise = Vianden;
+        otherwise.article = QStringLiteral("https://fr.wikipedia.org/wiki/Ch%c3%a2teau_d'Ansembourg");
+        CastleCard encoded = Vianden;
+        encoded.article = QStringLiteral("https://fr.wikipedia.org/wiki/Ch%C3%A2teau_d%27Ansembourg");
+        QTest::newRow("an article address otherwise encoded") << otherwise << encoded;
+
+        CastleCard badId = Vianden;
+        badId.wikidataId = QStringLiteral("Q") + text(30000, '1');
+        CastleCard noId = Vianden;
+        noId.wikidataId.clear();
+        QTest::newRow("an id of 30,000 digits") << badId << noId;
+
+        CastleCard everything = Vianden;
+        everything.name = QByteArray(6000, '\\');
+        everything.description = QString(20000, u'\\');
+        everything.introduction = QString(20000, u'\\');
+        CastleCard roomForTheName = everything;
+        roomForTheName.introduction.clear();
+        roomForTheName.description = boundedText(everything.description, MaxDescriptionBytes);
+        QTest::newRow("a name of 6,000 backslashes, and all the rest") << everything << roomForTheName;
+        CastleCard longName = everything;
+        longName.name = QByteArray(7500, '\\');
+        CastleCard nameOnly = longName;
+        nameOnly.introduction.clear();
+        nameOnly.description.clear();
+        QTest::newRow("a name of 7,500 backslashes") << longName << nameOnly;
+    }
+    void writtenLinesReadBack()
+    {
+        QFETCH(CastleCard, card);
+        QFETCH(CastleCard, read);
+        QStringList problems;
+        const CastleCards back = parseCards(formatCards({card, Vianden}), &problems);
+        QCOMPARE(problems, QStringList());
+        QCOMPARE(back, (CastleCards{read, Vianden}));
     }
 
     // Decimal degrees with a point whatever the locale, rounded to 7 places, never an exponent.
@@ -130,8 +195,7 @@ private slots:
         QTest::newRow("short") << QStringLiteral("Un château.") << QStringLiteral("Un château.");
         QTest::newRow("paragraphs and spaces joined") << QStringLiteral("  Un château\u00a0:\n\nfort.\r\n\tRuiné.  ")
                                                       << QStringLiteral("Un château\u00a0: fort. Ruiné.");
-        QTest::newRow("a byte-order mark after a blank")
-            << QStringLiteral("\v\uFEFF") << QStringLiteral("\uFEFF");
+        QTest::newRow("a byte-order mark after a blank") << QStringLiteral("\v\uFEFF") << QStringLiteral("\uFEFF");
         QTest::newRow("exactly the bound") << text(MaxIntroductionBytes, 'a') << text(MaxIntroductionBytes, 'a');
         QTest::newRow("one byte over, no space")
             << text(MaxIntroductionBytes + 1, 'a') << text(MaxIntroductionBytes - 3, 'a') + QStringLiteral("…");
@@ -177,13 +241,21 @@ private slots:
             QStringLiteral("%1 qui n'est pas un nombre décimal de degrés (comme 49.9369 ou -0.5)");
         const QString latitude = notDecimal.arg(QStringLiteral("latitude"));
         const QString longitude = notDecimal.arg(QStringLiteral("longitude"));
-        const QString article = QStringLiteral("adresse de l'article qui n'est pas une adresse web http ou https");
+        const QString article =
+            QStringLiteral("adresse de l'article qui n'est pas celle d'un article de Wikipédia en français");
         const QString id = QStringLiteral("identifiant Wikidata qui n'est pas « Q » suivi de chiffres");
 
         QTest::newRow("empty") << QByteArray() << QStringList{"ligne 1 : le fichier est vide, l'en-tête manque"}
                                << QByteArrayList();
         QTest::newRow("no header") << line("1", "2") + GoodLine << QStringList{missingHeader}
                                    << QByteArrayList{"A", "Good"};
+        QTest::newRow("a byte-order mark before the header")
+            << "\xEF\xBB\xBF" + Header + GoodLine << QStringList() << QByteArrayList{"Good"};
+        QTest::newRow("a byte-order mark before the header, CR LF")
+            << "\xEF\xBB\xBF" + QByteArray(Header).replace("\n", "\r\n") + GoodLine << QStringList()
+            << QByteArrayList{"Good"};
+        QTest::newRow("a byte-order mark before a record")
+            << Header + "\xEF\xBB\xBF" + GoodLine << QStringList() << QByteArrayList{"\xEF\xBB\xBFGood"};
         QTest::newRow("the credits' header") << "nom\twikidata\tpage_fichier\tauteur\tlicence\turl_licence\n" + GoodLine
                                              << QStringList{missingHeader} << QByteArrayList{"Good"};
         QTest::newRow("six fields") << Header + "A\tQ1\t1\t2\td\t\n" + GoodLine
@@ -229,8 +301,11 @@ private slots:
         for (const QByteArray &address :
              {QByteArray("javascript:alert(1)"), QByteArray("file:///etc/passwd"),
               QByteArray("ftp://fr.wikipedia.org/"), QByteArray("//fr.wikipedia.org/wiki/A"), QByteArray("wiki/A"),
-              QByteArray("https://"), QByteArray("https://fr.wikipedia.org/wiki/A B"),
-              QByteArray("data:text/html,<b>")})
+              QByteArray("https://"), QByteArray("https://fr.wikipedia.org/wiki/A B"), QByteArray("data:text/html,<b>"),
+              QByteArray("http://127.0.0.1:9/steal"), QByteArray("https://evil.example/wiki/X"),
+              QByteArray("http://fr.wikipedia.org/wiki/A"),
+              QByteArray("https://fr.wikipedia.org/wiki/../../etc/passwd%3Fx=1"),
+              QByteArray("https://fr.wikipedia.org/wiki/A?action=raw"), QByteArray("https://fr.wikipedia.org/wiki/")})
             QTest::addRow("article %s", address.constData())
                 << Header + line("1", "2", address) + GoodLine << bad(article) << QByteArrayList{"Good"};
         // A line without its end is cut short: kept only when it was over, its field counted as it is.
@@ -340,6 +415,13 @@ private slots:
                 << QStringLiteral("ce n'est pas un fichier ordinaire (périphérique caractère)");
             QTest::addRow("%s, folder", name)
                 << file << QStringLiteral("folder") << QStringLiteral("c'est un dossier, pas un fichier");
+            QTest::addRow("%s, loop of links", name)
+                << file << QStringLiteral("loop") << QStringLiteral("boucle de liens symboliques");
+            // A pseudo-file declares no size: nothing is read of it, where reading would wait for the
+            // kernel's next message.
+            QTest::addRow("%s, link to /proc/kmsg", name)
+                << file << QStringLiteral("/proc/kmsg")
+                << QStringLiteral("ligne 1 : le fichier est vide, l'en-tête manque");
         }
     }
     void hostileFile()
@@ -355,22 +437,81 @@ private slots:
             QCOMPARE(::mkfifo(name.constData(), 0600), 0);
         } else if (kind == u"zero") {
             QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        } else if (kind == u"loop") {
+            QVERIFY(QFile::link(path + QStringLiteral(".2"), path));
+            QVERIFY(QFile::link(path, path + QStringLiteral(".2")));
+        } else if (kind.startsWith(u'/')) {
+            if (::access(QFile::encodeName(kind).constData(), R_OK) != 0)
+                QSKIP("not readable here");
+            QVERIFY(QFile::link(kind, path));
         } else {
             QVERIFY(QDir().mkdir(path));
         }
         const bool cards = file == u"fiches.tsv";
+        // Thrown when the file cannot be read at all, or else the first line left out.
+        QString said;
         try {
+            QStringList problems;
             if (cards)
-                readCardsFile(path);
+                readCardsFile(path, &problems);
             else
-                readCreditsFile(path);
-            QFAIL("read");
+                readCreditsFile(path, &problems);
+            said = problems.value(0);
         } catch (const Error &e) {
-            const QString expected = QStringLiteral("Fichier des %1 « %2 » : %3")
-                                         .arg(cards ? QStringLiteral("fiches") : QStringLiteral("crédits"),
-                                              QDir::toNativeSeparators(path), reason);
-            QCOMPARE(e.message(), expected);
+            said = e.message();
         }
+        const QString expected = QStringLiteral("Fichier des %1 « %2 » : %3")
+                                     .arg(cards ? QStringLiteral("fiches") : QStringLiteral("crédits"),
+                                          QDir::toNativeSeparators(path), reason);
+        QCOMPARE(said, expected);
+    }
+
+    // At the reader's byte limit, the record the limit cuts is left out and named, not read as a shorter one;
+    // the lines before it are read.
+    void cutByTheLimit_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QStringList>("kept");
+        QTest::addColumn<QStringList>("problems");
+        const QString limit = QStringLiteral("plus de 0 Mio ; la suite du fichier est ignorée");
+        // The format below reads 3 × 12 = 36 bytes: the header and a record take 9, the empty lines 18.
+        const QByteArray start = "a\tb\n12\t1\n" + QByteArray(18, '\n');
+        QTest::newRow("a record cut") << start + "34\t12345678\n"
+                                      << QStringList{"12"}
+                                      << QStringList{"ligne 21 : coupée par la limite de 0 Mio ; ligne ignorée", limit};
+        QTest::newRow("cut at a line's end") << start + "34\t12345\n56\t1\n"
+                                             << QStringList{"12", "34"} << QStringList{limit};
+        QTest::newRow("within the limit, no line end") << start + "34\t1" << QStringList{"12", "34"} << QStringList();
+    }
+    void cutByTheLimit()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QStringList, kept);
+        QFETCH(QStringList, problems);
+        class Firsts : public Tsv::Reader
+        {
+        public:
+            Firsts() : Tsv::Reader(format()) {}
+            QStringList firsts;
+
+        private:
+            static const Tsv::Format &format()
+            {
+                static const Tsv::Format small{"a\tb", QStringLiteral("lignes"), QStringLiteral("Fichier"), 2, 12};
+                return small;
+            }
+            void take(const Tsv::Line &line) override { firsts.append(line.text(0)); }
+        };
+        WorkDir dir;
+        dir.writeFile(QStringLiteral("small.tsv"), text);
+        Firsts reader;
+        const QString path = dir.path() + QStringLiteral("/small.tsv");
+        reader.readFile(path);
+        QCOMPARE(reader.firsts, kept);
+        QStringList named;
+        for (const QString &problem : problems)
+            named.append(QStringLiteral("Fichier « %1 » : %2").arg(path, problem));
+        QCOMPARE(reader.problems(), named);
     }
 
     // Written as the credits are, never through a link: a dangling link in its place is refused before

@@ -112,6 +112,9 @@ private slots:
                                << QByteArrayList();
         QTest::newRow("no header") << "A\tQ1\tp\ta\tCC0\t\n" + good << QStringList{missingHeader}
                                    << QByteArrayList{"A", "Good"};
+        // As spreadsheets and Notepad save text.
+        QTest::newRow("a byte-order mark before the header")
+            << "\xEF\xBB\xBF" + header + good << QStringList() << QByteArrayList{"Good"};
         QTest::newRow("comma-separated") << "nom,wikidata,page_fichier,auteur,licence,url_licence\n" + good
                                          << QStringList{missingHeader} << QByteArrayList{"Good"};
         QTest::newRow("five fields") << header + "A\tQ1\tp\ta\tCC0\n" + good

@@ -27,6 +27,8 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr int Never = 3600 * 1000; // a slideshow interval no test outlives: ticks come from the test
@@ -729,6 +731,7 @@ private slots:
     void cards_data()
     {
         QTest::addColumn<QByteArray>("file"); // none when empty
+        QTest::addColumn<QString>("link");    // or else a link to this ("loop": a loop of links)
         QTest::addColumn<QStringList>("said");
         QTest::addColumn<int>("warnings");
         const QList<QByteArray> lines = completeLines();
@@ -737,14 +740,25 @@ private slots:
                                 {second, "Q2", std::nullopt, {}, {}, {}},
                                 {"Château de Nulle Part", "Q3", Lcl::GeoPoint{48.5, 2.25}, {}, {}, {}}};
         const QString counts = QStringLiteral("  châteaux qui ont une fiche : 2 sur %1, dont 1 avec leur position.");
-        QTest::newRow("no cards file") << QByteArray() << QStringList() << 0;
-        QTest::newRow("cards") << formatCards(cards) << QStringList{counts} << 0;
+        QTest::newRow("no cards file") << QByteArray() << QString() << QStringList() << 0;
+        QTest::newRow("cards") << formatCards(cards) << QString() << QStringList{counts} << 0;
         QTest::newRow("bad lines") << formatCards(cards) + "X\tQ4\t91\t0\t\t\t\n" + "Y\tQ5\n"
+                                   << QString()
                                    << QStringList{counts, "  attention : ", " : ligne 5 : ", " : ligne 6 : ",
-                                                  "    correction : corrigez ou retirez cette ligne de "
-                                                  "pics/fiches.tsv : tourelix-photos fetch ne réécrit pas le "
-                                                  "fichier tant qu'elle y est."}
+                                                  "    correction : tourelix-photos fetch demande de nouveau la fiche "
+                                                  "de ce château et réécrit le fichier sans cette ligne."}
                                    << 2;
+        QTest::newRow("a byte-order mark before the header")
+            << "\xEF\xBB\xBF" + formatCards(cards) << QString() << QStringList{counts} << 0;
+        QTest::newRow("a loop of links") << QByteArray() << "loop"
+                                         << QStringList{"  châteaux qui ont une fiche : 0 sur %1",
+                                                        "pics/fiches.tsv » : boucle de liens symboliques.",
+                                                        "    correction : retirez pics/fiches.tsv : tourelix-photos "
+                                                        "fetch le refait."}
+                                         << 1;
+        QTest::newRow("a link to /proc/kmsg")
+            << QByteArray() << "/proc/kmsg"
+            << QStringList{"pics/fiches.tsv » : ligne 1 : le fichier est vide, l'en-tête manque."} << 1;
     }
     void cards()
     {
@@ -752,21 +766,62 @@ private slots:
         QFETCH(QStringList, said);
         QFETCH(int, warnings);
         const WorkDir dir;
+        QFETCH(QString, link);
         writeCompleteFolder(dir);
+        const QString path = dir.path() + QStringLiteral("/pics/fiches.tsv");
         if (!file.isEmpty())
             dir.writeFile(QStringLiteral("pics/fiches.tsv"), file);
+        if (link == u"loop") {
+            QVERIFY(QFile::link(path + QStringLiteral(".2"), path));
+            QVERIFY(QFile::link(path, path + QStringLiteral(".2")));
+        } else if (!link.isEmpty()) {
+            if (::access(QFile::encodeName(link).constData(), R_OK) != 0)
+                QSKIP("not readable here");
+            QVERIFY(QFile::link(link, path));
+        }
         const CommandRun run = runCommand({QStringLiteral("check"), dir.path()});
         QCOMPARE(run.code, ExitCode::Success);
         const QString report = run.out.join(u'\n');
         const QString title = QStringLiteral("Fiches des châteaux « %1/pics/fiches.tsv »").arg(dir.path());
-        QCOMPARE(run.out.contains(title), !file.isEmpty());
+        QCOMPARE(run.out.contains(title), !file.isEmpty() || !link.isEmpty());
         for (QString text : said) {
             text.replace(QStringLiteral("%1"), QString::number(163));
             QVERIFY2(report.contains(text), qPrintable(text + u'\n' + report));
         }
         QVERIFY2(run.out.last().startsWith(QStringLiteral("Bilan : 0 erreur, %1")
-                                               .arg(warnings ? QStringLiteral("%1 avertissements").arg(warnings)
-                                                             : QStringLiteral("0 avertissement"))),
+                                               .arg(warnings > 1 ? QStringLiteral("%1 avertissements").arg(warnings)
+                                                                 : QStringLiteral("%1 avertissement").arg(warnings))),
+                 qPrintable(run.out.last()));
+    }
+
+    // Temporary files a killed fetch or import left are named, old or young; files named otherwise are not.
+    void leftTemporaries()
+    {
+        const WorkDir dir;
+        writeCompleteFolder(dir);
+        dir.writeFile(QStringLiteral("pics/.tourelix-Ab12Cd.jpg"), "half a photo");
+        dir.writeFile(QStringLiteral(".tourelix-x1y2z3"), "half a catalogue");
+        dir.writeFile(QStringLiteral("pics/.tourelix-notmine"), "someone else's");
+        QFile old(dir.path() + QStringLiteral("/pics/.tourelix-Ab12Cd.jpg"));
+        QVERIFY(old.open(QIODevice::ReadWrite) &&
+                old.setFileTime(QDateTime::currentDateTime().addDays(-3), QFileDevice::FileModificationTime));
+        old.close();
+        const CommandRun run = runCommand({QStringLiteral("check"), dir.path()});
+        const QString report = run.out.join(u'\n');
+        const QString advice =
+            QStringLiteral("    correction : tourelix-photos fetch ou import le retire une fois vieux "
+                           "d'un jour ; ou retirez-le vous-même si aucune écriture n'est en cours.");
+        QVERIFY2(report.contains(QStringLiteral("Fichiers temporaires laissés\n  attention : « %1/.tourelix-x1y2z3 » : "
+                                                "fichier temporaire d'une écriture interrompue, écrit il y a moins "
+                                                "d'un jour.\n")
+                                     .arg(dir.path()) +
+                                 advice +
+                                 QStringLiteral("\n  attention : « %1/pics/.tourelix-Ab12Cd.jpg » : fichier "
+                                                "temporaire d'une écriture interrompue, écrit il y a 3 jours.")
+                                     .arg(dir.path())),
+                 qPrintable(report));
+        QVERIFY2(!report.contains(QStringLiteral("notmine")), qPrintable(report));
+        QVERIFY2(run.out.last().startsWith(QStringLiteral("Bilan : 0 erreur, 2 avertissements")),
                  qPrintable(run.out.last()));
     }
 

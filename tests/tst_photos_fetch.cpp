@@ -148,6 +148,12 @@ QString fiveCastlesSummary(const QString &reason)
     return QStringLiteral("Photos téléchargées : 4\nDéjà là : 0\nIntrouvables : 1\n  Château de Beaufort : ") + reason;
 }
 
+bool setModified(const QString &path, const QDateTime &when)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite) && file.setFileTime(when, QFileDevice::FileModificationTime);
+}
+
 QStringList keysOf(const QList<FakeWikimedia::Request> &requests)
 {
     QStringList keys;
@@ -1482,21 +1488,240 @@ private slots:
         QCOMPARE(fileBytes(creditsPath(dir.path())), QByteArray("name;author\n"));
     }
 
-    // A cards file with a bad line is the user's to mend: the run asks nothing and writes nothing.
-    void brokenCardsFile()
+    // A bad line of the cards file (a file the services rebuild) stops nothing: its castle's card is asked
+    // again and the file rewritten without it, whether its photo is there or not; the other cards stay.
+    void badCardsLine_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("problem");
+        QTest::addColumn<bool>("photoThere");
+        const QByteArray vianden = "Château de Vianden\tQ1\t";
+        for (const bool there : {false, true}) {
+            const char *photo = there ? ", photo there" : "";
+            QTest::addRow("latitude past the pole%s", photo)
+                << vianden + "95\t0\t\t\t"
+                << "ligne 3 : latitude 95 hors de -90 à 90 degrés ; ligne ignorée" << there;
+            QTest::addRow("a line over the bound%s", photo)
+                << vianden + "\t\t" + QByteArray(20000, 'd') + "\t\t"
+                << "ligne 3 : plus de 16384 octets ; ligne ignorée" << there;
+            QTest::addRow("an article elsewhere%s", photo)
+                << vianden + "\t\t\thttp://127.0.0.1:9/steal\t"
+                << "ligne 3 : adresse de l'article qui n'est pas celle d'un article de Wikipédia en français ; ligne "
+                   "ignorée"
+                << there;
+        }
+    }
+    void badCardsLine()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, problem);
+        QFETCH(bool, photoThere);
+        WorkDir dir;
+        dir.writeLines({"LUX B Château de Vianden"});
+        const QByteArray other = "Château de Nulle Part\tQ99\t48.5\t2.25\truine\t\t\n";
+        dir.writeFile(QStringLiteral("pics/fiches.tsv"),
+                      "nom\twikidata\tlatitude\tlongitude\tdescription\tarticle\textrait\n" + other + line + "\n");
+        if (photoThere)
+            dir.writeFile(QStringLiteral("pics/Château de Vianden.jpg"), FakeWikimedia::jpeg({400, 300}, Qt::red));
+        FakeWikimedia server;
+        server.addCastle(Vianden, "Q1", "Q32");
+        server.addItem({"Q1", Vianden, {"Q32"}, QStringLiteral("Photo Q1.jpg"), {{49.9361, 6.2019}}, "château"});
+        const Run run = fetch(server);
+        QCOMPARE(run.code, ExitCode::Success);
+        QVERIFY2(run.out.contains(QStringLiteral("Fichier des fiches « %1 » : %2\n")
+                                      .arg(QDir::toNativeSeparators(cardsPath(dir.path())), problem)),
+                 qPrintable(run.out));
+        QVERIFY2(run.out.contains(QStringLiteral("les fiches de ces châteaux sont demandées de nouveau")),
+                 qPrintable(run.out));
+        QStringList problems;
+        const CastleCards cards = readCardsFile(cardsPath(dir.path()), &problems);
+        QCOMPARE(problems, QStringList());
+        QCOMPARE(cards.size(), 2);
+        QCOMPARE(cards[0].name, QByteArray("Château de Nulle Part"));
+        QCOMPARE(cards[1], (CastleCard{"Château de Vianden", "Q1", Lcl::GeoPoint{49.9361, 6.2019}, "château", {}, {}}));
+        QCOMPARE(QFileInfo::exists(photoPath(dir.path(), "Château de Vianden")), true);
+    }
+
+    // Whatever the item holds, its card's line passes the reader: a long description is cut, and the link
+    // is the French Wikipedia article of the sitelink's title, or none when the title cannot be an article's
+    // (its introduction is then not asked for).
+    void boundedCards_data()
+    {
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("article");
+        const QString vianden = QStringLiteral("https://fr.wikipedia.org/wiki/Ch%C3%A2teau_de_Vianden");
+        QTest::newRow("a description of 20,000 characters") << QString(20000, u'é') << Vianden << vianden;
+        QTest::newRow("a title of 30,000 characters") << "château" << QString(30000, u'x') << "";
+        QTest::newRow("a title that is a path") << "château"
+                                                << "../../etc/passwd?x=1#frag"
+                                                << "";
+        QTest::newRow("a title with an apostrophe") << "château"
+                                                    << "Château d'Ansembourg"
+                                                    << "https://fr.wikipedia.org/wiki/Ch%C3%A2teau_d%27Ansembourg";
+    }
+    void boundedCards()
+    {
+        QFETCH(QString, description);
+        QFETCH(QString, title);
+        QFETCH(QString, article);
+        WorkDir dir;
+        dir.writeLines({"LUX B Château de Vianden"});
+        FakeWikimedia server;
+        server.addCastle(Vianden, "Q1", "Q32");
+        server.addItem({"Q1", Vianden, {"Q32"}, QStringLiteral("Photo Q1.jpg"), {}, description, title});
+        server.addArticle(title, QStringLiteral("Un château."));
+        // The introductions come from the wiki the option names; the link never does.
+        const Run run = fetch(server);
+        QCOMPARE(run.code, ExitCode::Success);
+        QStringList problems;
+        const CastleCards cards = readCardsFile(cardsPath(dir.path()), &problems);
+        QCOMPARE(problems, QStringList());
+        QCOMPARE(cards.size(), 1);
+        QCOMPARE(cards[0].description, boundedText(description, MaxDescriptionBytes));
+        QCOMPARE(cards[0].article, article);
+        QCOMPARE(cards[0].introduction, article.isEmpty() ? QString() : QStringLiteral("Un château."));
+        QCOMPARE(server.requestsOf(QStringLiteral("extracts")).isEmpty(), article.isEmpty());
+        // Read back by the next run, which has nothing more to ask.
+        server.requests.clear();
+        QCOMPARE(fetch(server).code, ExitCode::Success);
+        QVERIFY(server.requests.isEmpty());
+    }
+
+    // Wikipedia refused, unreachable or redirected away: the photos and the rest of the cards come, the
+    // introductions are left out with one line saying why, and the next run asks for them.
+    void wikipediaRefused_data()
+    {
+        QTest::addColumn<int>("fault"); // -1: nothing listens there
+        QTest::addColumn<QString>("reason");
+        using F = FakeWikimedia::Fault;
+        QTest::newRow("unreachable") << -1 << "Wikipédia est injoignable (";
+        QTest::newRow("redirect loop") << int(F::Redirect) << "trop de redirections (6)";
+        QTest::newRow("redirect to a local file")
+            << int(F::RedirectFile) << "redirection refusée : adresse ni http ni https : file:///etc/passwd";
+        QTest::newRow("redirect to a link-local address")
+            << int(F::RedirectLinkLocal) << "redirection refusée : adresse locale de lien refusée : 169.254.169.254";
+    }
+    void wikipediaRefused()
+    {
+        QFETCH(int, fault);
+        QFETCH(QString, reason);
+        WorkDir dir;
+        FakeWikimedia server;
+        addFiveCastles(dir, server);
+        for (qsizetype i = 0; i < FiveCastles.size(); ++i) {
+            const QString name = QString::fromUtf8(FiveCastles[i]);
+            const QString id = QStringLiteral("Q%1").arg(i + 1);
+            server.addItem({id, name, {"Q32"}, QStringLiteral("Photo %1.jpg").arg(id), {}, QString(), name});
+            server.addArticle(name, QStringLiteral("Introduction de ") + name);
+        }
+        quint16 closedPort = 0;
+        {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost));
+            closedPort = probe.serverPort();
+        }
+        if (fault >= 0)
+            server.addFault(QStringLiteral("extracts"), FakeWikimedia::Fault(fault), 1000);
+        const Run run = fetch(server, dir.path(), [&](FetchSettings &settings) {
+            settings.batch = 2; // three calls for introductions: one line all the same
+            if (fault < 0)
+                settings.services.wikipediaApi = QUrl(QStringLiteral("http://127.0.0.1:%1/w/api.php").arg(closedPort));
+        });
+        QCOMPARE(run.code, ExitCode::Success);
+        QVERIFY2(run.out.contains(fiveCastlesSummary(QString())), qPrintable(run.out));
+        const QString said = QStringLiteral("Introductions de Wikipédia laissées de côté pour cette fois : ");
+        QCOMPARE(run.out.count(said), 1);
+        QVERIFY2(run.out.contains(said + reason), qPrintable(run.out));
+        CastleCards cards = readCardsFile(cardsPath(dir.path()));
+        QCOMPARE(cards.size(), 5);
+        for (const CastleCard &card : std::as_const(cards)) {
+            QVERIFY(card.article.startsWith(QStringLiteral("https://fr.wikipedia.org/wiki/Ch%C3%A2teau_de_")));
+            QCOMPARE(card.introduction, QString());
+        }
+
+        // The same services answering in full.
+        FakeWikimedia mended;
+        addFiveCastles(dir, mended);
+        for (qsizetype i = 0; i < FiveCastles.size(); ++i) {
+            const QString name = QString::fromUtf8(FiveCastles[i]);
+            const QString id = QStringLiteral("Q%1").arg(i + 1);
+            mended.addItem({id, name, {"Q32"}, QStringLiteral("Photo %1.jpg").arg(id), {}, QString(), name});
+            mended.addArticle(name, QStringLiteral("Introduction de ") + name);
+        }
+        const Run again = fetch(mended);
+        QCOMPARE(again.code, ExitCode::Success);
+        QVERIFY2(!again.out.contains(said), qPrintable(again.out));
+        cards = readCardsFile(cardsPath(dir.path()));
+        for (const CastleCard &card : std::as_const(cards))
+            QCOMPARE(card.introduction, QStringLiteral("Introduction de ") + QString::fromUtf8(card.name));
+        QCOMPARE(mended.requestsOf(QStringLiteral("thumb")).size(), 0);
+    }
+
+    // A description of a file without its type (a request that did not ask for it) is judged by the file's
+    // name; a refusal always says why.
+    void withoutType_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("reason"); // empty: fetched
+        QTest::newRow("JPEG by its name") << "Photo Q1.jpg"
+                                          << "";
+        QTest::newRow("JPEG, upper case") << "Photo Q1.JPEG"
+                                          << "";
+        QTest::newRow("a drawing by its name")
+            << "Photo Q1.svg"
+            << "l'image n'est pas une photo (type non indiqué, nom sans .jpg ni .jpeg)";
+        QTest::newRow("no extension") << "Photo Q1"
+                                      << "l'image n'est pas une photo (type non indiqué, nom sans .jpg ni .jpeg)";
+    }
+    void withoutType()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, reason);
+        WorkDir dir;
+        dir.writeLines({"LUX B Château de Vianden"});
+        FakeWikimedia server;
+        server.addItem({"Q1", Vianden, {"Q32"}, file});
+        server.addSearch(Vianden, {"Q1"});
+        FakeWikimedia::File described;
+        described.name = file;
+        described.size = {1024, 768};
+        described.mime.clear();
+        server.addFile(described);
+        const Run run = fetch(server);
+        QCOMPARE(run.code, ExitCode::Success);
+        QCOMPARE(QFileInfo::exists(photoPath(dir.path(), "Château de Vianden")), reason.isEmpty());
+        if (!reason.isEmpty())
+            QVERIFY2(run.out.contains(QStringLiteral("  Château de Vianden : ") + reason + u'\n'), qPrintable(run.out));
+        QVERIFY2(!run.out.contains(QStringLiteral("()")), qPrintable(run.out));
+    }
+
+    // Temporary files a killed run left: those older than a day go, beside the catalogue and anywhere
+    // under pics/; a younger one may be another run's, and files named otherwise are not ours.
+    void leftTemporaries()
     {
         WorkDir dir;
         dir.writeLines({"LUX B Château de Vianden"});
-        const QByteArray bad =
-            "nom\twikidata\tlatitude\tlongitude\tdescription\tarticle\textrait\nA\tQ1\t95\t0\t\t\t\n";
-        dir.writeFile(QStringLiteral("pics/fiches.tsv"), bad);
+        const QDateTime old = QDateTime::currentDateTime().addDays(-2);
+        const QStringList stale{".tourelix-Ab12Cd", "pics/.tourelix-x1y2z3.jpg", "pics/Lux/.tourelix-QQQQQQ.tsv"};
+        const QStringList kept{"pics/.tourelix-young1.jpg", "pics/.tourelix-notmine", ".tourelix-abc.jpg",
+                               "pics/tourelix-abcdef.jpg"};
+        for (const QString &file : stale + kept) {
+            dir.writeFile(file, "half a photo");
+            if (file != kept.first())
+                QVERIFY(setModified(dir.path() + u'/' + file, old));
+        }
         FakeWikimedia server;
         server.addCastle(Vianden, "Q1", "Q32");
         const Run run = fetch(server);
-        QCOMPARE(run.code, ExitCode::Failure);
-        QVERIFY2(run.err.contains(QStringLiteral("pics/fiches.tsv")), qPrintable(run.err));
-        QVERIFY(server.requests.isEmpty());
-        QCOMPARE(fileBytes(cardsPath(dir.path())), bad);
+        QCOMPARE(run.code, ExitCode::Success);
+        QVERIFY2(run.out.contains(QStringLiteral("Retirés : 3 fichiers temporaires laissés par une écriture "
+                                                 "interrompue il y a plus d'un jour.")),
+                 qPrintable(run.out));
+        for (const QString &file : stale)
+            QVERIFY2(!QFileInfo::exists(dir.path() + u'/' + file), qPrintable(file));
+        for (const QString &file : kept)
+            QVERIFY2(QFileInfo::exists(dir.path() + u'/' + file), qPrintable(file));
     }
 
     void usage_data()

@@ -1,10 +1,12 @@
 // The Wikimedia services' client without the network: the licence rule, the authors' HTML, the waits
 // Retry-After asks, the addresses and batches of a request, and reading the services' answers.
 #include "lcl/error.h"
+#include "wikimedia/article.h"
 #include "wikimedia/html.h"
 #include "wikimedia/licence.h"
 #include "wikimedia/wikimedia.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
@@ -214,13 +216,107 @@ private slots:
 
     // What a card takes from an item: its place on the Earth (best rank, deprecated and other globes left
     // out), its French description, its frwiki article.
+    // A card's link is a French Wikipedia article's, built from its title; a title that cannot be an
+    // article's gives none, and an address reads back as its title only when it is such a link.
+    void articleAddress_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("address"); // empty for none
+        QTest::newRow("accents") << "Château de Vianden"
+                                 << "https://fr.wikipedia.org/wiki/Ch%C3%A2teau_de_Vianden";
+        QTest::newRow("kept as MediaWiki keeps them") << "Burg (Eltz), 1/2: a;b@c$d!e*f~"
+                                                      << "https://fr.wikipedia.org/wiki/Burg_(Eltz),_1/2:_a;b@c$d!e*f~";
+        QTest::newRow("apostrophe, question mark, ampersand, plus")
+            << "Château d'Ansembourg ? & +"
+            << "https://fr.wikipedia.org/wiki/Ch%C3%A2teau_d%27Ansembourg_%3F_%26_%2B";
+        QTest::newRow("underscores") << "Château_de_Vianden"
+                                     << "https://fr.wikipedia.org/wiki/Ch%C3%A2teau_de_Vianden";
+        QTest::newRow("255 bytes") << QString(255, u'a') << "https://fr.wikipedia.org/wiki/" + QString(255, u'a');
+        QTest::newRow("256 bytes") << QString(256, u'a') << "";
+        QTest::newRow("30,000 characters") << QString(30000, u'x') << "";
+        QTest::newRow("a path with a query and a fragment") << "../../etc/passwd?x=1#frag"
+                                                            << "";
+        QTest::newRow("a path segment") << "Vianden/../Spécial:Logout"
+                                        << "";
+        QTest::newRow("dot") << "."
+                             << "";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("leading space") << " Vianden"
+                                       << "";
+        QTest::newRow("leading colon") << ":Vianden"
+                                       << "";
+        QTest::newRow("percent-encoded") << "Ch%C3%A2teau"
+                                         << "";
+        QTest::newRow("line feed") << "Vian\nden"
+                                   << "";
+        QTest::newRow("brackets") << "[[Vianden]]"
+                                  << "";
+        QTest::newRow("replacement character") << "Vian\uFFFDden"
+                                               << "";
+        QTest::newRow("special page") << "Spécial:Déconnexion"
+                                      << "";
+        QTest::newRow("media") << "Media:Vianden.jpg"
+                               << "";
+    }
+    void articleAddress()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, address);
+        QCOMPARE(Wikimedia::articleAddress(title), address);
+        if (!address.isEmpty())
+            QCOMPARE(Wikimedia::articleTitle(address), QString(title).replace(u'_', u' '));
+    }
+
+    void articleTitle_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("title"); // empty for an address that is no such link
+        QTest::newRow("Wikidata's own encoding") << "https://fr.wikipedia.org/wiki/Ch%C3%A2teau_d'Ansembourg"
+                                                 << "Château d'Ansembourg";
+        QTest::newRow("lower-case escapes") << "https://fr.wikipedia.org/wiki/Ch%c3%a2teau"
+                                            << "Château";
+        QTest::newRow("loopback") << "http://127.0.0.1:9/steal"
+                                  << "";
+        QTest::newRow("another host") << "https://evil.example/wiki/X"
+                                      << "";
+        QTest::newRow("plain http") << "http://fr.wikipedia.org/wiki/X"
+                                    << "";
+        QTest::newRow("another wiki") << "https://en.wikipedia.org/wiki/X"
+                                      << "";
+        QTest::newRow("a host that begins alike") << "https://fr.wikipedia.org.evil.example/wiki/X"
+                                                  << "";
+        QTest::newRow("a query") << "https://fr.wikipedia.org/wiki/X?action=raw"
+                                 << "";
+        QTest::newRow("a fragment") << "https://fr.wikipedia.org/wiki/X#top"
+                                    << "";
+        QTest::newRow("a path up") << "https://fr.wikipedia.org/wiki/../w/index.php"
+                                   << "";
+        QTest::newRow("an encoded path up") << "https://fr.wikipedia.org/wiki/%2E%2E/w"
+                                            << "";
+        QTest::newRow("not UTF-8") << "https://fr.wikipedia.org/wiki/Ch%E2teau"
+                                   << "";
+        QTest::newRow("an encoded line feed") << "https://fr.wikipedia.org/wiki/A%0AB"
+                                              << "";
+        QTest::newRow("a space") << "https://fr.wikipedia.org/wiki/A B"
+                                 << "";
+        QTest::newRow("no title") << "https://fr.wikipedia.org/wiki/"
+                                  << "";
+    }
+    void articleTitle()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, title);
+        QCOMPARE(Wikimedia::articleTitle(address), title);
+    }
+
     void cardFacts_data()
     {
         QTest::addColumn<QByteArray>("entity"); // the JSON of item Q1 but its id
         QTest::addColumn<std::optional<Lcl::GeoPoint>>("place");
         QTest::addColumn<QString>("description");
         QTest::addColumn<QString>("title");
-        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("article"); // the card's link, built from the title alone
         const auto p625 = [](const char *rank, double latitude, double longitude, const char *globe) {
             const QJsonObject value{
                 {"latitude", latitude},
@@ -289,12 +385,21 @@ private slots:
             << QByteArray(R"("claims": {}, "sitelinks": {"frwiki": {"site": "frwiki", "title": "Vianden"}})") << none
             << ""
             << "Vianden"
-            << "";
-        QTest::newRow("article's address not on the web")
-            << QByteArray(R"("claims": {}, "sitelinks": {"frwiki": {"site": "frwiki", "title": "Vianden",
-                                                       "url": "ftp:\/\/example.org\/Vianden"}})")
+            << "https://fr.wikipedia.org/wiki/Vianden";
+        for (const char *url : {"ftp:\\/\\/example.org\\/Vianden", "http:\\/\\/127.0.0.1:9\\/steal",
+                                "https:\\/\\/evil.example\\/wiki\\/X"})
+            QTest::addRow("article's address %s", url)
+                << QByteArray(
+                       R"("claims": {}, "sitelinks": {"frwiki": {"site": "frwiki", "title": "Vianden", "url": ")") +
+                       url + "\"}}"
+                << none << ""
+                << "Vianden"
+                << "https://fr.wikipedia.org/wiki/Vianden";
+        QTest::newRow("a title that is a path")
+            << QByteArray("\"claims\": {}, \"sitelinks\": {\"frwiki\": {\"site\": \"frwiki\", "
+                          "\"title\": \"../../etc/passwd?x=1#frag\", \"url\": \"https://fr.wikipedia.org/wiki/X\"}}")
             << none << ""
-            << "Vianden"
+            << "../../etc/passwd?x=1#frag"
             << "";
     }
     void cardFacts()
@@ -303,14 +408,14 @@ private slots:
         QFETCH(std::optional<Lcl::GeoPoint>, place);
         QFETCH(QString, description);
         QFETCH(QString, title);
-        QFETCH(QString, url);
+        QFETCH(QString, article);
         const QByteArray answer = R"({"entities": {"Q1": {"type": "item", "id": "Q1", )" + entity + "}}}";
         const QList<Wikimedia::Candidate> list = Wikimedia::candidates(Wikimedia::parseAnswer(answer), {"Q1"});
         QCOMPARE(list.size(), 1);
         QCOMPARE(list[0].place, place);
         QCOMPARE(list[0].description, description);
         QCOMPARE(list[0].articleTitle, title);
-        QCOMPARE(list[0].articleUrl, url);
+        QCOMPARE(Wikimedia::articleAddress(list[0].articleTitle), article);
     }
 
     // The item a card comes from: the photo's, or else the one named so in the castle's country.
@@ -365,6 +470,35 @@ private slots:
         QVERIFY(Wikimedia::extractsContinuation(Wikimedia::parseAnswer(R"({"batchcomplete": true})")).isEmpty());
         QVERIFY_THROWS_EXCEPTION(Error,
                                  Wikimedia::extracts(Wikimedia::parseAnswer(R"({"query": {}})"), {"A"}, nullptr));
+    }
+
+    // An introduction sent as HTML (a request without explaintext, as some mirrors and older wikis answer)
+    // is made plain text; a plain one is kept as it is, angle brackets included.
+    void extractText_data()
+    {
+        QTest::addColumn<QString>("extract");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("recorded HTML")
+            << "<p class=\"mw-empty-elt\">\n</p>\n<p><b>Douglas Noel Adams</b> (1952&#8211;2001) &amp; "
+               "<i>H2G2</i>.</p><p>Second paragraphe.</p>"
+            << "Douglas Noel Adams (1952–2001) & H2G2. Second paragraphe.";
+        QTest::newRow("after white space") << "\n  <div><p>Un &lt;château&gt;.</p></div>"
+                                           << "Un <château>.";
+        QTest::newRow("plain text with brackets") << "a < b et c > d."
+                                                  << "a < b et c > d.";
+        QTest::newRow("plain text beginning with a bracket") << "<3 ans> de travaux"
+                                                             << "<3 ans> de travaux";
+        QTest::newRow("plain text with an ampersand") << "Fer &amp; pierre."
+                                                      << "Fer &amp; pierre.";
+    }
+    void extractText()
+    {
+        QFETCH(QString, extract);
+        QFETCH(QString, text);
+        const QJsonObject answer{
+            {"query", QJsonObject{{"pages", QJsonArray{QJsonObject{
+                                                {"pageid", 7}, {"ns", 0}, {"title", "A"}, {"extract", extract}}}}}}};
+        QCOMPARE(Wikimedia::extracts(answer, {"A"}, nullptr).value("A"), text);
     }
 
     // formatversion 1 keys pages by id; formatversion 2 lists them in an order of its own, missing ones

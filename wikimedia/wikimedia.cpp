@@ -312,12 +312,8 @@ QList<Candidate> candidates(const QJsonObject &answer, const QStringList &ids, Q
         candidate.description = frenchValue(entity, "descriptions");
         const QJsonObject article =
             entity.value(QStringLiteral("sitelinks")).toObject().value(QStringLiteral("frwiki")).toObject();
+        // Its address is never taken from the answer: a card builds it from the title.
         candidate.articleTitle = article.value(QStringLiteral("title")).toString();
-        if (!candidate.articleTitle.isEmpty()) {
-            const QUrl url(article.value(QStringLiteral("url")).toString(), QUrl::StrictMode);
-            if (url.isValid() && (url.scheme() == u"http" || url.scheme() == u"https") && !url.host().isEmpty())
-                candidate.articleUrl = url.toString(QUrl::FullyEncoded);
-        }
         result.append(candidate);
     }
     return result;
@@ -325,7 +321,7 @@ QList<Candidate> candidates(const QJsonObject &answer, const QStringList &ids, Q
 
 Parameters entityParameters()
 {
-    return {{QStringLiteral("props"), QStringLiteral("claims|labels|descriptions|sitelinks/urls")},
+    return {{QStringLiteral("props"), QStringLiteral("claims|labels|descriptions|sitelinks")},
             {QStringLiteral("languages"), QStringLiteral("fr")},
             {QStringLiteral("sitefilter"), QStringLiteral("frwiki")}};
 }
@@ -373,6 +369,20 @@ QHash<QString, QJsonObject> pagesByTitle(const QJsonArray &pages)
 
 } // namespace
 
+namespace {
+
+// An extract as plain text: one sent as HTML (by a wiki that ignores explaintext) begins with a tag, as no
+// plain text does.
+QString introductionText(const QString &extract)
+{
+    const QString start = extract.trimmed().left(2);
+    if (start.size() < 2 || start[0] != u'<' || !(start[1].isLetter() || start[1] == u'!'))
+        return extract;
+    return htmlToPlainText(extract);
+}
+
+} // namespace
+
 QHash<QString, QString> extracts(const QJsonObject &answer, const QStringList &titles, QStringList *leftOut)
 {
     const QJsonObject query = answer.value(QStringLiteral("query")).toObject();
@@ -391,7 +401,7 @@ QHash<QString, QString> extracts(const QJsonObject &answer, const QStringList &t
         }
         const QJsonValue extract = page == byTitle.cend() ? QJsonValue() : page->value(QStringLiteral("extract"));
         if (extract.isString())
-            result.insert(title, extract.toString());
+            result.insert(title, introductionText(extract.toString()));
         else if (leftOut)
             leftOut->append(title);
     }

@@ -81,7 +81,6 @@ struct Candidate
     std::optional<Lcl::GeoPoint> place; // its coordinate location (P625) on the Earth, best rank first
     QString description;                // French, plain text; empty when it has none
     QString articleTitle;               // of its French Wikipedia article (frwiki sitelink), or empty
-    QString articleUrl;                 // that article's address as the sitelink gives it, or empty
 };
 
 // Why no candidate was kept, in the order the rule looks at them.
@@ -160,13 +159,13 @@ QStringList searchIds(const QJsonObject &answer, qsizetype limit);
 QList<Candidate> candidates(const QJsonObject &answer, const QStringList &ids, QStringList *leftOut = nullptr);
 
 // The wbgetentities parameters besides `ids`: the claims, French label and description, and the frwiki
-// sitelink with its address.
+// sitelink (its title: the card builds the address).
 Parameters entityParameters();
 
-// The introductions (plain text) a query+extracts answer gives for `titles` (formatversion 2, or 1),
-// found through its `normalized` and `redirects` titles: a missing page gets an empty one. The titles it
-// says nothing of yet (past its limit, given by a continuation) go to `leftOut`. Throws Error when the
-// answer has no pages at all.
+// The introductions (plain text; one sent as HTML, beginning with a tag, made so by htmlToPlainText())
+// a query+extracts answer gives for `titles` (formatversion 2, or 1), found through its `normalized` and `redirects`
+// titles: a missing page gets an empty one. The titles it says nothing of yet (past its limit, given by a continuation)
+// go to `leftOut`. Throws Error when the answer has no pages at all.
 QHash<QString, QString> extracts(const QJsonObject &answer, const QStringList &titles, QStringList *leftOut);
 
 // The parameters that ask for the rest of a query+extracts answer cut short (`excontinue`), or none.
