@@ -459,7 +459,7 @@ void MapView::paintBackground(qreal ratio)
 void MapView::paintEvent(QPaintEvent *)
 {
     const qreal ratio = devicePixelRatioF();
-    if (m_background.isNull() || m_background.devicePixelRatio() != ratio)
+    if (m_background.isNull() || m_background.devicePixelRatio() != ratio || !m_drawnView.isValid())
         paintBackground(ratio);
     QPainter painter(this);
     if (m_drawnView == viewport())

@@ -95,6 +95,12 @@ int groupsOfSeveral(const MapView &view)
                              [](const Map::MarkGroup &group) { return group.members.size() > 1; }));
 }
 
+// The colour at `position` (widget coordinates) of a widget's picture, whatever its pixel ratio.
+QColor pixelAt(const QImage &image, const QPointF &position)
+{
+    return image.pixelColor((position * image.devicePixelRatio()).toPoint());
+}
+
 // The share of pixels that two pictures of one size have alike.
 double alike(const QImage &a, const QImage &b)
 {
@@ -782,7 +788,7 @@ private slots:
         int ink = 0;
         for (int dy = -5; dy <= 5; ++dy)
             for (int dx = -5; dx <= 5; ++dx)
-                ink += image.pixelColor((group + QPointF(dx, dy)).toPoint()) == Lcl::readableOn(colors.marks[0]);
+                ink += pixelAt(image, group + QPointF(dx, dy)) == Lcl::readableOn(colors.marks[0]);
         QVERIFY2(ink >= 8, qPrintable(QString::number(ink)));
 
         QSignalSpy chosen(&view, &MapView::markChosen);
@@ -980,15 +986,14 @@ private slots:
         const MapColors colors = mapColors(view.palette());
         auto pixelNear = [&](int index) {
             // Beside the mark, off its shape.
-            return image.pixelColor((view.markPosition(index) + QPointF(0, 25)).toPoint());
+            return pixelAt(image, view.markPosition(index) + QPointF(0, 25));
         };
         QCOMPARE(pixelNear(0).rgb(), colors.land.rgb());
         QCOMPARE(pixelNear(1).rgb(), colors.sea.rgb());
-        QCOMPARE(image.pixelColor(view.markPosition(0).toPoint()).rgb(), colors.mark(MarkKind::Plain).rgb());
+        QCOMPARE(pixelAt(image, view.markPosition(0)).rgb(), colors.mark(MarkKind::Plain).rgb());
         // Switzerland is a neighbour on France's map.
         view.setMarks({{QStringLiteral("Berne"), 46.95, 7.45}});
-        QCOMPARE(view.grab().toImage().pixelColor((view.markPosition(0) + QPointF(0, 25)).toPoint()).rgb(),
-                 colors.neighbour.rgb());
+        QCOMPARE(pixelAt(view.grab().toImage(), view.markPosition(0) + QPointF(0, 25)).rgb(), colors.neighbour.rgb());
     }
 };
 
