@@ -494,9 +494,18 @@ private slots:
         QAccessibleInterface *article = QAccessible::queryAccessibleInterface(map->fcCard->stArticle);
         QCOMPARE(article->role(), QAccessible::Link);
         QCOMPARE(article->text(QAccessible::Name), QStringLiteral("Lire l'article sur Wikipédia"));
+        // Tab from link to link within one label moves no focus: each link is said.
+        QLabel *credit = map->fcCard->stIntroductionCredit;
+        credit->setFocus(Qt::TabFocusReason);
+        listener.heard.clear();
+        QTest::keyClick(credit, Qt::Key_Tab);
+        QTest::keyClick(credit, Qt::Key_Tab);
+        QCOMPARE(listener.announcements(),
+                 (QStringList{QStringLiteral("Wikipédia, lien"), QStringLiteral("CC BY-SA 4.0, lien")}));
     }
 
-    // The review's table counts the columns it shows, and a row says its castle's description after its cells.
+    // The review's table counts the columns it shows, a row says its castle's description after its cells, and so
+    // does its mark, after the answer's verdict.
     void reviewReadAsShown_data()
     {
         QTest::addColumn<int>("players");
@@ -530,6 +539,12 @@ private slots:
         for (int column = 0; column < columns; ++column)
             QCOMPARE(table->cellAt(0, column)->text(QAccessible::Description),
                      QStringLiteral("château n° %1").arg(castle.mid(5)));
+        // Its mark on the map says the answer was right, before the castle's description.
+        QAccessibleInterface *map = QAccessible::queryAccessibleInterface(review->mvMap);
+        QCOMPARE(map->childCount(), 1);
+        QCOMPARE(map->child(0)->text(QAccessible::Name), castle);
+        QCOMPARE(map->child(0)->text(QAccessible::Description),
+                 QStringLiteral("bonne réponse. château n° %1").arg(castle.mid(5)));
         review->close();
     }
     // A digit chooses its answer: the focus moving there reads it, and an answer that has the focus already is
