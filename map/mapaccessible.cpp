@@ -100,7 +100,8 @@ public:
             QAccessible::deleteAccessibleInterface(id);
     }
 
-    int childCount() const override { return int(view()->marks().size()); }
+    // While a castle is placed the marks are hidden, from the screen reader too.
+    int childCount() const override { return view()->isPlacing() ? 0 : int(view()->marks().size()); }
     QAccessibleInterface *child(int index) const override
     {
         if (index < 0 || index >= childCount())

@@ -282,6 +282,8 @@ const QList<Map::MarkGroup> &MapView::groups() const
 
 int MapView::groupAt(const QPointF &position) const
 {
+    if (m_placing != Placing::Off)
+        return -1; // hidden
     const QList<Map::MarkGroup> &all = groups();
     for (int i = 0; i < all.size(); ++i) {
         const QPointF offset = viewport().toPixels(all[i].centre) - position;
@@ -334,6 +336,8 @@ QPointF MapView::markPosition(int index) const
 
 int MapView::markAt(const QPointF &position) const
 {
+    if (m_placing != Placing::Off)
+        return -1; // hidden
     int best = -1;
     qreal bestDistance = std::numeric_limits<qreal>::max();
     for (const Map::MarkGroup &group : groups()) {
@@ -466,20 +470,26 @@ void MapView::paintEvent(QPaintEvent *)
         painter.drawPixmap(0, 0, m_background);
     else
         paintDrawnMap(painter);
-    const QPointF centre(SpriteSize / 2.0, SpriteSize / 2.0), groupCentre(GroupSpriteSize / 2.0, GroupSpriteSize / 2.0);
-    const QRectF shown = QRectF(rect()).adjusted(-GroupSpriteSize, -GroupSpriteSize, GroupSpriteSize, GroupSpriteSize);
-    for (const Map::MarkGroup &group : groups()) {
-        const QPointF at = viewport().toPixels(group.centre);
-        const int first = group.members.first();
-        if (first == m_chosen || !shown.contains(at))
-            continue;
-        if (group.members.size() > 1)
-            painter.drawPixmap(at - groupCentre, groupSprite(int(group.members.size())));
-        else
-            painter.drawPixmap(at - centre, m_sprites[int(m_marks[first].kind)][0]);
+    if (m_placing == Placing::Off) {
+        const QPointF centre(SpriteSize / 2.0, SpriteSize / 2.0),
+            groupCentre(GroupSpriteSize / 2.0, GroupSpriteSize / 2.0);
+        const QRectF shown =
+            QRectF(rect()).adjusted(-GroupSpriteSize, -GroupSpriteSize, GroupSpriteSize, GroupSpriteSize);
+        for (const Map::MarkGroup &group : groups()) {
+            const QPointF at = viewport().toPixels(group.centre);
+            const int first = group.members.first();
+            if (first == m_chosen || !shown.contains(at))
+                continue;
+            if (group.members.size() > 1)
+                painter.drawPixmap(at - groupCentre, groupSprite(int(group.members.size())));
+            else
+                painter.drawPixmap(at - centre, m_sprites[int(m_marks[first].kind)][0]);
+        }
+        if (m_chosen >= 0)
+            painter.drawPixmap(markPosition(m_chosen) - centre, m_sprites[int(m_marks[m_chosen].kind)][1]);
+    } else {
+        paintPlacing(painter);
     }
-    if (m_chosen >= 0)
-        painter.drawPixmap(markPosition(m_chosen) - centre, m_sprites[int(m_marks[m_chosen].kind)][1]);
     if (hasFocus()) {
         const MapColors colors = mapColors(palette());
         // The style's focus frame is a faint dotted line on a picture: a ring of the chosen mark's colour.
@@ -592,6 +602,11 @@ void MapView::wheelEvent(QWheelEvent *event)
 
 void MapView::clickAt(const QPointF &position)
 {
+    if (m_placing != Placing::Off) {
+        if (m_placing == Placing::Asking)
+            placeAt(viewport().toMetres(position));
+        return;
+    }
     const int index = markAt(position);
     const int group = index < 0 ? groupAt(position) : -1;
     if (index >= 0)
@@ -679,6 +694,11 @@ void MapView::keyPressEvent(QKeyEvent *event)
 {
     if (zoomKey(event))
         return;
+    if (m_placing != Placing::Off) {
+        if (!placingKey(event))
+            QWidget::keyPressEvent(event);
+        return;
+    }
     int dx = 0, dy = 0;
     switch (event->key()) {
     case Qt::Key_Left:

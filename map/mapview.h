@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/regions.h"
+#include "lcl/geopoint.h"
 #include "map/geography.h"
 #include "map/markgroups.h"
 #include "map/viewport.h"
@@ -15,6 +16,7 @@
 #include <QTimer>
 #include <QWidget>
 
+class QPainter;
 class QPalette;
 class QPushButton;
 
@@ -96,6 +98,21 @@ public:
     void redraw();
     // Whether what shows is the map drawn for the view shown (no scaled frame waiting for its redraw).
     bool isSettled() const;
+    // "Placer les châteaux": while a castle is asked the marks are hidden and a cross, first in the middle of the
+    // view, shows where the answer goes: the arrow keys move it (with Shift, five times further) and Return
+    // places it; a click places it where it is. Either emits placeChosen once.
+    void askPlace();
+    // After the answer: the castle's true place, the place chosen and a line between them; the marks stay hidden.
+    void showPlacement(const Lcl::GeoPoint &truth, const Lcl::GeoPoint &answer);
+    // The marks again.
+    void endPlacing();
+    bool isAsking() const { return m_placing == Placing::Asking; }
+    // Whether the answer mode is on, the marks hidden.
+    bool isPlacing() const { return m_placing != Placing::Off; }
+    // Where the cross stands (asking) or the place chosen stands (after the answer), in widget coordinates.
+    QPointF crossPosition() const;
+    // The step of an arrow key on the cross, in widget pixels; Shift makes it five times larger.
+    static constexpr qreal CrossStep = 8;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -111,6 +128,8 @@ signals:
     void pointClicked(const QPointF &position);
     // The zoom, the place shown or the size changed.
     void viewportChanged();
+    // The user placed the castle asked at `place`, by a click or Return.
+    void placeChosen(const Lcl::GeoPoint &place);
 
 protected:
     bool event(QEvent *event) override;
@@ -131,6 +150,11 @@ private:
     // drawn from the map drawn before until they settle.
     enum class Redraw { Now, Later };
     void setView(const Map::Viewport &view, Redraw redraw);
+    // The answer mode's share of the events, in mapplacing.cpp.
+    enum class Placing { Off, Asking, Placed, Shown };
+    bool placingKey(const QKeyEvent *event);
+    void placeAt(const QPointF &metres);
+    void paintPlacing(QPainter &painter) const;
     void paintBackground(qreal ratio);
     void paintDrawnMap(QPainter &painter);
     void clickAt(const QPointF &position);
@@ -155,6 +179,9 @@ private:
     bool m_pressed = false;
     bool m_dragging = false;
     QPointF m_pressAt, m_dragAt;
+    Placing m_placing = Placing::Off;
+    QPointF m_crossMetres; // the cross, or the place chosen once shown
+    QPointF m_truthMetres; // the castle's place, once shown
     // Land, sea and borders for a view, ratio and palette, and each kind of mark, plain and chosen: drawn once,
     // then copied.
     QPixmap m_background;

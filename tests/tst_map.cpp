@@ -9,6 +9,7 @@
 #include "map/projection.h"
 #include "map/viewport.h"
 
+#include <QAccessible>
 #include <QFile>
 #include <QHelpEvent>
 #include <QPainterPath>
@@ -946,6 +947,81 @@ private slots:
         QCOMPARE(view.chosen(), 3);
         QCOMPARE(chosen.size(), 5);
         QCOMPARE(chosen.last().at(0).toInt(), 3);
+    }
+
+    // "Placer les châteaux": the marks hide, the cross moves by keys and is placed by Return or a click, and the
+    // place given back is the one under it, in degrees.
+    void answerMode()
+    {
+        MapView view;
+        view.resize(700, 600);
+        view.setRegion(RegionId::Luxembourg);
+        view.setMarks({{QStringLiteral("Vianden"), 49.9350, 6.2017}, {QStringLiteral("Schengen"), 49.4706, 6.3661}});
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QPointF vianden = view.markPosition(0), schengen = view.markPosition(1);
+        QList<Lcl::GeoPoint> placed;
+        connect(&view, &MapView::placeChosen, this, [&placed](const Lcl::GeoPoint &place) { placed.append(place); });
+        QSignalSpy chosen(&view, &MapView::markChosen);
+
+        QAccessibleInterface *const readable = QAccessible::queryAccessibleInterface(&view);
+        QCOMPARE(readable->childCount(), 2);
+        view.askPlace();
+        QVERIFY(view.isAsking());
+        QCOMPARE(view.markAt(vianden), -1); // hidden, from the screen reader too
+        QCOMPARE(readable->childCount(), 0);
+        const QPointF middle(view.width() / 2.0, view.height() / 2.0);
+        QVERIFY2(QLineF(view.crossPosition(), middle).length() < 0.5,
+                 qPrintable(QString::number(view.crossPosition().x())));
+        QTest::keyClick(&view, Qt::Key_Right);
+        QTest::keyClick(&view, Qt::Key_Down, Qt::ShiftModifier);
+        const QPointF moved = middle + QPointF(MapView::CrossStep, 5 * MapView::CrossStep);
+        QVERIFY(QLineF(view.crossPosition(), moved).length() < 0.5);
+        QVERIFY(placed.isEmpty());
+        QTest::keyClick(&view, Qt::Key_Return);
+        QCOMPARE(placed.size(), 1);
+        QVERIFY(!view.isAsking());
+        // Placed once: keys and clicks no longer move or place it.
+        QTest::keyClick(&view, Qt::Key_Left);
+        QTest::keyClick(&view, Qt::Key_Return);
+        QTest::mouseClick(&view, Qt::LeftButton, {}, vianden.toPoint());
+        QCOMPARE(placed.size(), 1);
+        QVERIFY(QLineF(view.crossPosition(), moved).length() < 0.5);
+
+        // A click on the place of Vianden's hidden mark places it there, within a pixel (about 200 m here).
+        view.askPlace();
+        QTest::mouseClick(&view, Qt::LeftButton, {}, vianden.toPoint());
+        QCOMPARE(placed.size(), 2);
+        QCOMPARE(chosen.size(), 0);
+        QVERIFY2(std::abs(placed[1].latitude - 49.9350) < 0.003 && std::abs(placed[1].longitude - 6.2017) < 0.004,
+                 qPrintable(QStringLiteral("%1 %2").arg(placed[1].latitude).arg(placed[1].longitude)));
+        // The answer against the truth: the cross where it was put, the marks still hidden.
+        view.showPlacement({49.4706, 6.3661}, placed[1]);
+        QVERIFY(QLineF(view.crossPosition(), vianden).length() < 1);
+        QCOMPARE(view.markAt(schengen), -1);
+        view.endPlacing();
+        QCOMPARE(view.markAt(schengen), 1);
+        QCOMPARE(readable->childCount(), 2);
+        QTest::mouseClick(&view, Qt::LeftButton, {}, schengen.toPoint());
+        QCOMPARE(chosen.size(), 1);
+        QCOMPARE(placed.size(), 2);
+
+        // Each castle is asked on the whole region; zoomed in, the view follows the cross to the frame's edge.
+        QTest::keyClick(&view, Qt::Key_Plus);
+        QVERIFY(!view.viewport().showsAll());
+        view.askPlace();
+        QVERIFY(view.viewport().showsAll());
+        QTest::keyClick(&view, Qt::Key_Plus);
+        QTest::keyClick(&view, Qt::Key_Plus);
+        const QPointF before = view.viewport().centre();
+        for (int step = 0; step < 60; ++step) {
+            QTest::keyClick(&view, Qt::Key_Right, Qt::ShiftModifier);
+            QVERIFY(QRectF(view.rect()).contains(view.crossPosition()));
+        }
+        QVERIFY(view.viewport().centre().x() > before.x());
+        QTest::keyClick(&view, Qt::Key_Return);
+        QCOMPARE(placed.size(), 3);
+        QVERIFY2(placed[2].longitude > 6.5, qPrintable(QString::number(placed[2].longitude))); // east of Luxembourg
     }
 
     void colours_data()
