@@ -5,6 +5,8 @@
 #include "lcl/dialogs.h"
 #include "lcl/error.h"
 #include "map/mapview.h"
+#include "mapgame/scoring.h"
+#include "placingpane.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,6 +16,7 @@
 #include <QScrollArea>
 #include <QSet>
 #include <QSignalBlocker>
+#include <QStackedWidget>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -63,7 +66,6 @@ TfMap::TfMap(const QString &folder, RegionId region, const TCastles &castles, QW
     cardScroll->setFrameShape(QFrame::NoFrame);
     cardScroll->setFocusPolicy(Qt::NoFocus);
     cardScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    cardScroll->setFixedWidth(340 + cardScroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4);
     auto *mapColumn = new QVBoxLayout;
     mapColumn->addWidget(mvMap, 1);
     auto *underMap = new QHBoxLayout;
@@ -71,10 +73,25 @@ TfMap::TfMap(const QString &folder, RegionId region, const TCastles &castles, QW
     underMap->addStretch();
     underMap->addWidget(stMapCredit);
     mapColumn->addLayout(underMap);
+    // The round takes the card's place, at its width: the map keeps its place and size.
+    btPlace = new QPushButton(QStringLiteral("Placer les châteaux"), this);
+    btPlace->setObjectName(QStringLiteral("btPlace"));
+    btPlace->setAutoDefault(false);
+    pnPlacing = new PlacingPane(mvMap, m_folder, m_cards, m_credits, this);
+    skSide = new QStackedWidget(this);
+    skSide->setObjectName(QStringLiteral("skSide"));
+    skSide->addWidget(cardScroll);
+    skSide->addWidget(pnPlacing);
+    skSide->setFixedWidth(340 + cardScroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4);
+    auto *side = new QVBoxLayout;
+    side->addWidget(btPlace);
+    side->addWidget(skSide, 1);
+    connect(btPlace, &QPushButton::clicked, this, [this] { Lcl::runGuarded([this] { startPlacing(); }); });
+    connect(pnPlacing, &PlacingPane::left, this, [this] { Lcl::runGuarded([this] { endPlacing(); }); });
     auto *row = new QHBoxLayout;
     row->addWidget(lbCastles);
     row->addLayout(mapColumn, 1);
-    row->addWidget(cardScroll);
+    row->addLayout(side);
     auto *layout = new QVBoxLayout(this);
     auto *hintRow = new QHBoxLayout;
     hintRow->addWidget(stHint, 1);
@@ -82,6 +99,7 @@ TfMap::TfMap(const QString &folder, RegionId region, const TCastles &castles, QW
     layout->addLayout(hintRow);
     layout->addWidget(stProblems);
     layout->addLayout(row, 1);
+    setTabOrder(btPlace, lbCastles);
     setTabOrder(lbCastles, mvMap);
     setTabOrder(mvMap, btShowAll);
     setTabOrder(btShowAll, fcCard->stPhotoCredit);
@@ -172,12 +190,19 @@ void TfMap::placeCastles()
     stHint->setVisible(!stHint->text().isEmpty());
     // The map is empty until the cards come: the download is offered right here.
     btDownload->setVisible(marks.isEmpty());
+    btPlace->setEnabled(!marks.isEmpty() && skSide->currentWidget() != pnPlacing);
+    btPlace->setToolTip(marks.isEmpty()
+                            ? QStringLiteral("Aucun château de cette liste n'a encore sa place sur la carte.")
+                            : QStringLiteral("Chaque château de la carte, un à la fois : où se trouve-t-il ?"));
     quiet.unblock();
     showCastle(current);
 }
 
 void TfMap::showCastle(const QByteArray &name)
 {
+    // A round on the map is played apart from the quiz: choosing a castle would show where it is.
+    if (skSide->currentWidget() == pnPlacing)
+        return;
     if (const qsizetype row = m_names.indexOf(name); !name.isEmpty() && row >= 0)
         chooseInList(int(row));
 }
@@ -213,4 +238,29 @@ void TfMap::chooseRow(int row)
             credit = &each;
     fcCard->showCastle(name, findCard(m_cards, name), credit, photoPath(m_folder, name));
     mvMap->setChosen(m_markOfRow.value(row, -1));
+}
+
+void TfMap::startPlacing()
+{
+    QList<MapGame::Target> targets;
+    const QList<MapMark> &marks = mvMap->marks();
+    for (int mark = 0; mark < marks.size(); ++mark)
+        targets.append({m_names.value(m_rowOfMark.value(mark)), {marks[mark].latitude, marks[mark].longitude}});
+    const QStringList players = m_playerNames ? m_playerNames() : QStringList();
+    // Asked on the whole region, as it shows at first; what the list and the card would give away is put aside.
+    lbCastles->setEnabled(false);
+    btPlace->setEnabled(false);
+    mvMap->setChosen(-1);
+    skSide->setCurrentWidget(pnPlacing);
+    pnPlacing->startRound(targets, players.isEmpty() ? QStringList{QStringLiteral("Joueur 1")} : players,
+                          MapGame::regionSpan(mvMap->frame()));
+}
+
+void TfMap::endPlacing()
+{
+    skSide->setCurrentIndex(0);
+    lbCastles->setEnabled(true);
+    btPlace->setEnabled(!mvMap->marks().isEmpty());
+    chooseRow(lbCastles->currentRow());
+    lbCastles->setFocus();
 }

@@ -8,12 +8,17 @@
 #include <QDialog>
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 class CastleCardView;
 class MapView;
+class PlacingPane;
 class QLabel;
 class QListWidget;
 class QPushButton;
+class QStackedWidget;
 
 // "Carte des châteaux": the map of the region the quiz plays, the list of its castles beside it, and the card
 // of the castle chosen in either. Reads the folder's cards and credits as it opens, and again when asked; modeless.
@@ -31,6 +36,8 @@ public:
     // Chooses the castle `name` in the list, its mark and its card, as the player would; nothing for a castle
     // the list lacks.
     void showCastle(const QByteArray &name);
+    // Where "Placer les châteaux" takes the players' names from as a round starts: one name, or two.
+    void setPlayerNames(std::function<QStringList()> names) { m_playerNames = std::move(names); }
 
     QLabel *stHint, *stProblems, *stMapCredit;
     QListWidget *lbCastles;
@@ -38,6 +45,9 @@ public:
     QPushButton *btShowAll;
     QPushButton *btDownload; // shown while no castle has a place
     CastleCardView *fcCard;
+    QPushButton *btPlace;
+    QStackedWidget *skSide; // the card, or the round
+    PlacingPane *pnPlacing;
 
 signals:
     // "Télécharger les photos réelles" was clicked: the photos window fetches the cards with the photos.
@@ -49,6 +59,9 @@ private:
     void chooseRow(int row);
     // Makes `row` the list's current one, as chosen on the map or in the quiz.
     void chooseInList(int row);
+    // "Placer les châteaux": a round over the castles of the list that have a place.
+    void startPlacing();
+    void endPlacing();
 
     QString m_folder;
     RegionId m_region;
@@ -58,4 +71,5 @@ private:
     QList<QByteArray> m_names; // by row of the list
     QList<int> m_markOfRow;    // -1 for a castle without a place
     QList<int> m_rowOfMark;
+    std::function<QStringList()> m_playerNames;
 };

@@ -3,8 +3,10 @@
 #include "tourelix.h"
 
 #include "lcl/dialogs.h"
+#include "lcl/error.h"
 
 #include <QDir>
+#include <QLineEdit>
 
 void TfTourelix::mFilePhotosClick()
 {
@@ -32,6 +34,17 @@ void TfTourelix::mFileMapClick()
         m_map->setAttribute(Qt::WA_DeleteOnClose);
         connect(m_map, &TfMap::downloadRequested, this, [this] { Lcl::runGuarded([this] { mapDownloadClick(); }); });
         connect(this, &TfTourelix::castleShown, m_map, &TfMap::showCastle);
+        // Read as a round starts: the names may change while the window is open.
+        m_map->setPlayerNames([this] {
+            const auto name = [](const QLineEdit *field, int player) {
+                return field->text().isEmpty() ? QStringLiteral("Joueur %1").arg(player)
+                                               : Lcl::shownName(field->text(), Lcl::MaxShownPlayerLength);
+            };
+            QStringList names{name(edName1, 1)};
+            if (iPlayers == 2)
+                names << name(edName2, 2);
+            return names;
+        });
     }
     m_map->show();
     m_map->raise();
