@@ -2,6 +2,7 @@
 
 #include "castlecard.h"
 #include "catalogue/photopath.h"
+#include "lcl/announce.h"
 #include "lcl/dialogs.h"
 #include "lcl/error.h"
 #include "map/mapview.h"
@@ -9,7 +10,6 @@
 #include "picture/picture.h"
 #include "quiz/random.h"
 
-#include <QAccessible>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -269,10 +269,7 @@ void PlacingPane::leave()
 
 void PlacingPane::announce(QLabel *label, const QString &text)
 {
-    // The label is named by what is said, and a screen reader hears of it whatever has the focus.
+    // The label is named by what is said, and the screen reader says it whatever has the focus.
     label->setAccessibleName(text);
-    QAccessibleEvent changed(label, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&changed);
-    QAccessibleEvent alert(label, QAccessible::Alert);
-    QAccessible::updateAccessibility(&alert);
+    Lcl::announce(this, text);
 }

@@ -6,6 +6,7 @@
 #include "app/playerfolder.h"
 #include "app/tourelix.h"
 #include "fixture.h"
+#include "lcl/announce.h"
 #include "map/mapview.h"
 #include "photos/cards.h"
 
@@ -64,6 +65,13 @@ TfMap *openMap(TfTourelix &form)
         return nullptr;
     map->activateWindow();
     return QTest::qWaitForWindowActive(map) ? map : nullptr;
+}
+
+// What the screen reader was told last in `window`.
+QString announced(const QWidget *window)
+{
+    const auto *announcement = window->findChild<QWidget *>(QLatin1String(Lcl::AnnouncementName));
+    return announcement ? announcement->accessibleName() : QString();
 }
 
 // Where each castle's mark stands, by name, while the marks are shown.
@@ -126,8 +134,7 @@ private slots:
             QVERIFY(!seen.contains(castle));
             seen.insert(castle);
             // What a screen reader is told, whatever has the focus.
-            QCOMPARE(pane->stQuestion->accessibleName(),
-                     QStringLiteral("Château %1 sur 6. Où se trouve le %2 ?").arg(number).arg(castle));
+            QCOMPARE(announced(map), QStringLiteral("Château %1 sur 6. Où se trouve le %2 ?").arg(number).arg(castle));
             // The photo, and nothing that gives the place away: no card, no mark.
             QVERIFY(!pane->imPlacePhoto->pixmap().isNull());
             QVERIFY(pane->fcPlaced->isHidden());
@@ -160,9 +167,8 @@ private slots:
             total += points;
             QVERIFY2(pane->stPoints->text().startsWith(QStringLiteral("%1 point").arg(points)),
                      qPrintable(pane->stPoints->text()));
-            QVERIFY2(pane->stDistance->accessibleName().startsWith(castle + QStringLiteral(" : ") +
-                                                                   pane->stDistance->text()),
-                     qPrintable(pane->stDistance->accessibleName()));
+            QVERIFY2(announced(map).startsWith(castle + QStringLiteral(" : ") + pane->stDistance->text()),
+                     qPrintable(announced(map)));
             if (number == 2)
                 QCOMPARE(points, 100); // on the mark's pixel: within 1 % of the region
             // Return, from the map, goes on.
@@ -178,7 +184,7 @@ private slots:
         QCOMPARE(pane->stFarthest->text().count(u'\n'), 5); // a title and five castles
         QVERIFY(pane->btReplay->isVisible() && pane->btReplayFarthest->isVisible());
         QCOMPARE(pane->btReplayFarthest->text(), QStringLiteral("Rejouer les plus éloignés"));
-        QVERIFY(pane->stSummary->accessibleName().contains(u"distance moyenne : "));
+        QVERIFY2(announced(map).contains(u"distance moyenne : "), qPrintable(announced(map)));
         // The five farthest again; the map has the focus, and the arrows and Return work at once.
         QTest::mouseClick(pane->btReplayFarthest, Qt::LeftButton);
         QCOMPARE(pane->stTurn->text(), QStringLiteral("Château 1 sur 5"));
