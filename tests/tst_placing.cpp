@@ -9,6 +9,7 @@
 #include "lcl/announce.h"
 #include "map/mapview.h"
 #include "photos/cards.h"
+#include "wikimedia/article.h"
 
 #include <QApplication>
 #include <QDir>
@@ -249,8 +250,7 @@ private slots:
                               QStringLiteral("Q1"),
                               Lcl::GeoPoint{latitude, longitude},
                               QString::fromUtf8(description),
-                              QStringLiteral("https://fr.wikipedia.org/wiki/") +
-                                  QString::fromUtf8(name).replace(u' ', u'_'),
+                              Wikimedia::articleAddress(QString::fromUtf8(name)),
                               QStringLiteral("Le %1 se dresse au-dessus de sa vallée.").arg(QString::fromUtf8(name))};
         };
         writeCardsFile(cardsPath(folder),
