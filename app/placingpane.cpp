@@ -232,7 +232,8 @@ void PlacingPane::showSummary()
         lines << QStringLiteral("distance moyenne : %1").arg(MapGame::distanceText(record.meanDistance()));
     else
         lines << QStringLiteral("Aucun château placé.");
-    if (record.players() == 2 && answered > 0) {
+    // Who won only once both have played: a round stopped at the first castle has no winner.
+    if (record.players() == 2 && record.answered(1) > 0 && record.answered(2) > 0) {
         const int leader = record.leader();
         lines << (leader == 0
                       ? QStringLiteral("Égalité : %1 et %2 ont le même score.").arg(playerName(1), playerName(2))

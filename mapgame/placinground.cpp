@@ -89,9 +89,11 @@ QList<PlacedCastle> PlacingRecord::farthest(int count) const
 
 void PlacingRound::start(const QList<Target> &targets, int players, double span, Random &random)
 {
+    // A copy first: "Rejouer" hands this round's own list.
+    const QList<Target> given = targets;
     m_targets.clear();
     QSet<QByteArray> seen;
-    for (const Target &target : targets)
+    for (const Target &target : given)
         if (target.place.isValid() && !target.name.isEmpty() && !seen.contains(target.name)) {
             seen.insert(target.name);
             m_targets.append(target);

@@ -300,8 +300,11 @@ private slots:
         QCOMPARE(QSet<QByteArray>(played.names.cbegin(), played.names.cend()),
                  QSet<QByteArray>(names.cbegin() + 1, names.cend()));
         QCOMPARE(again.record().total(1), 500);
-        // "Rejouer": the whole list again.
+        // "Rejouer": the whole list again, handed from the round itself.
         QCOMPARE(round.targets(), luxembourg());
+        round.start(round.targets(), 1, 120000, random);
+        QCOMPARE(round.count(), 6);
+        QCOMPARE(playOut(round).names.size(), 6);
     }
 
     void emptyRoundIsOverAtOnce()

@@ -233,6 +233,14 @@ private slots:
         QVERIFY2(summary.contains(u"Anne : 200 points sur 200, distance moyenne : "), qPrintable(summary));
         QVERIFY2(summary.contains(u"Bruno : "), qPrintable(summary));
         QVERIFY2(summary.endsWith(u"Anne a gagné !"), qPrintable(summary));
+        // Again, stopped after Anne's first castle: Bruno has not played, nobody has won.
+        QTest::mouseClick(pane->btReplay, Qt::LeftButton);
+        QCOMPARE(pane->stTurn->text(), QStringLiteral("Château 1 sur 4 — à Anne de jouer"));
+        QTest::keyClick(view, Qt::Key_Return);
+        QTest::mouseClick(pane->btStop, Qt::LeftButton);
+        QVERIFY2(!pane->stSummary->text().contains(u"gagné") && !pane->stSummary->text().contains(u"Égalité"),
+                 qPrintable(pane->stSummary->text()));
+        QVERIFY2(pane->stSummary->text().contains(u"Bruno : 0 point sur 0"), qPrintable(pane->stSummary->text()));
     }
 
     // A round on the demo folder, as a new player has it after a download: the demo's Luxembourg list, the cards of
