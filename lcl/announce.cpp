@@ -21,6 +21,7 @@ public:
     {
         setObjectName(QLatin1String(AnnouncementName));
         setAttribute(Qt::WA_ShowWithoutActivating);
+        setAttribute(Qt::WA_TranslucentBackground); // should a window system keep it on the screen
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFocusPolicy(Qt::NoFocus);
         setGeometry(-100, -100, 1, 1);

@@ -572,6 +572,39 @@ private slots:
         if (!said)
             QCOMPARE(listener.lastFocus().name, form.rbAnswer2->accessibleName());
     }
+    // Every Tab stop of the window and of the map window is read by a name, never by silence.
+    void everyTabStopSaysWhatItIs()
+    {
+        Rig rig(luxembourgLines(3));
+        QVERIFY(rig.exposed);
+        TfTourelix &form = *rig.form;
+        writeCardsFile(cardsPath(rig.dir.path()), {card(1), card(2), card(3)});
+        form.aCastles = form.aCastles.first(3); // the region's list without its nameless padding
+        QTest::keyClick(&form, Qt::Key_Return);
+        trigger(form, "mFileMap");
+        TfMap *map = form.mapWindow();
+        QVERIFY(map);
+        QVERIFY(QTest::qWaitForWindowExposed(map));
+        for (QWidget *window : {static_cast<QWidget *>(&form), static_cast<QWidget *>(map)}) {
+            window->activateWindow();
+            QTRY_VERIFY(window->isActiveWindow());
+            if (window == &form)
+                form.btStart->setFocus();
+            QSet<QString> reached;
+            for (int tab = 0; tab < 12; ++tab) {
+                QWidget *focused = QApplication::focusWidget();
+                QVERIFY(focused);
+                reached.insert(focused->objectName());
+                QAccessibleInterface *node = QAccessible::queryAccessibleInterface(focused);
+                if (QAccessibleInterface *child = node->focusChild())
+                    node = child;
+                QVERIFY2(!node->text(QAccessible::Name).trimmed().isEmpty(), qPrintable(focused->objectName()));
+                QVERIFY2(!node->text(QAccessible::Name).startsWith(u' '), qPrintable(focused->objectName()));
+                QTest::keyClick(focused, Qt::Key_Tab);
+            }
+            QVERIFY(reached.size() > 1);
+        }
+    }
 };
 
 QTEST_MAIN(TestAccessibility)
