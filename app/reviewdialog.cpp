@@ -72,7 +72,7 @@ TfReview::TfReview(const QuizRecord &record, const QStringList &names, const QSt
     mvMap->setRegion(region);
     btShowAll = showAllButton(mvMap, this);
     fcCard = new CastleCardView(CastleCardView::Style::Compact, this);
-    placeMarks(record);
+    placeMarks(record, names);
     connect(tbReview, &QTableWidget::currentCellChanged, this, [this](int row) { chooseRow(row); });
     connect(mvMap, &MapView::markChosen, this, [this](int mark) {
         if (const int row = m_rowOfMark.value(mark, -1); row >= 0)
@@ -139,7 +139,15 @@ TfReview::TfReview(const QuizRecord &record, const QStringList &names, const QSt
     auto *sideLayout = new QVBoxLayout(side);
     sideLayout->setContentsMargins(0, 0, 0, 0);
     sideLayout->addWidget(mvMap, 1);
-    sideLayout->addWidget(btShowAll, 0, Qt::AlignLeft);
+    auto *underMap = new QHBoxLayout;
+    underMap->addWidget(btShowAll);
+    underMap->addStretch();
+    // The borders' licence asks for their source to be named where they are shown.
+    auto *mapCredit = new QLabel(QStringLiteral("Carte : © les contributeurs d'OpenStreetMap"), side);
+    mapCredit->setObjectName(QStringLiteral("stMapCredit"));
+    mapCredit->setTextFormat(Qt::PlainText);
+    underMap->addWidget(mapCredit);
+    sideLayout->addLayout(underMap);
     sideLayout->addWidget(fcCard);
     auto *splitter = new QSplitter(Qt::Horizontal, this);
     splitter->setObjectName(QStringLiteral("spReview"));
@@ -250,11 +258,15 @@ void TfReview::fillRows(const QuizRecord &record, const QStringList &names)
         tbReview->removeColumn(Player);
 }
 
-void TfReview::placeMarks(const QuizRecord &record)
+// Each castle asked at its place, right and wrong answers told apart by shape; a wrong answer that names a castle
+// with a place marks it too, with a line to the right one. With two players, each mark says whose answer it is.
+void TfReview::placeMarks(const QuizRecord &record, const QStringList &names)
 {
     using Outcome = AskedQuestion::Outcome;
     QList<MapMark> marks;
+    QList<MapLink> links;
     for (const AskedQuestion &question : record.questions()) {
+        const int row = int(m_names.size());
         m_names.append(question.name);
         const CastleCard *card = question.name.isEmpty() ? nullptr : findCard(m_cards, question.name);
         if (!card || !card->place) {
@@ -264,12 +276,27 @@ void TfReview::placeMarks(const QuizRecord &record)
         const MarkKind kind = question.outcome == Outcome::Right   ? MarkKind::Right
                               : question.outcome == Outcome::Wrong ? MarkKind::Wrong
                                                                    : MarkKind::Plain;
+        const QString who = record.players() == 2 ? names.value(question.player - 1) : QString();
+        const QString name = fromBytes(question.name);
         m_markOfRow.append(int(marks.size()));
-        m_rowOfMark.append(int(m_names.size() - 1));
-        marks.append({QString::fromUtf8(question.name), card->place->latitude, card->place->longitude, kind,
-                      castleDescription(card)});
+        m_rowOfMark.append(row);
+        marks.append({who.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(name, who), card->place->latitude,
+                      card->place->longitude, kind, castleDescription(card), who});
+        const CastleCard *given = question.outcome != Outcome::Wrong || question.given == question.name
+                                      ? nullptr
+                                      : findCard(m_cards, question.given);
+        if (!given || !given->place)
+            continue;
+        links.append({int(marks.size()), m_markOfRow.last()});
+        m_rowOfMark.append(row);
+        QString mistake = QStringLiteral("%1 : répondu au lieu de %2").arg(fromBytes(question.given), name);
+        if (!who.isEmpty())
+            mistake += QStringLiteral(" (%1)").arg(who);
+        marks.append(
+            {mistake, given->place->latitude, given->place->longitude, MarkKind::Plain, castleDescription(given), who});
     }
     mvMap->setMarks(marks);
+    mvMap->setLinks(links);
 }
 
 void TfReview::chooseRow(int row)

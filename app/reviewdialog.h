@@ -16,9 +16,9 @@ class QuizRecord;
 
 // "Bilan du quiz": one row per question of the recorded quiz, each player's score, who won a quiz of
 // two players once it is over, and the offer to replay the mistakes. Beside the table, the map of the quiz's
-// region with each castle asked that has a place, its right and wrong answers told apart, and the card of the
-// castle of the row chosen. It copies what it shows, so the quiz may go on
-// once it is closed.
+// region with each castle asked that has a place, its right and wrong answers told apart (a wrong answer naming a
+// castle marked too, with a line to the right one; with two players, each mark labelled with the player), and the card
+// of the castle of the row chosen. It copies what it shows, so the quiz may go on once it is closed.
 class TfReview : public QDialog
 {
     Q_OBJECT
@@ -42,13 +42,13 @@ signals:
 
 private:
     void fillRows(const QuizRecord &record, const QStringList &names);
-    void placeMarks(const QuizRecord &record);
+    void placeMarks(const QuizRecord &record, const QStringList &names);
     void chooseRow(int row);
 
     CastleCards m_cards;
     QList<QByteArray> m_names; // the castle of each row
     QList<int> m_markOfRow;    // -1 for a castle without a place
-    QList<int> m_rowOfMark;
+    QList<int> m_rowOfMark;    // a wrong row's answer, when it names a castle with a place, has a mark too
 };
 
 // "<n> bonnes réponses sur <m>", in the singular for none or one.

@@ -252,7 +252,17 @@ void MapView::setMarks(const QList<MapMark> &marks)
         m_markMetres.append(Map::toLambert93(mark.latitude, mark.longitude));
     m_chosen = -1;
     m_groupsScale = -1;
+    m_links.clear();
     setAccessibleDescription(QString());
+    update();
+}
+
+void MapView::setLinks(const QList<MapLink> &links)
+{
+    m_links.clear();
+    for (const MapLink &link : links)
+        if (link.from >= 0 && link.from < m_marks.size() && link.to >= 0 && link.to < m_marks.size())
+            m_links.append(link);
     update();
 }
 
@@ -471,6 +481,8 @@ void MapView::paintEvent(QPaintEvent *)
     else
         paintDrawnMap(painter);
     if (m_placing == Placing::Off) {
+        if (!m_links.isEmpty())
+            paintLinks(painter);
         const QPointF centre(SpriteSize / 2.0, SpriteSize / 2.0),
             groupCentre(GroupSpriteSize / 2.0, GroupSpriteSize / 2.0);
         const QRectF shown =
@@ -480,13 +492,17 @@ void MapView::paintEvent(QPaintEvent *)
             const int first = group.members.first();
             if (first == m_chosen || !shown.contains(at))
                 continue;
-            if (group.members.size() > 1)
+            if (group.members.size() > 1) {
                 painter.drawPixmap(at - groupCentre, groupSprite(int(group.members.size())));
-            else
+            } else {
                 painter.drawPixmap(at - centre, m_sprites[int(m_marks[first].kind)][0]);
+                paintLabel(painter, at, m_marks[first].label, MarkRadius);
+            }
         }
-        if (m_chosen >= 0)
+        if (m_chosen >= 0) {
             painter.drawPixmap(markPosition(m_chosen) - centre, m_sprites[int(m_marks[m_chosen].kind)][1]);
+            paintLabel(painter, markPosition(m_chosen), m_marks[m_chosen].label, ChosenRadius + 4);
+        }
     } else {
         paintPlacing(painter);
     }
@@ -519,6 +535,38 @@ void MapView::paintDrawnMap(QPainter &painter)
     painter.drawPixmap(target, m_background, QRectF(source.topLeft() * ratio, source.size() * ratio));
     if (!m_settle.isActive())
         m_settle.start();
+}
+
+// A dashed line over a solid one of the outline's colour, so that it reads on land and sea alike.
+void MapView::paintLinks(QPainter &painter) const
+{
+    const MapColors colors = mapColors(palette());
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (const MapLink &link : m_links) {
+        const QLineF line(markPosition(link.from), markPosition(link.to));
+        painter.setPen(QPen(colors.outline, 4, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(line);
+        painter.setPen(QPen(colors.mark(MarkKind::Wrong), 2, Qt::DashLine, Qt::RoundCap));
+        painter.drawLine(line);
+    }
+    painter.restore();
+}
+
+void MapView::paintLabel(QPainter &painter, const QPointF &at, const QString &label, qreal radius) const
+{
+    if (label.isEmpty())
+        return;
+    const MapColors colors = mapColors(palette());
+    QFont font = this->font();
+    font.setBold(true);
+    QPainterPath text;
+    text.addText(at + QPointF(radius + 3, -radius), font, label);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.strokePath(text, QPen(colors.outline, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.fillPath(text, Lcl::readableOn(colors.outline));
+    painter.restore();
 }
 
 void MapView::resizeEvent(QResizeEvent *event)

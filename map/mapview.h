@@ -31,6 +31,14 @@ struct MapMark
     double longitude = 0;
     MarkKind kind = MarkKind::Plain;
     QString description; // what a screen reader says of the castle after its name
+    QString label{};     // a word drawn beside the mark when it stands alone (whose answer it is), or none
+};
+
+// A line drawn between two marks, by index: where the castle asked stands and what was answered instead.
+struct MapLink
+{
+    int from = -1;
+    int to = -1;
 };
 
 // The map's colours for a palette: light or dark as the palette is, each mark readable on land and sea.
@@ -77,6 +85,9 @@ public:
     // The marks, in this order; the chosen one is cleared.
     void setMarks(const QList<MapMark> &marks);
     const QList<MapMark> &marks() const { return m_marks; }
+    // Lines between marks, drawn under them; setMarks clears them.
+    void setLinks(const QList<MapLink> &links);
+    const QList<MapLink> &links() const { return m_links; }
 
     // Rings the mark `index` (-1 for none) without emitting markChosen: for a choice made elsewhere. The map
     // zooms in or moves as far as needed for it to show apart from the others.
@@ -157,6 +168,8 @@ private:
     void paintPlacing(QPainter &painter) const;
     void paintBackground(qreal ratio);
     void paintDrawnMap(QPainter &painter);
+    void paintLinks(QPainter &painter) const;
+    void paintLabel(QPainter &painter, const QPointF &at, const QString &label, qreal radius) const;
     void clickAt(const QPointF &position);
     void fitGroup(int group);
     void choose(int index);
@@ -174,6 +187,7 @@ private:
     QList<QByteArray> m_regionCountries;
     QList<MapMark> m_marks;
     QList<QPointF> m_markMetres;
+    QList<MapLink> m_links;
     int m_chosen = -1;
     // A press of the left button, until its release: a click, or a drag once it moves far enough.
     bool m_pressed = false;

@@ -481,7 +481,7 @@ private slots:
         form.btStart->click(); // "Réponse"
         form.btStart->click(); // "Question"
         const QByteArray second = form.aCastles[form.iCastle].Name;
-        answer(form, false);
+        const QByteArray confused = answer(form, false);
         form.btStart->click();
         trigger(form, "mFileReview");
         TfReview *review = form.findChild<TfReview *>();
@@ -489,7 +489,12 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(review));
 
         const QList<MapMark> &marks = review->mvMap->marks();
-        QCOMPARE(marks.size(), 2);
+        // The wrong answer names a castle with a place: it is marked too, with a line to the right one.
+        const bool named = !confused.isEmpty() && confused.startsWith("Burg ");
+        QCOMPARE(marks.size(), named ? 3 : 2);
+        QCOMPARE(review->mvMap->links().size(), named ? 1 : 0);
+        if (named)
+            QVERIFY(marks[2].name.startsWith(QString::fromUtf8(confused) + QStringLiteral(" : répondu au lieu de")));
         QCOMPARE(review->mvMap->region(), RegionId::Luxembourg);
         QCOMPARE(marks[0].name, QString::fromUtf8(first));
         QCOMPARE(marks[0].kind, MarkKind::Right);
@@ -501,7 +506,11 @@ private slots:
         QCOMPARE(review->mvMap->chosen(), 1);
         QCOMPARE(review->fcCard->stName->text(), QString::fromUtf8(second));
         QVERIFY(review->fcCard->stArticle->isVisibleTo(review));
-        QTest::mouseClick(review->mvMap, Qt::LeftButton, {}, review->mvMap->markPosition(0).toPoint());
+        if (confused == first)
+            return; // its mark and the castle answered stand on one spot: a click cannot tell them apart
+        // A click on a group zooms in until the marks stand apart.
+        for (int click = 0; click < 4 && review->tbReview->currentRow() != 0; ++click)
+            QTest::mouseClick(review->mvMap, Qt::LeftButton, {}, review->mvMap->markPosition(0).toPoint());
         QCOMPARE(review->tbReview->currentRow(), 0);
         QCOMPARE(review->mvMap->chosen(), 0);
         QCOMPARE(review->fcCard->stName->text(), QString::fromUtf8(first));

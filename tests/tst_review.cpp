@@ -1,10 +1,13 @@
 // "Bilan du quiz": the questions of the current or last quiz as the player reviews them, and
 // "Rejouer les erreurs", which asks the missed castles again; played through the real window.
+#include "app/castlecard.h"
 #include "app/reviewdialog.h"
 #include "app/tourelix.h"
 #include "fixture.h"
 #include "lcl/controls.h"
 #include "lcl/error.h"
+#include "map/mapview.h"
+#include "photos/cards.h"
 #include "quiz/proposals.h"
 #include "quiz/quizlogic.h"
 #include "quiz/quizrecord.h"
@@ -139,6 +142,84 @@ private slots:
         record.start(list, 2);
         QVERIFY(record.questions().isEmpty());
         QVERIFY(record.missed().isEmpty());
+    }
+
+    // On the review's map a wrong answer that names a castle marks it too, with a line to the castle asked (the
+    // right answer may be "Aucune réponse correcte"); a right one has no line. With two players, each mark is
+    // labelled with whose answer it is.
+    void mapShowsWhatWasConfused()
+    {
+        const TCastles list{
+            {"LUX", "Vianden"}, {"LUX", "Clervaux"}, {"LUX", "Beaufort"}, {"LUX", "Larochette"}, {"LUX", "Bourscheid"}};
+        const auto card = [](const char *name, double latitude, double longitude) {
+            CastleCard card;
+            card.name = name;
+            card.place = Lcl::GeoPoint{latitude, longitude};
+            return card;
+        };
+        const CastleCards cards{card("Vianden", 49.9347, 6.2072), card("Clervaux", 50.0547, 6.0306),
+                                card("Beaufort", 49.8355, 6.2904), card("Larochette", 49.7858, 6.2186),
+                                card("Bourscheid", 49.9094, 6.0650)};
+        const QImage photo(40, 30, QImage::Format_RGB32);
+        QuizRecord record;
+        record.start(list, 2);
+        record.ask(1, 0);
+        record.show(photo, "Vianden");
+        record.judge("Clervaux", false);
+        record.ask(2, 2);
+        record.show(photo, "Beaufort");
+        record.judge("Beaufort", true);
+        record.ask(1, 3);
+        record.show(photo, "Aucune réponse correcte");
+        record.judge("Bourscheid", false);
+        TfReview review(record, {QStringLiteral("Anne"), QStringLiteral("Bruno")}, QString(), RegionId::Luxembourg,
+                        cards);
+        review.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&review));
+
+        const QList<MapMark> &marks = review.mvMap->marks();
+        QStringList names, labels;
+        QList<MarkKind> kinds;
+        for (const MapMark &mark : marks) {
+            names << mark.name;
+            labels << mark.label;
+            kinds << mark.kind;
+        }
+        QCOMPARE(names, (QStringList{QStringLiteral("Vianden (Anne)"),
+                                     QStringLiteral("Clervaux : répondu au lieu de Vianden (Anne)"),
+                                     QStringLiteral("Beaufort (Bruno)"), QStringLiteral("Larochette (Anne)"),
+                                     QStringLiteral("Bourscheid : répondu au lieu de Larochette (Anne)")}));
+        QCOMPARE(labels, (QStringList{QStringLiteral("Anne"), QStringLiteral("Anne"), QStringLiteral("Bruno"),
+                                      QStringLiteral("Anne"), QStringLiteral("Anne")}));
+        QCOMPARE(kinds, (QList<MarkKind>{MarkKind::Wrong, MarkKind::Plain, MarkKind::Right, MarkKind::Wrong,
+                                         MarkKind::Plain}));
+        const QList<MapLink> &links = review.mvMap->links();
+        QCOMPARE(links.size(), 2);
+        QCOMPARE((QList<int>{links[0].from, links[0].to, links[1].from, links[1].to}), (QList<int>{1, 0, 4, 3}));
+
+        // The line is drawn: along it, the wrong answers' colour.
+        const auto onLine = [&review](const MapLink &link) {
+            const QImage shot = review.mvMap->grab().toImage();
+            const QColor ink = mapColors(review.mvMap->palette()).mark(MarkKind::Wrong);
+            const QPointF a = review.mvMap->markPosition(link.from), b = review.mvMap->markPosition(link.to);
+            int inked = 0;
+            for (int step = 6; step <= 14; ++step) {
+                const QPoint at = (a + (b - a) * (step / 20.0)).toPoint() * shot.devicePixelRatio();
+                const QColor seen = shot.pixelColor(at);
+                inked += std::abs(seen.red() - ink.red()) + std::abs(seen.green() - ink.green()) +
+                             std::abs(seen.blue() - ink.blue()) <
+                         60;
+            }
+            return inked;
+        };
+        QVERIFY(onLine(links[1]) >= 2);
+        review.mvMap->setLinks({});
+        QCOMPARE(onLine(MapLink{4, 3}), 0);
+
+        // The castle answered leads to its row.
+        QTest::mouseClick(review.mvMap, Qt::LeftButton, {}, review.mvMap->markPosition(4).toPoint());
+        QCOMPARE(review.tbReview->currentRow(), 2);
+        QCOMPARE(review.fcCard->stName->text(), QStringLiteral("Larochette"));
     }
 
     // Nothing answered yet: a box says so, no empty table.
