@@ -30,8 +30,8 @@ struct MapMark
     double latitude = 0;
     double longitude = 0;
     MarkKind kind = MarkKind::Plain;
-    QString description; // what a screen reader says of the castle after its name
-    QString label{};     // a word drawn beside the mark when it stands alone (whose answer it is), or none
+    QString description{}; // what a screen reader says of the castle after its name
+    QString label{};       // a word drawn beside the mark when it stands alone (whose answer it is), or none
 };
 
 // A line drawn between two marks, by index: where the castle asked stands and what was answered instead.
