@@ -280,8 +280,7 @@ void TfReview::placeMarks(const QuizRecord &record, const QStringList &names)
         const QString name = fromBytes(question.name);
         m_markOfRow.append(int(marks.size()));
         m_rowOfMark.append(row);
-        marks.append({who.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(name, who), card->place->latitude,
-                      card->place->longitude, kind, castleDescription(card), who});
+        marks.append({name, card->place->latitude, card->place->longitude, kind, castleDescription(card), who});
         const CastleCard *given = question.outcome != Outcome::Wrong || question.given == question.name
                                       ? nullptr
                                       : findCard(m_cards, question.given);
@@ -289,9 +288,7 @@ void TfReview::placeMarks(const QuizRecord &record, const QStringList &names)
             continue;
         links.append({int(marks.size()), m_markOfRow.last()});
         m_rowOfMark.append(row);
-        QString mistake = QStringLiteral("%1 : répondu au lieu de %2").arg(fromBytes(question.given), name);
-        if (!who.isEmpty())
-            mistake += QStringLiteral(" (%1)").arg(who);
+        const QString mistake = QStringLiteral("%1 : répondu au lieu de %2").arg(fromBytes(question.given), name);
         marks.append(
             {mistake, given->place->latitude, given->place->longitude, MarkKind::Plain, castleDescription(given), who});
     }

@@ -50,7 +50,10 @@ public:
         case QAccessible::Name:
             return mark.name;
         case QAccessible::Description: {
-            const QString said = kindText(mark.kind);
+            // The label drawn beside the mark (whose answer it is) is said first.
+            QString said = kindText(mark.kind);
+            if (!mark.label.isEmpty())
+                said = said.isEmpty() ? mark.label : mark.label + QStringLiteral(" : ") + said;
             if (said.isEmpty())
                 return mark.description;
             return mark.description.isEmpty() ? said : said + QStringLiteral(". ") + mark.description;

@@ -543,8 +543,10 @@ private slots:
         QAccessibleInterface *map = QAccessible::queryAccessibleInterface(review->mvMap);
         QCOMPARE(map->childCount(), 1);
         QCOMPARE(map->child(0)->text(QAccessible::Name), castle);
+        // With two players, whose answer it is comes first, as the label beside the mark shows.
         QCOMPARE(map->child(0)->text(QAccessible::Description),
-                 QStringLiteral("bonne réponse. château n° %1").arg(castle.mid(5)));
+                 QStringLiteral("%1bonne réponse. château n° %2")
+                     .arg(players == 2 ? QStringLiteral("Joueur 1 : ") : QString(), castle.mid(5)));
         review->close();
     }
     // A digit chooses its answer: the focus moving there reads it, and an answer that has the focus already is

@@ -13,6 +13,7 @@
 #include "quiz/quizrecord.h"
 #include "quiz/random.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
@@ -185,14 +186,15 @@ private slots:
             labels << mark.label;
             kinds << mark.kind;
         }
-        QCOMPARE(names, (QStringList{QStringLiteral("Vianden (Anne)"),
-                                     QStringLiteral("Clervaux : répondu au lieu de Vianden (Anne)"),
-                                     QStringLiteral("Beaufort (Bruno)"), QStringLiteral("Larochette (Anne)"),
-                                     QStringLiteral("Bourscheid : répondu au lieu de Larochette (Anne)")}));
+        QCOMPARE(names, (QStringList{QStringLiteral("Vianden"), QStringLiteral("Clervaux : répondu au lieu de Vianden"),
+                                     QStringLiteral("Beaufort"), QStringLiteral("Larochette"),
+                                     QStringLiteral("Bourscheid : répondu au lieu de Larochette")}));
         QCOMPARE(labels, (QStringList{QStringLiteral("Anne"), QStringLiteral("Anne"), QStringLiteral("Bruno"),
                                       QStringLiteral("Anne"), QStringLiteral("Anne")}));
         QCOMPARE(kinds, (QList<MarkKind>{MarkKind::Wrong, MarkKind::Plain, MarkKind::Right, MarkKind::Wrong,
                                          MarkKind::Plain}));
+        QAccessibleInterface *map = QAccessible::queryAccessibleInterface(review.mvMap);
+        QVERIFY(map->child(2)->text(QAccessible::Description).startsWith(u"Bruno : bonne réponse"));
         const QList<MapLink> &links = review.mvMap->links();
         QCOMPARE(links.size(), 2);
         QCOMPARE((QList<int>{links[0].from, links[0].to, links[1].from, links[1].to}), (QList<int>{1, 0, 4, 3}));
