@@ -1,5 +1,4 @@
 #include "app/display.h"
-#include "app/photowork.h"
 #include "app/startfolder.h"
 #include "app/tourelix.h"
 #include "lcl/dialogs.h"
@@ -8,7 +7,6 @@
 #include <QApplication>
 
 #include <cstdio>
-#include <cstdlib>
 
 int main(int argc, char *argv[])
 {
@@ -39,19 +37,9 @@ int main(int argc, char *argv[])
     // Lets the desktop match the window with its launcher and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(TOURELIX_APP_ID));
     QApplication::setWindowIcon(applicationIcon(QStringLiteral(TOURELIX_APP_ID)));
-    int code = 0;
-    {
-        TfTourelix fTourelix;
-        fTourelix.setPhotoServices(services);
-        Lcl::runGuarded([&fTourelix] { fTourelix.FormCreate(); });
-        fTourelix.show();
-        code = app.exec();
-    }
-    // Closed, the window waited a moment only for a photo tool held by a call the system does not end
-    // (a read on a stalled network mount): the program ends without tearing down what it may still use.
-    if (PhotoWork::leftBehind()) {
-        std::fflush(nullptr);
-        std::_Exit(code);
-    }
-    return code;
+    TfTourelix fTourelix;
+    fTourelix.setPhotoServices(services);
+    Lcl::runGuarded([&fTourelix] { fTourelix.FormCreate(); });
+    fTourelix.show();
+    return app.exec();
 }

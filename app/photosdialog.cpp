@@ -1,12 +1,9 @@
 #include "photosdialog.h"
 
 #include "lcl/dialogs.h"
+#include "lcl/duration.h"
 #include "lcl/error.h"
-#include "photos/check.h"
-#include "photos/console.h"
-#include "photos/fetch.h"
 #include "photos/folderstate.h"
-#include "photos/importer.h"
 #include "photowork.h"
 
 #include <QDesktopServices>
@@ -36,8 +33,10 @@ QString spoken(QString caption)
 
 } // namespace
 
-TfPhotos::TfPhotos(const QString &folder, const Wikimedia::Services &services, QWidget *parent)
-    : QDialog(parent), m_folder(QDir(folder).absolutePath()), m_services(services), m_work(new PhotoWork(this))
+TfPhotos::TfPhotos(const QString &folder, const Wikimedia::Services &services, const QString &command,
+                   QWidget *parent)
+    : QDialog(parent), m_folder(QDir(folder).absolutePath()), m_services(services),
+      m_work(new PhotoWork(command, this))
 {
     setObjectName(QStringLiteral("fPhotos"));
     setWindowTitle(QStringLiteral("Photos des châteaux"));
@@ -153,7 +152,7 @@ void TfPhotos::refresh()
 {
     if (isWorking())
         return;
-    // A file whose read blocks (a stalled network mount) must not freeze the window: read on the work's thread.
+    // A file whose read blocks (a stalled network mount) must not freeze the window: read in the child.
     if (sgCastles->rowCount() == 0)
         stSummary->setText(QStringLiteral("Lecture du dossier…"));
     m_work->start({}, m_folder);
@@ -188,11 +187,11 @@ void TfPhotos::fillTable(const FolderState &state)
 
 void TfPhotos::btFetchClick()
 {
-    FetchSettings settings;
-    settings.folder = m_folder;
-    settings.services = m_services;
     begin(QStringLiteral("Téléchargement des photos réelles"));
-    m_work->start([settings](Console &console) { return fetchPhotos(settings, console); }, m_folder);
+    const auto address = [](const QUrl &url) { return url.toString(QUrl::FullyEncoded); };
+    run({QStringLiteral("fetch"), QStringLiteral("--wikidata-api"), address(m_services.wikidataApi),
+         QStringLiteral("--commons-api"), address(m_services.commonsApi), QStringLiteral("--wikipedia-api"),
+         address(m_services.wikipediaApi), QStringLiteral("--"), m_folder});
 }
 
 void TfPhotos::btImportClick()
@@ -214,18 +213,19 @@ void TfPhotos::importFrom(const QString &source)
 {
     if (isWorking() || source.isEmpty())
         return;
-    ImportSettings settings;
-    settings.source = source;
-    settings.folder = m_folder;
     begin(QStringLiteral("Importation de vos photos"));
-    m_work->start([settings](Console &console) { return importPhotos(settings, console); }, m_folder);
+    run({QStringLiteral("import"), QStringLiteral("--"), source, m_folder});
 }
 
 void TfPhotos::btCheckClick()
 {
     begin(QStringLiteral("Vérification du dossier"));
-    const QString folder = m_folder;
-    m_work->start([folder](Console &console) { return checkFolder(folder, false, console); }, m_folder);
+    run({QStringLiteral("check"), QStringLiteral("--"), m_folder});
+}
+
+void TfPhotos::run(const QStringList &arguments)
+{
+    m_work->start(arguments, m_folder);
 }
 
 void TfPhotos::btOpenFolderClick()
@@ -274,7 +274,7 @@ void TfPhotos::progressed(qint64 number, qint64 total, const QString &current, q
 
 void TfPhotos::ended()
 {
-    // The folder, read again on the work's thread, is already shown.
+    // The folder, read again in the child, is already shown.
     showWorking(false);
     if (!std::exchange(m_run, false)) {
         if (std::exchange(m_fetchPending, false))

@@ -16,17 +16,18 @@ class QTableWidget;
 struct FolderState;
 
 // "Photos des châteaux": what the folder played holds, castle by castle, and the photo tools on it
-// (download, import, check), run on a thread of their own while the quiz goes on. It changes nothing of
-// the quiz; photos it writes show at the next question or slide.
+// (download, import, check), run by `command` (tourelix-photos) in a child process while the quiz goes on.
+// It changes nothing of the quiz; photos it writes show at the next question or slide.
 class TfPhotos : public QDialog
 {
     Q_OBJECT
 
 public:
-    TfPhotos(const QString &folder, const Wikimedia::Services &services, QWidget *parent = nullptr);
+    TfPhotos(const QString &folder, const Wikimedia::Services &services, const QString &command,
+             QWidget *parent = nullptr);
 
-    // Reads the folder again, on the work's thread, and shows it when read; the report of the last run
-    // stays. Nothing is read while a run goes on: it reads the folder when it ends.
+    // Reads the folder again, in the child, and shows it when read; the report of the last run stays.
+    // Nothing is read while a run goes on: it reads the folder when it ends.
     void refresh();
     // What the folder holds, in the summary and the table.
     void showState(const FolderState &state);
@@ -61,6 +62,7 @@ private:
     QPushButton *addButton(const char *name, const QString &caption, void (TfPhotos::*handler)());
     void importFrom(const QString &source);
     void begin(const QString &title);
+    void run(const QStringList &arguments);
     void progressed(qint64 number, qint64 total, const QString &current, qint64 msLeft);
     void ended();
     void showWorking(bool working);

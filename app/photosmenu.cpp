@@ -1,5 +1,6 @@
 #include "mapwindow.h"
 #include "photosdialog.h"
+#include "photowork.h"
 #include "tourelix.h"
 
 #include "lcl/dialogs.h"
@@ -12,7 +13,8 @@ void TfTourelix::mFilePhotosClick()
 {
     // Beside the quiz, not over it: the quiz goes on while photos arrive.
     if (!m_photos) {
-        m_photos = new TfPhotos(QDir::currentPath(), m_photoServices, this);
+        m_photos = new TfPhotos(QDir::currentPath(), m_photoServices,
+                                m_photosCommand.isEmpty() ? PhotoWork::besideProgram() : m_photosCommand, this);
         // Cards that arrive show on the map at once.
         connect(m_photos, &TfPhotos::workEnded, this, [this] { Lcl::runGuarded([this] { mapReadFolder(); }); });
     } else if (!m_photos->isWorking())

@@ -1,145 +1,218 @@
 #include "photowork.h"
 
-#include "lcl/error.h"
-#include "photos/console.h"
+#include "photos/jsonreport.h"
 
-#include <QThread>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTimer>
 
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
+#include <csignal>
+#include <utility>
 
 namespace {
 
-// Closing the window waits this long for a tool to stop: the program ends within a second.
-constexpr std::chrono::milliseconds StopWait(500);
+// A child asked to stop by a closing window ends on its own within a second (its own watchdog says so);
+// one that has not by then is killed.
+constexpr int KillAfterMs = 3000;
+// The longest line read from the child, and how much of its standard error is kept to be shown.
+constexpr qsizetype MaxLine = 4 << 20;
+constexpr qsizetype KeptErrors = 16 << 10;
 
-std::atomic<bool> anyLeftBehind = false;
+// Asks a child to stop as Ctrl+C does. A child not yet started has no id: signalling id 0 would
+// signal this program's whole group.
+void interrupt(QProcess &child)
+{
+    if (const qint64 id = child.processId(); id > 0)
+        ::kill(pid_t(id), SIGINT);
+}
 
 } // namespace
 
-// What the thread and the object share: the thread speaks to the object only through it, and only while
-// the object has not left it behind.
-struct PhotoWork::Shared
-{
-    std::mutex mutex;
-    PhotoWork *work = nullptr; // null once left behind
-    std::atomic<bool> stop = false;
-    std::condition_variable ended;
-    bool done = false;
-
-    template<typename Say> void tell(Say &&say)
-    {
-        const std::lock_guard lock(mutex);
-        if (work)
-            say(*work);
-    }
-};
-
-// The window's front end: what the tool says becomes signals, delivered on the window's thread.
-class PhotoWork::WindowConsole final : public Console
-{
-public:
-    explicit WindowConsole(std::shared_ptr<Shared> shared) : m_shared(std::move(shared)) {}
-
-    void line(const QString &text) override
-    {
-        m_shared->tell([&text](PhotoWork &work) { emit work.line(text); });
-    }
-    void error(const QString &text) override
-    {
-        m_shared->tell([&text](PhotoWork &work) { emit work.error(text); });
-    }
-    void progress(const ProgressStep &step) override
-    {
-        m_shared->tell(
-            [&step](PhotoWork &work) { emit work.progressed(step.number, step.total, step.current, step.msLeft); });
-    }
-    void status(const QString &text) override
-    {
-        m_shared->tell([&text](PhotoWork &work) { emit work.status(text); });
-    }
-    bool stopRequested() const override { return m_shared->stop; }
-    bool inWindow() const override { return true; }
-
-private:
-    std::shared_ptr<Shared> m_shared;
-};
-
-PhotoWork::PhotoWork(QObject *parent) : QObject(parent) {}
+PhotoWork::PhotoWork(const QString &program, QObject *parent) : QObject(parent), m_program(program) {}
 
 PhotoWork::~PhotoWork()
 {
-    if (!m_thread)
+    if (!m_process || m_process->state() == QProcess::NotRunning)
         return;
-    m_shared->stop = true;
-    std::unique_lock lock(m_shared->mutex);
-    if (m_shared->ended.wait_for(lock, StopWait, [this] { return m_shared->done; })) {
-        lock.unlock();
-        m_thread->wait(); // only its return is left
-        return;
+    // Nothing waits for the child: it goes on alone until it ends, between two steps, and nothing it still
+    // says reaches this object. The application outlives it, and kills it at the latest when it ends.
+    QProcess *child = m_process;
+    child->disconnect(this);
+    child->setParent(QCoreApplication::instance());
+    connect(child, &QProcess::finished, child, &QObject::deleteLater);
+    if (child->processId() > 0) {
+        interrupt(*child);
+        QTimer::singleShot(KillAfterMs, child, &QProcess::kill);
+    } else {
+        child->kill();
     }
-    m_shared->work = nullptr;
-    lock.unlock();
-    // A QThread may not be destroyed while its thread runs: it goes once the thread ends, if ever.
-    QThread *thread = m_thread.release();
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    anyLeftBehind = true;
 }
 
-bool PhotoWork::leftBehind()
+QString PhotoWork::besideProgram()
 {
-    return anyLeftBehind;
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tourelix-photos"));
+}
+
+void PhotoWork::start(const QStringList &arguments, const QString &folder)
+{
+    if (m_process)
+        return;
+    m_folder = folder;
+    m_stopping = false;
+    m_listing = arguments.isEmpty();
+    if (m_listing)
+        launch({QStringLiteral("list"), QStringLiteral("--json"), QStringLiteral("--"), folder});
+    else
+        launch(arguments);
+}
+
+void PhotoWork::launch(const QStringList &arguments)
+{
+    m_ended = false;
+    m_pending.clear();
+    m_errors.clear();
+    m_state = FolderState();
+    m_process = new QProcess(this);
+    connect(m_process, &QProcess::readyReadStandardOutput, this, &PhotoWork::readOutput);
+    connect(m_process, &QProcess::readyReadStandardError, this, [this] {
+        m_errors += m_process->readAllStandardError();
+        m_errors = m_errors.right(KeptErrors);
+    });
+    connect(m_process, &QProcess::started, this, [this] {
+        if (m_stopping && !m_listing)
+            interrupt(*m_process);
+    });
+    connect(m_process, &QProcess::finished, this, &PhotoWork::processEnded);
+    // A child that never started sends no `finished`.
+    connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            processEnded();
+    });
+    if (!QFileInfo(m_program).isExecutable()) {
+        QMetaObject::invokeMethod(this, &PhotoWork::processEnded, Qt::QueuedConnection);
+        return;
+    }
+    QStringList full = arguments;
+    if (!m_listing) {
+        full.insert(1, QStringLiteral("--window"));
+        full.insert(1, QStringLiteral("--json"));
+    }
+    m_process->start(m_program, full, QIODevice::ReadOnly);
 }
 
 void PhotoWork::requestStop()
 {
-    if (m_shared)
-        m_shared->stop = true;
+    m_stopping = true;
+    if (m_process && !m_listing)
+        interrupt(*m_process);
 }
 
-bool PhotoWork::isStopping() const
+void PhotoWork::readOutput()
 {
-    return m_shared && m_shared->stop;
+    m_pending += m_process->readAllStandardOutput();
+    qsizetype begin = 0;
+    for (qsizetype end; (end = m_pending.indexOf('\n', begin)) >= 0; begin = end + 1)
+        readEvent(m_pending.sliced(begin, end - begin));
+    m_pending.remove(0, begin);
+    if (m_pending.size() > MaxLine) {
+        emit error(QStringLiteral("tourelix-photos a écrit une ligne de plus de %1 Mio : elle est laissée de côté.")
+                       .arg(MaxLine >> 20));
+        m_pending.clear();
+    }
 }
 
-void PhotoWork::start(Task task, const QString &folder)
+void PhotoWork::readEvent(const QByteArray &json)
 {
-    if (m_thread)
+    QString why;
+    const std::optional<QJsonObject> event = JsonReport::read(json, &why);
+    if (!event) {
+        emit error(QStringLiteral("tourelix-photos a écrit une ligne illisible (%1).").arg(why));
         return;
-    m_shared = std::make_shared<Shared>();
-    m_shared->work = this;
-    m_thread.reset(QThread::create([shared = m_shared, task = std::move(task), folder] {
-        WindowConsole console(shared);
-        // Nothing may leave the thread: what went wrong is said like any other failure.
-        try {
-            if (task)
-                task(console);
-            FolderState state = readFolderState(folder);
-            shared->tell([&state](PhotoWork &work) { emit work.folderRead(state); });
-        } catch (const Error &e) {
-            console.error(e.message());
-        } catch (const std::exception &e) {
-            console.error(QStringLiteral("Erreur inattendue : %1").arg(QString::fromLocal8Bit(e.what())));
-        } catch (...) {
-            console.error(QStringLiteral("Erreur inattendue."));
-        }
-        {
-            const std::lock_guard lock(shared->mutex);
-            shared->done = true;
-        }
-        shared->ended.notify_all();
-    }));
-    m_thread->setObjectName(QStringLiteral("PhotoWork"));
-    // Queued to this object's thread: the signals the tool sent are delivered first.
-    connect(m_thread.get(), &QThread::finished, this, &PhotoWork::threadEnded);
-    m_thread->start();
+    }
+    const QString kind = event->value(QStringLiteral("event")).toString();
+    const QString text = event->value(QStringLiteral("text")).toString();
+    if (kind == u"end") {
+        m_ended = true;
+        if (m_listing)
+            JsonReport::readFolderFacts(event->value(QStringLiteral("summary")).toObject(), m_state);
+    } else if (kind == u"castle") {
+        m_state.castles.append(JsonReport::castleOf(*event));
+    } else if (m_listing) {
+        return; // a reading of the folder reports nothing but the folder
+    } else if (kind == u"line") {
+        emit line(text);
+    } else if (kind == u"error") {
+        emit error(text);
+    } else if (kind == u"status") {
+        emit status(text);
+    } else if (kind == u"step") {
+        const ProgressStep step = JsonReport::stepOf(*event);
+        emit progressed(step.number, step.total, step.current, step.msLeft);
+    }
 }
 
-void PhotoWork::threadEnded()
+void PhotoWork::processEnded()
 {
-    m_thread->wait(); // finished is sent just before the thread ends
-    m_thread.reset();
+    if (!m_process)
+        return;
+    if (m_process->isOpen()) {
+        readOutput();
+        if (!m_pending.isEmpty())
+            readEvent(std::exchange(m_pending, {}));
+        m_errors += m_process->readAllStandardError();
+    }
+    QString failure;
+    if (!QFileInfo(m_program).isExecutable())
+        failure = missingProgram();
+    else if (!m_ended)
+        failure = childFailure();
+    m_process->deleteLater();
+    m_process = nullptr;
+    if (m_listing)
+        listEnded(failure);
+    else
+        runEnded(failure);
+}
+
+QString PhotoWork::missingProgram() const
+{
+    return QStringLiteral("Le programme tourelix-photos, qui télécharge, importe et vérifie les photos, est "
+                          "introuvable à côté de Tourelix (%1). Réinstallez Tourelix.")
+        .arg(QDir::toNativeSeparators(m_program));
+}
+
+QString PhotoWork::childFailure() const
+{
+    QString text = QString::fromUtf8(m_errors).trimmed();
+    if (!text.isEmpty())
+        text += u'\n';
+    if (m_stopping)
+        return text + QStringLiteral("Interrompu.");
+    if (m_process->error() == QProcess::FailedToStart)
+        return text + QStringLiteral("tourelix-photos n'a pu être lancé (%1).").arg(QDir::toNativeSeparators(m_program));
+    return text + QStringLiteral("tourelix-photos s'est arrêté avant la fin de son travail.");
+}
+
+void PhotoWork::runEnded(const QString &failure)
+{
+    if (!failure.isEmpty())
+        emit error(failure);
+    // The folder is read again after the run, whatever became of it.
+    m_listing = true;
+    launch({QStringLiteral("list"), QStringLiteral("--json"), QStringLiteral("--"), m_folder});
+}
+
+void PhotoWork::listEnded(const QString &failure)
+{
+    if (!failure.isEmpty()) {
+        // Nothing listed: the summary says why, where a catalogue that cannot be read is named.
+        m_state = FolderState();
+        m_state.folder = m_folder;
+        m_state.catalogueError = failure;
+    }
+    emit folderRead(m_state);
+    m_stopping = false;
     emit finished();
 }

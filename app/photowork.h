@@ -4,41 +4,33 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
-#include <functional>
-#include <memory>
+class QProcess;
 
-class Console;
-class QThread;
-
-// Runs one photo tool (fetch, import or check) on a thread of its own, then reads the folder's state there
-// too, so that the window goes on answering while photos arrive and never waits on a file; carries what the
-// tool says to the window as signals.
+// Runs one photo tool (fetch, import or check) in a `tourelix-photos` child process, then reads the
+// folder's state there too (`list`), so that the window goes on answering while photos arrive and never
+// waits on a file; turns the child's JSON lines into signals.
 class PhotoWork : public QObject
 {
     Q_OBJECT
 
 public:
-    // The tool, run on the work's thread with the work's Console; it returns its exit code, which the
-    // report already tells.
-    using Task = std::function<int(Console &console)>;
-
-    explicit PhotoWork(QObject *parent = nullptr);
-    // Asks the tool to stop and waits for it, half a second at most: it stops between two steps, so
-    // nothing is left half written. One held longer by a call the system does not end (a read on a
-    // stalled network mount) is left behind: nothing it does reaches this object again.
+    // `program`: the tourelix-photos to run.
+    explicit PhotoWork(const QString &program, QObject *parent = nullptr);
+    // A child still running is asked to stop, and ended a moment later if it has not; nothing waits for it.
     ~PhotoWork() override;
 
-    bool isRunning() const { return m_thread != nullptr; }
-    // Runs `task` (none: the folder is only read), then reads the state of `folder`, which `folderRead`
-    // brings; one at a time (does nothing while one runs).
-    void start(Task task, const QString &folder);
-    // Asks the tool to stop between two steps; `finished` follows.
+    bool isRunning() const { return m_process != nullptr; }
+    // Runs `tourelix-photos` with `arguments` and --json --window (none: the folder is only read), then
+    // reads the state of `folder`, which `folderRead` brings; one at a time (does nothing while one runs).
+    void start(const QStringList &arguments, const QString &folder);
+    // Asks the tool to stop between two steps, as Ctrl+C does (SIGINT); `finished` follows.
     void requestStop();
-    bool isStopping() const;
-    // Whether a work was left behind still running: the process should then end without tearing down
-    // what that thread may still use.
-    static bool leftBehind();
+    bool isStopping() const { return m_stopping; }
+
+    // Where the window finds tourelix-photos: beside the program that runs, in a build tree as installed.
+    static QString besideProgram();
 
 signals:
     void line(const QString &text);
@@ -51,11 +43,22 @@ signals:
     void finished();
 
 private:
-    struct Shared;
-    class WindowConsole;
+    void launch(const QStringList &arguments);
+    void readOutput();
+    void readEvent(const QByteArray &json);
+    void processEnded();
+    void runEnded(const QString &failure);
+    void listEnded(const QString &failure);
+    QString missingProgram() const;
+    QString childFailure() const;
 
-    void threadEnded();
-
-    std::unique_ptr<QThread> m_thread;
-    std::shared_ptr<Shared> m_shared; // with the thread, which may outlive this object
+    QString m_program;
+    QString m_folder;
+    QProcess *m_process = nullptr;
+    bool m_listing = false; // the child reads the folder's state
+    bool m_stopping = false;
+    bool m_ended = false;  // the child's last line came
+    QByteArray m_pending;  // the start of a line not yet whole
+    QByteArray m_errors;   // what the child wrote on its standard error, its last bytes
+    FolderState m_state;
 };

@@ -118,6 +118,8 @@ public:
 
     // Where "Photos des châteaux" downloads from (the public services unless the command line says otherwise).
     void setPhotoServices(const Wikimedia::Services &services) { m_photoServices = services; }
+    // The tourelix-photos that "Photos des châteaux" runs, when not the one beside the program.
+    void setPhotosCommand(const QString &program) { m_photosCommand = program; }
     // The dialog, once opened; kept while a run it started goes on.
     TfPhotos *photosDialog() const { return m_photos; }
     // "Carte des châteaux", while open.
@@ -182,6 +184,7 @@ private:
     bool m_placed = false; // placed whole on its screen at the first show
     PhotoCache m_nextSlide;
     Wikimedia::Services m_photoServices;
+    QString m_photosCommand;
     QPointer<TfPhotos> m_photos;
     QPointer<TfReview> m_review;
     QPointer<TfMap> m_map;

@@ -1,5 +1,7 @@
 #include "subcommands.h"
 
+#include "interrupt.h"
+#include "jsonconsole.h"
 #include "options.h"
 #include "photos/check.h"
 #include "photos/console.h"
@@ -31,5 +33,8 @@ int runCheck(const QStringList &arguments, Console &console)
         console.error(QStringLiteral("%1 : un seul dossier à la fois.").arg(arguments.value(0)));
         return ExitCode::Usage;
     }
-    return checkFolder(operands.value(0, QStringLiteral(".")), parser.isSet(quiet), console, parser.isSet(detail));
+    Reporting reporting(parser, arguments, console);
+    const InterruptWatcher watcher; // Ctrl+C stops between two photos
+    return reporting.end(checkFolder(operands.value(0, QStringLiteral(".")), parser.isSet(quiet),
+                                     reporting.console(), parser.isSet(detail)));
 }

@@ -15,6 +15,7 @@ const QList<Subcommand> &subcommands()
         {"check", "Vérifie un dossier du quiz : catalogue et photos, avec les corrections.", runCheck},
         {"fetch", "Télécharge des photos libres de Wikimedia Commons, avec leurs crédits.", runFetch},
         {"import", "Fait pics/ à partir de vos photos, quels que soient leurs noms.", runImport},
+        {"list", "Liste les châteaux du dossier : leur photo, ses crédits, leur fiche.", runList},
     };
     return list;
 }

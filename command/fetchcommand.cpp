@@ -1,6 +1,7 @@
 #include "subcommands.h"
 
 #include "interrupt.h"
+#include "jsonconsole.h"
 #include "options.h"
 #include "photos/console.h"
 #include "photos/exitcode.h"
@@ -41,6 +42,7 @@ int runFetch(const QStringList &arguments, Console &console)
         console.error(QStringLiteral("tourelix-photos fetch : ") + refused);
         return ExitCode::Usage;
     }
+    Reporting reporting(parser, arguments, console);
     const InterruptWatcher watcher; // Ctrl+C stops between two steps
-    return fetchPhotos(settings, console);
+    return reporting.end(fetchPhotos(settings, reporting.console()));
 }

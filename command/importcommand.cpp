@@ -1,6 +1,7 @@
 #include "subcommands.h"
 
 #include "interrupt.h"
+#include "jsonconsole.h"
 #include "options.h"
 #include "photos/console.h"
 #include "photos/exitcode.h"
@@ -50,6 +51,7 @@ int runImport(const QStringList &arguments, Console &console)
     settings.folder = operands.value(1, QStringLiteral("."));
     settings.force = parser.isSet(force);
     settings.dryRun = parser.isSet(dryRun);
+    Reporting reporting(parser, arguments, console);
     const InterruptWatcher watcher; // Ctrl+C stops between two photos, never between a photo and its @2x
-    return importPhotos(settings, console);
+    return reporting.end(importPhotos(settings, reporting.console()));
 }

@@ -10,6 +10,13 @@ int parseSubcommand(QCommandLineParser &parser, const QStringList &arguments, Co
 {
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Affiche cette aide."));
     parser.addOption(help);
+    parser.addOption(QCommandLineOption(QStringLiteral("json"),
+                                        QStringLiteral("Écrit le compte rendu pour un programme : un objet JSON par "
+                                                       "ligne (voir « man tourelix-photos »).")));
+    // The report in the words of the window's buttons, for the window that runs the command.
+    QCommandLineOption window(QStringLiteral("window"));
+    window.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(window);
     const QString command = arguments.value(0);
     if (!parser.parse(arguments)) {
         console.error(command + QStringLiteral(" : ") + parser.errorText() + QStringLiteral("\n\n") +

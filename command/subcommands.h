@@ -9,3 +9,4 @@ class Console;
 int runCheck(const QStringList &arguments, Console &console);
 int runFetch(const QStringList &arguments, Console &console);
 int runImport(const QStringList &arguments, Console &console);
+int runList(const QStringList &arguments, Console &console);

@@ -9,6 +9,7 @@
 #include "picture/picture.h"
 
 #include <QFileInfo>
+#include <QJsonObject>
 #include <QHash>
 #include <QSet>
 
@@ -738,5 +739,13 @@ int checkFolder(const QString &folder, bool quiet, Console &console, bool detail
     // The window's report scrolls: it names every castle without a photo.
     for (const QString &line : formatReport(report, quiet, detail || console.inWindow()))
         console.line(line);
+    qsizetype errors = 0, warnings = 0;
+    for (const ReportSection &section : report)
+        for (const Finding &finding : section.findings) {
+            console.finding(section.title, finding);
+            errors += finding.severity == Severity::Error ? finding.count : 0;
+            warnings += finding.severity == Severity::Warning ? finding.count : 0;
+        }
+    console.summary(QJsonObject{{QStringLiteral("errors"), errors}, {QStringLiteral("warnings"), warnings}});
     return hasErrors(report) ? ExitCode::Failure : ExitCode::Success;
 }

@@ -5,6 +5,9 @@
 #include <QElapsedTimer>
 #include <QString>
 
+class QJsonObject;
+struct Finding;
+
 // One step of a long run: step `number` of `total` begins, working on `current`.
 struct ProgressStep
 {
@@ -37,6 +40,14 @@ public:
     virtual bool stopRequested() const { return false; }
     // Whether the report is read in the window, where it points to its buttons instead of to commands.
     virtual bool inWindow() const { return false; }
+    // A finding of the check under its section's title, and the facts of a run's end (counts, names): told
+    // as well as the report's lines, for a front end that hands them to a program (`--json`).
+    virtual void finding(const QString &section, const Finding &finding)
+    {
+        Q_UNUSED(section);
+        Q_UNUSED(finding);
+    }
+    virtual void summary(const QJsonObject &facts) { Q_UNUSED(facts); }
 };
 
 // Progress through a long run, timed so that each step tells the time left.

@@ -23,6 +23,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QSet>
 #include <QTemporaryFile>
 #include <QTimer>
@@ -836,6 +837,7 @@ void Fetcher::summary() const
 {
     qsizetype fetched = 0, notReached = 0;
     QStringList missing;
+    QJsonArray missingFacts;
     for (const Job &job : m_jobs) {
         if (!job.result)
             ++notReached;
@@ -843,11 +845,20 @@ void Fetcher::summary() const
             ++fetched;
         else if (job.result->outcome == Outcome::Present)
             continue;
-        else
+        else {
             missing << QStringLiteral("  %1 : %2").arg(shownCastle(job.name), job.result->reason);
+            missingFacts.append(QJsonObject{{QStringLiteral("castle"), QString::fromUtf8(job.name)},
+                                            {QStringLiteral("reason"), job.result->reason}});
+        }
     }
     const qsizetype placed =
         std::count_if(m_cards.cbegin(), m_cards.cend(), [](const CastleCard &card) { return bool(card.place); });
+    m_console.summary(QJsonObject{{QStringLiteral("fetched"), fetched},
+                                  {QStringLiteral("present"), m_present},
+                                  {QStringLiteral("missing"), missingFacts},
+                                  {QStringLiteral("cards"), m_cards.size()},
+                                  {QStringLiteral("placed"), placed},
+                                  {QStringLiteral("notReached"), notReached}});
     QStringList lines;
     lines << QStringLiteral("Photos téléchargées : %1").arg(fetched) << QStringLiteral("Déjà là : %1").arg(m_present)
           << QStringLiteral("Introuvables : %1").arg(missing.size()) << missing;

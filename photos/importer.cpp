@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QJsonObject>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
@@ -520,6 +521,16 @@ void Importer::summary() const
         parts.append(counted(m_unreadable.size(), "illisible", "illisibles"));
     if (!m_failed.isEmpty())
         parts.append(counted(m_failed.size(), "non écrite", "non écrites"));
+    m_console.summary(QJsonObject{{QStringLiteral("dryRun"), dry},
+                                  {QStringLiteral("written"), m_written},
+                                  {QStringLiteral("present"), m_present},
+                                  {QStringLiteral("ready"), m_ready},
+                                  {QStringLiteral("unmatched"), m_plan.unmatched.size()},
+                                  {QStringLiteral("ambiguous"), m_plan.ambiguous.size()},
+                                  {QStringLiteral("crowded"), m_plan.crowded.size()},
+                                  {QStringLiteral("unreadable"), m_unreadable.size()},
+                                  {QStringLiteral("failed"), m_failed.size()},
+                                  {QStringLiteral("placed"), m_placed}});
     m_console.line(QStringLiteral("Bilan : ") + parts.join(QStringLiteral(", ")) + u'.');
     if (m_placed > 0)
         m_console.line(QStringLiteral("Position de la photo notée dans pics/fiches.tsv : %1.")

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -30,16 +31,13 @@
 #include <QTest>
 #include <QTimer>
 
-#include <atomic>
+#include <csignal>
 #include <memory>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
 const QString BuildDir = QStringLiteral(TOURELIX_BUILD_DIR);
+const QString Command = QStringLiteral(TOURELIX_PHOTOS);
 const QByteArray Vianden = "Château de Vianden";
 const QByteArray Clervaux = "Château de Clervaux";
 const QByteArray Beaufort = "Château de Beaufort";
@@ -82,17 +80,18 @@ void addCastle(FakeWikimedia &server, const QByteArray &name, const QString &id,
 // The window of the folder played, and its "Photos des châteaux" open.
 struct Window
 {
-    explicit Window(const Wikimedia::Services &services)
+    explicit Window(const Wikimedia::Services &services, const QString &command = Command)
     {
         form = createForm();
         form->setPhotoServices(services);
+        form->setPhotosCommand(command);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         trigger(form.get(), "mFilePhotos");
         dialog = form->photosDialog();
         QVERIFY(dialog);
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
-        QTRY_VERIFY(!dialog->isWorking()); // the folder is read on the work's thread
+        QTRY_VERIFY(!dialog->isWorking()); // the folder is read in the child
     }
     // Clicks a button of the dialog and waits for its run to end.
     void run(const char *button)
@@ -174,11 +173,11 @@ private slots:
     }
 
     // The window reads no photo of the folder itself: the dialog opens at once, says it reads the folder,
-    // and shows it once read on the work's thread.
+    // and shows it once read by the child.
     void readsTheFolderAway()
     {
         const PlayerFolder player;
-        TfPhotos dialog(player.folder, Wikimedia::Services());
+        TfPhotos dialog(player.folder, Wikimedia::Services(), Command);
         QCOMPARE(dialog.sgCastles->rowCount(), 0);
         QCOMPARE(dialog.stSummary->text(), QStringLiteral("Lecture du dossier…"));
         QVERIFY(dialog.isWorking());
@@ -190,36 +189,58 @@ private slots:
         QVERIFY(dialog.meReport->isHidden()); // a reading is no run: nothing to report
     }
 
-    // A tool held by a call the system does not end (here the opening of a named pipe without a writer)
-    // does not hold the window's end: it is asked to stop, waited for a moment, then left behind, and what
-    // it does afterwards reaches nothing.
-    void stuckWorkIsLeftBehind()
+    // Without tourelix-photos beside the program the dialog says so, in the summary when it opens and in the
+    // report of a run, and stays ready.
+    void missingCommand()
     {
+        const PlayerFolder player;
+        const QString missing = player.folder + QStringLiteral("/bin/tourelix-photos");
+        TfPhotos dialog(player.folder, Wikimedia::Services(), missing);
+        QTRY_VERIFY(!dialog.isWorking());
+        const QString said = QStringLiteral("Le programme tourelix-photos, qui télécharge, importe et vérifie les "
+                                            "photos, est introuvable à côté de Tourelix (%1). Réinstallez Tourelix.")
+                                 .arg(missing);
+        QCOMPARE(dialog.stSummary->text(), said);
+        QCOMPARE(dialog.sgCastles->rowCount(), 0);
+        QSignalSpy ended(&dialog, &TfPhotos::workEnded);
+        dialog.btCheck->click();
+        QVERIFY(ended.wait(10'000));
+        QCOMPARE(dialog.meReport->toPlainText(), said);
+        QVERIFY(dialog.btCheck->isEnabled());
+        QVERIFY(!dialog.pbPhotos->isVisible());
+    }
+
+    // A child held by a call the system does not end (here one that ignores Ctrl+C and sleeps) does not
+    // hold the window's end: closing asks it to stop and returns while it still runs; it is killed a moment
+    // later, with nothing left of it in the window.
+    void closingDuringStuckChild()
+    {
+        const PlayerFolder player;
         const WorkDir dir;
-        const QString pipe = dir.path() + QStringLiteral("/pipe");
-        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-        const auto wentOn = std::make_shared<std::atomic<bool>>(false);
-        auto work = std::make_unique<PhotoWork>();
-        work->start(
-            [pipe, wentOn](Console &console) {
-                QFile blocking(pipe);
-                blocking.open(QIODevice::ReadOnly);             // waits for a writer
-                console.line(QStringLiteral("after the wait")); // to no one
-                *wentOn = true;
-                return 0;
-            },
-            dir.path());
-        QVERIFY(!PhotoWork::leftBehind());
-        {
-            const Watchdog watchdog(QStringLiteral("closing over a photo tool stuck in open()"));
-            work.reset();
-        }
-        QVERIFY(PhotoWork::leftBehind());
-        // Its wait ends: it goes on alone, its report to no one.
-        const int writer = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        QVERIFY(writer >= 0);
-        ::close(writer);
-        QTRY_VERIFY(wentOn->load());
+        const QString pidFile = dir.path() + QStringLiteral("/pid");
+        const QString stuck = dir.path() + QStringLiteral("/tourelix-photos");
+        dir.writeFile(QStringLiteral("tourelix-photos"),
+                      QStringLiteral("#!/bin/sh\n"
+                                     "[ \"$1\" = list ] && exec '%1' \"$@\"\n"
+                                     "trap '' INT\n"
+                                     "echo $$ > '%2'\n"
+                                     "exec sleep 600\n")
+                          .arg(Command, pidFile)
+                          .toUtf8());
+        QVERIFY(QFile::setPermissions(stuck, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        Window window({}, stuck); // the folder is read by the real command
+        QSignalSpy ended(window.dialog, &TfPhotos::workEnded);
+        window.dialog->btCheck->click();
+        QTRY_VERIFY(!fileBytes(pidFile).trimmed().isEmpty());
+        const pid_t pid = fileBytes(pidFile).trimmed().toInt();
+        QVERIFY(pid > 0);
+
+        window.form.reset();
+        QCOMPARE(::kill(pid, 0), 0); // not waited for
+        QVERIFY(ended.isEmpty());
+        // Ended by the application, which holds nothing of it afterwards.
+        QTRY_VERIFY_WITH_TIMEOUT(qApp->findChildren<QProcess *>().isEmpty(), 10'000);
+        QCOMPARE(::kill(pid, 0), -1);
     }
 
     // The line above the table: counts that agree with their numbers, then what the player should know.
@@ -271,7 +292,7 @@ private slots:
         QByteArray cards = formatCards({placed, unplaced});
         cards += "Burg 3\tQ3\t95\t6.1\t\t\t\n";
         dir.writeFile(QStringLiteral("pics/fiches.tsv"), cards);
-        TfPhotos dialog(dir.path(), Wikimedia::Services());
+        TfPhotos dialog(dir.path(), Wikimedia::Services(), Command);
         QTRY_VERIFY(!dialog.isWorking());
         const QTableWidget *table = dialog.sgCastles;
         QCOMPARE(table->horizontalHeaderItem(5)->text(), QStringLiteral("Fiche"));
@@ -495,6 +516,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(pending, 60'000);
         if (wholeWindow) {
             window.form.reset();
+            // Asked to stop, the child ends by itself between two steps.
+            QTRY_VERIFY_WITH_TIMEOUT(qApp->findChildren<QProcess *>().isEmpty(), 2'000);
         } else {
             QTest::keyClick(window.dialog, Qt::Key_Escape);
             QVERIFY(!window.dialog->isVisible());
