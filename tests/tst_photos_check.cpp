@@ -9,6 +9,8 @@
 #include "lcl/error.h"
 #include "photos/cards.h"
 #include "photos/check.h"
+#include "photos/folderstate.h"
+#include "photos/jsonreport.h"
 #include "photos/names.h"
 #include "picture/fit.h"
 #include "picture/imageview.h"
@@ -17,6 +19,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -156,6 +160,126 @@ class TestPhotosCheck : public QObject
     Q_OBJECT
 
 private slots:
+    // The lines of --json, one JSON object each, as the manual page shows them to scripts.
+    void jsonLines_data()
+    {
+        QTest::addColumn<QByteArray>("written");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("line") << JsonReport::line(QStringLiteral("Bilan : 0 erreur"))
+                              << QByteArray("{\"event\":\"line\",\"text\":\"Bilan : 0 erreur\"}");
+        QTest::newRow("error, quotes and a line break")
+            << JsonReport::error(QStringLiteral("« a\"b »\nsuite"))
+            << QByteArray("{\"event\":\"error\",\"text\":\"« a\\\"b »\\nsuite\"}");
+        QTest::newRow("status") << JsonReport::status(QStringLiteral("Wikidata est surchargé"))
+                                << QByteArray("{\"event\":\"status\",\"text\":\"Wikidata est surchargé\"}");
+        QTest::newRow("first step: no time left yet")
+            << JsonReport::step({1, 163, QStringLiteral("Château de Vianden"), -1, true})
+            << QByteArray("{\"castle\":\"Château de Vianden\",\"event\":\"step\",\"number\":1,\"total\":163}");
+        QTest::newRow("step with its time left")
+            << JsonReport::step({2, 163, QStringLiteral("Château de Clervaux"), 61000, false})
+            << QByteArray("{\"castle\":\"Château de Clervaux\",\"event\":\"step\",\"msLeft\":61000,\"number\":2,\"total\":163}");
+        QTest::newRow("finding")
+            << JsonReport::finding(QStringLiteral("Photos"),
+                                   {Severity::Error, QStringLiteral("2 photos manquent"), {QStringLiteral("fix")}, 2,
+                                    {QStringLiteral("A"), QStringLiteral("B")}})
+            << QByteArray("{\"count\":2,\"event\":\"finding\",\"fixes\":[\"fix\"],\"names\":[\"A\",\"B\"],\"section\":\"Photos\","
+                          "\"severity\":\"error\",\"text\":\"2 photos manquent\"}");
+        CastlePhoto credited{"Burg", QStringLiteral("Luxembourg"), PhotoOrigin::Credited, QStringLiteral("Anne"),
+                             QStringLiteral("CC BY 4.0"), true, true};
+        QTest::newRow("castle") << JsonReport::castle(credited)
+                                << QByteArray("{\"author\":\"Anne\",\"card\":\"placed\",\"castle\":\"Burg\",\"event\":\"castle\","
+                                              "\"licence\":\"CC BY 4.0\",\"photo\":\"credited\",\"regions\":\"Luxembourg\"}");
+        QTest::newRow("end") << JsonReport::end(QStringLiteral("check"), 1, {{QStringLiteral("errors"), 3}})
+                             << QByteArray("{\"command\":\"check\",\"event\":\"end\",\"exitCode\":1,\"summary\":{\"errors\":3}}");
+    }
+    void jsonLines()
+    {
+        QFETCH(QByteArray, written);
+        QFETCH(QByteArray, expected);
+        QCOMPARE(written, expected);
+        QString why;
+        QVERIFY(JsonReport::read(written, &why).has_value());
+    }
+
+    // What the window reads back is what was written; a line that is no event is refused with a reason.
+    void jsonReadBack()
+    {
+        QString why;
+        const ProgressStep step{7, 40, QStringLiteral("Château \u202Edéfi"), 1234, true};
+        const ProgressStep read = JsonReport::stepOf(*JsonReport::read(JsonReport::step(step), &why));
+        QCOMPARE((QList<qint64>{read.number, read.total, read.msLeft}), (QList<qint64>{7, 40, 1234}));
+        QCOMPARE(read.current, step.current);
+        QCOMPARE(JsonReport::stepOf(*JsonReport::read(JsonReport::step({1, 2, {}, -1, true}), &why)).msLeft, -1);
+        for (const PhotoOrigin origin : {PhotoOrigin::Credited, PhotoOrigin::Demo, PhotoOrigin::Own,
+                                         PhotoOrigin::Missing})
+            for (const auto &[hasCard, placed] : {std::pair{false, false}, {true, false}, {true, true}}) {
+                const CastlePhoto castle{"Château d'Été", QStringLiteral("Luxembourg, Benelux"), origin,
+                                         QStringLiteral("Anne"), QStringLiteral("CC0"), hasCard, placed};
+                const CastlePhoto back = JsonReport::castleOf(*JsonReport::read(JsonReport::castle(castle), &why));
+                QCOMPARE((std::tuple{back.name, back.regions, back.origin, back.author, back.licence, back.hasCard,
+                                     back.placed}),
+                         (std::tuple{castle.name, castle.regions, castle.origin, castle.author, castle.licence,
+                                     castle.hasCard, castle.placed}));
+            }
+        for (const QByteArray &bad : {QByteArray("Bilan : 0 erreur"), QByteArray("[1, 2]"), QByteArray("{\"text\":1}"),
+                                      QByteArray("{\"event\":3}")}) {
+            why.clear();
+            QVERIFY2(!JsonReport::read(bad, &why), bad.constData());
+            QVERIFY2(!why.isEmpty(), bad.constData());
+        }
+    }
+
+    // `check --json`: a step a castle, the findings, then the end with the exit code and the counts; every
+    // line is an object. `list --json` gives the folder as the window's table shows it.
+    void jsonCommands()
+    {
+        const WorkDir dir;
+        writeCompleteFolder(dir);
+        QVERIFY(QFile::remove(dir.path() + QStringLiteral("/pics/Burg 3.jpg")));
+        const auto events = [](const CommandRun &run) {
+            QList<QJsonObject> parsed;
+            for (const QString &line : run.out) {
+                QString why;
+                const auto event = JsonReport::read(line.toUtf8(), &why);
+                if (!event)
+                    qWarning("not an event: %s (%s)", qPrintable(line), qPrintable(why));
+                parsed.append(event.value_or(QJsonObject()));
+            }
+            return parsed;
+        };
+        const CommandRun check = runCommand({QStringLiteral("check"), QStringLiteral("--json"), dir.path()});
+        QCOMPARE(check.code, 1);
+        QCOMPARE(check.err, QStringList());
+        const QList<QJsonObject> said = events(check);
+        QStringList kinds;
+        for (const QJsonObject &event : said)
+            kinds.append(event.value(QStringLiteral("event")).toString());
+        QCOMPARE(kinds.count(QStringLiteral("step")), completeLines().size());
+        QCOMPARE(kinds.first(), QStringLiteral("step"));
+        QCOMPARE(kinds.last(), QStringLiteral("end"));
+        QCOMPARE(said.last().value(QStringLiteral("exitCode")).toInt(), 1);
+        QCOMPARE(said.last().value(QStringLiteral("command")).toString(), QStringLiteral("check"));
+        QVERIFY(said.last().value(QStringLiteral("summary")).toObject().value(QStringLiteral("errors")).toInt() >= 1);
+        const auto missing = std::find_if(said.cbegin(), said.cend(), [](const QJsonObject &event) {
+            return event.value(QStringLiteral("severity")).toString() == u"error" &&
+                   event.value(QStringLiteral("text")).toString().startsWith(QStringLiteral("« Burg 3 »")) &&
+                   !event.value(QStringLiteral("fixes")).toArray().isEmpty();
+        });
+        QVERIFY2(missing != said.cend(), qPrintable(check.out.join(u'\n')));
+        QVERIFY(!kinds.contains(QString()));
+
+        const CommandRun list = runCommand({QStringLiteral("list"), QStringLiteral("--json"), dir.path()});
+        QCOMPARE(list.code, 0);
+        const QList<QJsonObject> listed = events(list);
+        const FolderState state = readFolderState(dir.path());
+        QCOMPARE(listed.size(), state.castles.size() + 1);
+        QCOMPARE(JsonReport::castleOf(listed.value(2)).name, state.castles.value(2).name);
+        FolderState back;
+        JsonReport::readFolderFacts(listed.last().value(QStringLiteral("summary")).toObject(), back);
+        QCOMPARE(back.folder, state.folder);
+        QCOMPARE(listed.last().value(QStringLiteral("summary")).toObject().value(QStringLiteral("missing")).toInt(), 1);
+    }
+
     void matchKey_data()
     {
         QTest::addColumn<QString>("name");
