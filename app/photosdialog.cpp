@@ -33,10 +33,8 @@ QString spoken(QString caption)
 
 } // namespace
 
-TfPhotos::TfPhotos(const QString &folder, const Wikimedia::Services &services, const QString &command,
-                   QWidget *parent)
-    : QDialog(parent), m_folder(QDir(folder).absolutePath()), m_services(services),
-      m_work(new PhotoWork(command, this))
+TfPhotos::TfPhotos(const QString &folder, const Wikimedia::Services &services, const QString &command, QWidget *parent)
+    : QDialog(parent), m_folder(QDir(folder).absolutePath()), m_services(services), m_work(new PhotoWork(command, this))
 {
     setObjectName(QStringLiteral("fPhotos"));
     setWindowTitle(QStringLiteral("Photos des châteaux"));

@@ -191,7 +191,8 @@ QString PhotoWork::childFailure() const
     if (m_stopping)
         return text + QStringLiteral("Interrompu.");
     if (m_process->error() == QProcess::FailedToStart)
-        return text + QStringLiteral("tourelix-photos n'a pu être lancé (%1).").arg(QDir::toNativeSeparators(m_program));
+        return text +
+               QStringLiteral("tourelix-photos n'a pu être lancé (%1).").arg(QDir::toNativeSeparators(m_program));
     return text + QStringLiteral("tourelix-photos s'est arrêté avant la fin de son travail.");
 }
 

@@ -57,8 +57,8 @@ private:
     QProcess *m_process = nullptr;
     bool m_listing = false; // the child reads the folder's state
     bool m_stopping = false;
-    bool m_ended = false;  // the child's last line came
-    QByteArray m_pending;  // the start of a line not yet whole
-    QByteArray m_errors;   // what the child wrote on its standard error, its last bytes
+    bool m_ended = false; // the child's last line came
+    QByteArray m_pending; // the start of a line not yet whole
+    QByteArray m_errors;  // what the child wrote on its standard error, its last bytes
     FolderState m_state;
 };

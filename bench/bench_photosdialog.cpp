@@ -54,8 +54,7 @@ double closingMs(const QString &folder, bool stuck)
         pending = pending || request.kind == u"thumb";
     };
     auto dialog = std::make_unique<TfPhotos>(
-        folder, Wikimedia::Services{server.wikidataApi(), server.commonsApi(), server.wikipediaApi()},
-        photosCommand());
+        folder, Wikimedia::Services{server.wikidataApi(), server.commonsApi(), server.wikipediaApi()}, photosCommand());
     dialog->show();
     if (!QTest::qWaitFor([&dialog] { return !dialog->isWorking(); }, 30'000))
         qFatal("the folder was not read");

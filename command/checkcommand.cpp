@@ -35,6 +35,6 @@ int runCheck(const QStringList &arguments, Console &console)
     }
     Reporting reporting(parser, arguments, console);
     const InterruptWatcher watcher; // Ctrl+C stops between two photos
-    return reporting.end(checkFolder(operands.value(0, QStringLiteral(".")), parser.isSet(quiet),
-                                     reporting.console(), parser.isSet(detail)));
+    return reporting.end(checkFolder(operands.value(0, QStringLiteral(".")), parser.isSet(quiet), reporting.console(),
+                                     parser.isSet(detail)));
 }

@@ -9,8 +9,8 @@
 #include "picture/picture.h"
 
 #include <QFileInfo>
-#include <QJsonObject>
 #include <QHash>
+#include <QJsonObject>
 #include <QSet>
 
 #include <algorithm>

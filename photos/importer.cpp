@@ -24,9 +24,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QJsonObject>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QJsonObject>
 #include <QPainter>
 #include <QSaveFile>
 #include <QSet>

@@ -71,7 +71,9 @@ QByteArray status(const QString &text)
 
 QByteArray step(const ProgressStep &step)
 {
-    QJsonObject object{{QStringLiteral("number"), step.number}, {QStringLiteral("total"), step.total}, {QStringLiteral("castle"), step.current}};
+    QJsonObject object{{QStringLiteral("number"), step.number},
+                       {QStringLiteral("total"), step.total},
+                       {QStringLiteral("castle"), step.current}};
     if (step.msLeft >= 0)
         object.insert(QStringLiteral("msLeft"), step.msLeft);
     return written(object, QStringLiteral("step"));
@@ -109,7 +111,10 @@ QByteArray castle(const CastlePhoto &castle)
 
 QByteArray end(const QString &command, int exitCode, const QJsonObject &summary)
 {
-    return written({{QStringLiteral("command"), command}, {QStringLiteral("exitCode"), exitCode}, {QStringLiteral("summary"), summary}}, QStringLiteral("end"));
+    return written({{QStringLiteral("command"), command},
+                    {QStringLiteral("exitCode"), exitCode},
+                    {QStringLiteral("summary"), summary}},
+                   QStringLiteral("end"));
 }
 
 QJsonObject folderFacts(const FolderState &state)

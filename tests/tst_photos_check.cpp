@@ -177,20 +177,31 @@ private slots:
             << QByteArray("{\"castle\":\"Château de Vianden\",\"event\":\"step\",\"number\":1,\"total\":163}");
         QTest::newRow("step with its time left")
             << JsonReport::step({2, 163, QStringLiteral("Château de Clervaux"), 61000, false})
-            << QByteArray("{\"castle\":\"Château de Clervaux\",\"event\":\"step\",\"msLeft\":61000,\"number\":2,\"total\":163}");
-        QTest::newRow("finding")
-            << JsonReport::finding(QStringLiteral("Photos"),
-                                   {Severity::Error, QStringLiteral("2 photos manquent"), {QStringLiteral("fix")}, 2,
-                                    {QStringLiteral("A"), QStringLiteral("B")}})
-            << QByteArray("{\"count\":2,\"event\":\"finding\",\"fixes\":[\"fix\"],\"names\":[\"A\",\"B\"],\"section\":\"Photos\","
-                          "\"severity\":\"error\",\"text\":\"2 photos manquent\"}");
-        CastlePhoto credited{"Burg", QStringLiteral("Luxembourg"), PhotoOrigin::Credited, QStringLiteral("Anne"),
-                             QStringLiteral("CC BY 4.0"), true, true};
-        QTest::newRow("castle") << JsonReport::castle(credited)
-                                << QByteArray("{\"author\":\"Anne\",\"card\":\"placed\",\"castle\":\"Burg\",\"event\":\"castle\","
-                                              "\"licence\":\"CC BY 4.0\",\"photo\":\"credited\",\"regions\":\"Luxembourg\"}");
-        QTest::newRow("end") << JsonReport::end(QStringLiteral("check"), 1, {{QStringLiteral("errors"), 3}})
-                             << QByteArray("{\"command\":\"check\",\"event\":\"end\",\"exitCode\":1,\"summary\":{\"errors\":3}}");
+            << QByteArray("{\"castle\":\"Château de "
+                          "Clervaux\",\"event\":\"step\",\"msLeft\":61000,\"number\":2,\"total\":163}");
+        QTest::newRow("finding") << JsonReport::finding(QStringLiteral("Photos"),
+                                                        {Severity::Error,
+                                                         QStringLiteral("2 photos manquent"),
+                                                         {QStringLiteral("fix")},
+                                                         2,
+                                                         {QStringLiteral("A"), QStringLiteral("B")}})
+                                 << QByteArray("{\"count\":2,\"event\":\"finding\",\"fixes\":[\"fix\"],\"names\":["
+                                               "\"A\",\"B\"],\"section\":\"Photos\","
+                                               "\"severity\":\"error\",\"text\":\"2 photos manquent\"}");
+        CastlePhoto credited{"Burg",
+                             QStringLiteral("Luxembourg"),
+                             PhotoOrigin::Credited,
+                             QStringLiteral("Anne"),
+                             QStringLiteral("CC BY 4.0"),
+                             true,
+                             true};
+        QTest::newRow("castle")
+            << JsonReport::castle(credited)
+            << QByteArray("{\"author\":\"Anne\",\"card\":\"placed\",\"castle\":\"Burg\",\"event\":\"castle\","
+                          "\"licence\":\"CC BY 4.0\",\"photo\":\"credited\",\"regions\":\"Luxembourg\"}");
+        QTest::newRow("end")
+            << JsonReport::end(QStringLiteral("check"), 1, {{QStringLiteral("errors"), 3}})
+            << QByteArray("{\"command\":\"check\",\"event\":\"end\",\"exitCode\":1,\"summary\":{\"errors\":3}}");
     }
     void jsonLines()
     {
@@ -210,11 +221,16 @@ private slots:
         QCOMPARE((QList<qint64>{read.number, read.total, read.msLeft}), (QList<qint64>{7, 40, 1234}));
         QCOMPARE(read.current, step.current);
         QCOMPARE(JsonReport::stepOf(*JsonReport::read(JsonReport::step({1, 2, {}, -1, true}), &why)).msLeft, -1);
-        for (const PhotoOrigin origin : {PhotoOrigin::Credited, PhotoOrigin::Demo, PhotoOrigin::Own,
-                                         PhotoOrigin::Missing})
+        for (const PhotoOrigin origin :
+             {PhotoOrigin::Credited, PhotoOrigin::Demo, PhotoOrigin::Own, PhotoOrigin::Missing})
             for (const auto &[hasCard, placed] : {std::pair{false, false}, {true, false}, {true, true}}) {
-                const CastlePhoto castle{"Château d'Été", QStringLiteral("Luxembourg, Benelux"), origin,
-                                         QStringLiteral("Anne"), QStringLiteral("CC0"), hasCard, placed};
+                const CastlePhoto castle{"Château d'Été",
+                                         QStringLiteral("Luxembourg, Benelux"),
+                                         origin,
+                                         QStringLiteral("Anne"),
+                                         QStringLiteral("CC0"),
+                                         hasCard,
+                                         placed};
                 const CastlePhoto back = JsonReport::castleOf(*JsonReport::read(JsonReport::castle(castle), &why));
                 QCOMPARE((std::tuple{back.name, back.regions, back.origin, back.author, back.licence, back.hasCard,
                                      back.placed}),

@@ -219,14 +219,13 @@ private slots:
         const WorkDir dir;
         const QString pidFile = dir.path() + QStringLiteral("/pid");
         const QString stuck = dir.path() + QStringLiteral("/tourelix-photos");
-        dir.writeFile(QStringLiteral("tourelix-photos"),
-                      QStringLiteral("#!/bin/sh\n"
-                                     "[ \"$1\" = list ] && exec '%1' \"$@\"\n"
-                                     "trap '' INT\n"
-                                     "echo $$ > '%2'\n"
-                                     "exec sleep 600\n")
-                          .arg(Command, pidFile)
-                          .toUtf8());
+        dir.writeFile(QStringLiteral("tourelix-photos"), QStringLiteral("#!/bin/sh\n"
+                                                                        "[ \"$1\" = list ] && exec '%1' \"$@\"\n"
+                                                                        "trap '' INT\n"
+                                                                        "echo $$ > '%2'\n"
+                                                                        "exec sleep 600\n")
+                                                             .arg(Command, pidFile)
+                                                             .toUtf8());
         QVERIFY(QFile::setPermissions(stuck, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         Window window({}, stuck); // the folder is read by the real command
         QSignalSpy ended(window.dialog, &TfPhotos::workEnded);
