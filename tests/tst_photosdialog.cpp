@@ -319,6 +319,7 @@ private slots:
         const BoxRecorder recorder;
         const std::unique_ptr<TfTourelix> form = createForm();
         form->setPhotoServices(servicesOf(server));
+        form->setPhotosCommand(Command);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         trigger(form.get(), "mFileMap");
