@@ -49,7 +49,7 @@ TOLERANCES = [
 LAKE_AREA = 20e6
 
 # How far apart two neighbours' outlines of one border may run, in metres, to be stitched into one.
-STITCH = 400.0
+STITCH = 800.0
 
 # Taken first when stitching: their outlines are kept as they are, the neighbours follow them.
 FIRST = ["LUX", "BEL", "NLD", "FRA"]
@@ -377,8 +377,11 @@ def stitch_ring(ring, edges):
     n = len(ring)
     starts = [i for i in range(n) if key[i] != key[i - 1]]
     if not starts:
-        # Everything runs along one ring taken before: an enclave in a country or a hole filled by one.
-        return list(edges.rings[key[0]])
+        # Everything runs along one ring taken before: an enclave in a country or a hole filled by one, when
+        # they are alike; a country smaller than the stitching's reach (Monaco) keeps its own outline.
+        taken = edges.rings[key[0]]
+        own, other = area([degrees(p) for p in ring]), area([degrees(p) for p in taken])
+        return list(taken) if abs(own - other) <= 0.2 * own else ring
     s = starts[0]
     ring, near, key = ring[s:] + ring[:s], near[s:] + near[:s], key[s:] + key[:s]
     out, i = [], 0
