@@ -185,8 +185,23 @@ void checkCards(QByteArrayView input)
         check(!card.name.isEmpty(), "a card without a name", input);
         check(!card.place || card.place->isValid(), "a place out of range", input);
         check(card.introduction.toUtf8().size() <= MaxIntroductionBytes, "an introduction past its bound", input);
+        check(card.description.toUtf8().size() <= MaxDescriptionBytes, "a description past its bound", input);
+        check(card.article.isEmpty() || card.article.startsWith(u"https://fr.wikipedia.org/wiki/"),
+              "an article link off French Wikipedia", input);
     }
     checkTsv<CardsParser>(input, cards, problems, formatCards);
+    // Whatever the fields hold, the writer bounds them: its lines read back without a problem.
+    CastleCards stretched = cards;
+    for (CastleCard &card : stretched) {
+        card.name = card.name.repeated(3);
+        card.description = card.description.repeated(40);
+        card.introduction = card.introduction.repeated(40);
+        card.article = card.article.repeated(2);
+        card.wikidataId = card.wikidataId.repeated(3);
+    }
+    QStringList stretchedProblems;
+    parseCards(formatCards(stretched), &stretchedProblems);
+    check(stretchedProblems.isEmpty(), "a card written with long fields does not read back", input);
 }
 
 void checkCredits(QByteArrayView input)

@@ -168,7 +168,9 @@ QByteArray formatCards(const CastleCards &cards)
     QList<QList<QByteArray>> records;
     records.reserve(cards.size());
     for (const CastleCard &card : cards)
-        records.append(cardFields(card));
+        // A name no line can hold (the catalogue's are far shorter) would never read back.
+        if (const QList<QByteArray> fields = cardFields(card); fitsLine(fields))
+            records.append(fields);
     return Tsv::formatRecords(cardsFormat(), records);
 }
 

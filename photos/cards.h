@@ -52,7 +52,8 @@ QByteArray formatDegrees(double degrees);
 // The file's text: UTF-8, the header "nom wikidata latitude longitude description article extrait"
 // (separated by tabs), then one line per card, escaped as Tsv writes fields. Each line passes the reader:
 // the description and introduction are bounded, an id or article address the reader would refuse is left
-// out, and a name too long to leave them room takes the introduction's place, then the description's.
+// out, and a name too long to leave them room takes the introduction's place, then the description's (a card
+// whose name alone passes the line's bound is left out).
 QByteArray formatCards(const CastleCards &cards);
 
 // Reads cards text fed in chunks, in memory bounded by the limits above (see Tsv::Reader). Besides a

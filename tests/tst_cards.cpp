@@ -134,6 +134,9 @@ private slots:
         nameOnly.introduction.clear();
         nameOnly.description.clear();
         QTest::newRow("a name of 7,500 backslashes") << longName << nameOnly;
+        CastleCard tooLong = Vianden;
+        tooLong.name = QByteArray(9000, '\\');
+        QTest::newRow("a name no line holds") << tooLong << CastleCard{};
     }
     void writtenLinesReadBack()
     {
@@ -142,7 +145,7 @@ private slots:
         QStringList problems;
         const CastleCards back = parseCards(formatCards({card, Vianden}), &problems);
         QCOMPARE(problems, QStringList());
-        QCOMPARE(back, (CastleCards{read, Vianden}));
+        QCOMPARE(back, (read.name.isEmpty() ? CastleCards{Vianden} : CastleCards{read, Vianden}));
     }
 
     // Decimal degrees with a point whatever the locale, rounded to 7 places, never an exponent.
