@@ -43,9 +43,10 @@ private:
     QList<QByteArray> m_fields;
 };
 
-// Reads such text fed in chunks, in memory bounded by the format: the header is checked, a bad line is
-// skipped and reported with its number, a line past maxLineBytes is skipped without being kept, and
-// reading stops after maxRecords records. What a record gives is the subclass's to keep.
+// Reads such text fed in chunks, in memory bounded by the format: the header is checked (a byte-order mark
+// may come before it), a bad line is skipped and reported with its number, a line past maxLineBytes is
+// skipped without being kept, and reading stops after maxRecords records. What a record gives is the
+// subclass's to keep.
 class Reader
 {
 public:
@@ -63,9 +64,10 @@ public:
     // "ligne 3 : ..." each, the first few of them, then how many more.
     const QStringList &problems() const { return m_problems; }
 
-    // Feeds the regular file at `path` in chunks, up to the format's bound, then finishes. Each problem
-    // then names the file, and so does the Error thrown when it cannot be opened or read at all. A missing
-    // file is an empty one without problems.
+    // Feeds the regular file at `path` in chunks, the bytes it declares up to the format's bound (a line
+    // the bound cuts is named, not read), then finishes. Each problem then names the file, and so does the
+    // Error thrown when it cannot be opened or read at all (a loop of links included). A missing file, or
+    // a link to none, is an empty one without problems.
     void readFile(const QString &path);
 
 protected:
