@@ -223,10 +223,13 @@ void TfTourelix::createMenu()
     mFile = submenu(mMenu, "mFile", QStringLiteral("&Fichier"));
     mFileNew = addItem(mFile, "mFileNew", QStringLiteral("Nouveau quiz"), &TfTourelix::mFileNewClick);
     mFileSlideshow = addItem(mFile, "mFileSlideshow", QStringLiteral("Diaporama"), &TfTourelix::mFileSlideshowClick);
-    mFileExit = addItem(mFile, "mFileExit", QStringLiteral("Quitter"), &TfTourelix::mFileExitClick);
+    // The items added to the original three stand apart, before "Quitter", which ends the menu as in any program.
+    mFile->addSeparator()->setObjectName(QStringLiteral("mFileSeparator1"));
     mFileReview = addItem(mFile, "mFileReview", QStringLiteral("Bilan du quiz"), &TfTourelix::mFileReviewClick);
     mFilePhotos = addItem(mFile, "mFilePhotos", QStringLiteral("Photos des châteaux…"), &TfTourelix::mFilePhotosClick);
     mFileMap = addItem(mFile, "mFileMap", QStringLiteral("Carte des châteaux"), &TfTourelix::mFileMapClick);
+    mFile->addSeparator()->setObjectName(QStringLiteral("mFileSeparator2"));
+    mFileExit = addItem(mFile, "mFileExit", QStringLiteral("Quitter"), &TfTourelix::mFileExitClick);
 
     mSettings = submenu(mMenu, "mSettings", QStringLiteral("&Options"));
     mSettingsPlayers = submenu(mSettings, "mSettingsPlayers", QStringLiteral("Nombre de joueurs"));

@@ -209,8 +209,12 @@ private slots:
         row("mFile", QStringLiteral("Fichier"));
         row("mFileNew", QStringLiteral("Nouveau quiz"));
         row("mFileSlideshow", QStringLiteral("Diaporama"));
-        row("mFileExit", QStringLiteral("Quitter"));
+        row("mFileSeparator1", QString());
         row("mFileReview", QStringLiteral("Bilan du quiz"));
+        row("mFilePhotos", QStringLiteral("Photos des châteaux…"));
+        row("mFileMap", QStringLiteral("Carte des châteaux"));
+        row("mFileSeparator2", QString());
+        row("mFileExit", QStringLiteral("Quitter"));
         row("mSettings", QStringLiteral("Options"));
         row("mSettingsPlayers", QStringLiteral("Nombre de joueurs"));
         row("mSettingsPlayers1", QStringLiteral("1 joueur"), 1);
@@ -257,8 +261,10 @@ private slots:
         QTest::addColumn<QString>("menu"); // empty: the menu bar
         QTest::addColumn<QStringList>("items");
         QTest::newRow("bar") << QString() << QStringList{"mFile", "mSettings", "mHelp"};
-        QTest::newRow("mFile") << QStringLiteral("mFile") << QStringList{"mFileNew",    "mFileSlideshow", "mFileExit",
-                                                                         "mFileReview", "mFilePhotos",    "mFileMap"};
+        // The original three first, "Quitter" last as in any program; the items added since between, set apart.
+        QTest::newRow("mFile") << QStringLiteral("mFile")
+                               << QStringList{"mFileNew",    "mFileSlideshow", "mFileSeparator1", "mFileReview",
+                                              "mFilePhotos", "mFileMap",       "mFileSeparator2", "mFileExit"};
         QTest::newRow("mSettings") << QStringLiteral("mSettings")
                                    << QStringList{"mSettingsPlayers", "mSettingsRegion", "mSettingsAnswers",
                                                   "mOptionsNoAnswer", "MenuItem1",       "mSettingsSlideshow"};
