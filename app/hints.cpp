@@ -8,8 +8,13 @@ void showHint(TfTourelix &form, Hint hint)
 {
     // One sentence, or two choices, over the two feedback fields: one is too short for them. The
     // slide's field keeps the last slide after a show, so its hint could not show there.
+    form.shownHint = hint;
     QString first, second;
-    if (hint == Hint::HowToStart) {
+    if (form.optionsPending()) {
+        // A new player takes "Départ" for the way to apply them.
+        first = QStringLiteral("Options changées : Fichier ›");
+        second = QStringLiteral("Nouveau quiz pour les appliquer");
+    } else if (hint == Hint::HowToStart) {
         first = QStringLiteral("Cliquez sur « Départ »");
         second = QStringLiteral("ou appuyez sur Entrée");
     } else if (hint == Hint::AfterSlideshow) {

@@ -1,6 +1,7 @@
 // The "Options" menu and "Quitter": check marks first, then the effect.
 #include "tourelix.h"
 
+#include "hints.h"
 #include "lcl/controls.h"
 
 #include <QAction>
@@ -30,6 +31,7 @@ void TfTourelix::chooseRegion(QAction *item, RegionId id)
 {
     check(item, {mSettingsRegionLU, mSettingsRegionBNL, mSettingsRegionF1, mSettingsRegionF2, mSettingsRegionAll});
     sNewRegion = region(id).key;
+    showHint(*this, shownHint);
 }
 
 void TfTourelix::mSettingsRegionLUClick()
@@ -57,6 +59,7 @@ void TfTourelix::chooseAnswers(QAction *item, qint32 count)
 {
     check(item, {mSettingsAnswers5, mSettingsAnswers10, mSettingsAnswers20});
     iNewAnswers = count;
+    showHint(*this, shownHint);
 }
 
 void TfTourelix::mSettingsAnswers5Click()
@@ -77,6 +80,7 @@ void TfTourelix::mOptionsNoAnswerClick()
     mOptionsNoAnswer->setChecked(!mOptionsNoAnswer->isChecked());
     bNewNoAnswer = mOptionsNoAnswer->isChecked();
     rbAnswer6->setVisible(bNewNoAnswer);
+    showHint(*this, shownHint);
 }
 
 void TfTourelix::chooseInterval(QAction *item, int msec)

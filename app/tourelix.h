@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/hints.h"
 #include "app/photosdialog.h"
 #include "catalogue/castle.h"
 #include "catalogue/regions.h"
@@ -104,6 +105,7 @@ public:
     qint32 iAnswers = 0, iNewAnswers = 0;
     QByteArray sRegion, sNewRegion;
     bool bNoAnswer = false, bNewNoAnswer = false;
+    Hint shownHint = Hint::None; // the one shown, as showHint() last set it
     qint32 iTotal = 0;
     qint32 iQuestions1 = 0, iQuestions2 = 0;
     qint32 iCorrect1 = 0, iCorrect2 = 0;
@@ -115,6 +117,11 @@ public:
     std::array<QRadioButton *, 6> rbAnswers{};
 
     AnswerControls answerControls() const { return {rbAnswers, cobAnswers}; }
+    // A setting chosen in the menu that waits for "Nouveau quiz".
+    bool optionsPending() const
+    {
+        return sNewRegion != sRegion || iNewAnswers != iAnswers || bNewNoAnswer != bNoAnswer;
+    }
 
     // Where "Photos des châteaux" downloads from (the public services unless the command line says otherwise).
     void setPhotoServices(const Wikimedia::Services &services) { m_photoServices = services; }

@@ -335,6 +335,57 @@ private slots:
         QCOMPARE(hints(), QStringList(3));
     }
 
+    // A setting that waits for "Nouveau quiz" says so in the empty verdict fields' hints, never as their text,
+    // before the first question and during one; choosing back the setting in use, or "Nouveau quiz", ends it.
+    void pendingOptionsHint_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("back"); // the item that chooses the setting in use again
+        QTest::addColumn<bool>("asking");  // a question on screen
+        QTest::newRow("region") << QStringLiteral("mSettingsRegionBNL") << QStringLiteral("mSettingsRegionLU") << false;
+        QTest::newRow("region during a question")
+            << QStringLiteral("mSettingsRegionAll") << QStringLiteral("mSettingsRegionLU") << true;
+        QTest::newRow("answers") << QStringLiteral("mSettingsAnswers10") << QStringLiteral("mSettingsAnswers5")
+                                 << false;
+        QTest::newRow("no right answer") << QStringLiteral("mOptionsNoAnswer") << QStringLiteral("mOptionsNoAnswer")
+                                         << true;
+    }
+    void pendingOptionsHint()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, back);
+        QFETCH(bool, asking);
+        Rig rig(luxembourgLines(40));
+        TfTourelix &form = *rig.form;
+        const auto hints = [&] {
+            return QStringList{form.edAnswer->placeholderText(), form.edAnswer2->placeholderText()};
+        };
+        const QStringList start{QStringLiteral("Cliquez sur « Départ »"), QStringLiteral("ou appuyez sur Entrée")};
+        const QStringList pending{QStringLiteral("Options changées : Fichier ›"),
+                                  QStringLiteral("Nouveau quiz pour les appliquer")};
+        const QStringList none(2);
+        if (asking)
+            form.btStart->click();
+        const QStringList before = asking ? none : start;
+        QCOMPARE(hints(), before);
+
+        trigger(form, item);
+        QCOMPARE(hints(), pending);
+        QCOMPARE(hints().join(u' '), QStringLiteral("Options changées : Fichier › Nouveau quiz pour les appliquer"));
+        // Whole in its field, not cut short.
+        for (const QLineEdit *field : {form.edAnswer, form.edAnswer2})
+            QVERIFY2(field->fontMetrics().horizontalAdvance(field->placeholderText()) <= field->width() - 8,
+                     qPrintable(field->placeholderText()));
+        QCOMPARE(form.edAnswer->text(), QString());
+        QCOMPARE(form.edAnswer2->text(), QString());
+        trigger(form, back);
+        QCOMPARE(hints(), before);
+        trigger(form, item);
+        QCOMPARE(hints(), pending);
+        trigger(form, "mFileNew");
+        QCOMPARE(hints(), start);
+    }
+
     void noStartHintWithoutCatalogue()
     {
         WorkDir dir;
