@@ -155,5 +155,11 @@ std::unique_ptr<QObject> installKeyboardPlay(TfTourelix &form)
     form.cobAnswers->setToolTip(QStringLiteral("Flèches haut et bas pour choisir"));
     form.btStart->setToolTip(QStringLiteral("Entrée (pendant le diaporama : Échap)"));
     form.btPause->setToolTip(QStringLiteral("Entrée ou Espace"));
+    // A name typed, Return starts the quiz as the hint says; within a quiz it answers nothing from a name.
+    for (QLineEdit *name : {form.edName1, form.edName2})
+        QObject::connect(name, &QLineEdit::returnPressed, &form, [&form] {
+            if (form.btStart->isEnabled() && form.btStart->text() == u"Départ")
+                form.btStart->click();
+        });
     return std::make_unique<KeyboardPlay>(form);
 }

@@ -5,6 +5,7 @@
 #include "app/tourelix.h"
 #include "fixture.h"
 #include "lcl/controls.h"
+#include "picture/imageview.h"
 #include "quiz/proposals.h"
 #include "quiz/quizlogic.h"
 #include "quiz/random.h"
@@ -288,6 +289,39 @@ private slots:
         QCOMPARE(rig.recorder.titles(), QStringList{QStringLiteral("Fin du quiz")});
         QCOMPARE(form.edScore1->text(), scoreText(Castles, Castles));
         QVERIFY(!form.btStart->isEnabled());
+    }
+
+    // A name typed, Return or Enter in its field starts the quiz, as the hint over the verdict says.
+    void returnInANameStarts_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return in the first name") << QStringLiteral("edName1") << int(Qt::Key_Return);
+        QTest::newRow("Enter in the second name") << QStringLiteral("edName2") << int(Qt::Key_Enter);
+    }
+    void returnInANameStarts()
+    {
+        QFETCH(QString, field);
+        QFETCH(int, key);
+        Rig rig(luxembourgLines(2), {.paddingPhoto = false});
+        QVERIFY(rig.exposed);
+        TfTourelix &form = *rig.form;
+        trigger(form, "mSettingsPlayers2");
+        newQuiz(rig, false);
+        QCOMPARE(form.edAnswer2->placeholderText(), QStringLiteral("ou appuyez sur Entrée"));
+        auto *name = find<QLineEdit>(form, field);
+        QTest::mouseClick(name, Qt::LeftButton);
+        QCOMPARE(focused(form), name);
+        name->selectAll();
+        QTest::keyClicks(name, QStringLiteral("Anne"));
+        press(form, key);
+        QCOMPARE(name->text(), QStringLiteral("Anne"));
+        QCOMPARE(form.btStart->text(), QStringLiteral("Réponse"));
+        QVERIFY(!form.imCastle->picture().image.isNull());
+        QVERIFY(rig.recorder.boxes.isEmpty());
+        // Within the quiz, Return in a name still answers nothing.
+        press(form, key);
+        QCOMPARE(form.btStart->text(), QStringLiteral("Réponse"));
     }
 
     void keysIgnored_data()
