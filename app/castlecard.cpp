@@ -211,4 +211,33 @@ void CastleCardView::showPhoto()
     }
 }
 
+CastleCards readFolderCards(const QString &folder, QStringList &problems)
+{
+    try {
+        return readCardsFile(cardsPath(folder), &problems);
+    } catch (const Error &e) {
+        problems.append(e.message());
+    }
+    return {};
+}
+
+void showProblemLine(QLabel *line, const QStringList &problems)
+{
+    line->setTextFormat(Qt::PlainText);
+    if (problems.isEmpty()) {
+        line->clear();
+        line->setToolTip({});
+    } else {
+        QString text = problems.first();
+        if (problems.size() > 1)
+            text += QStringLiteral(" (et %1 autre%2 problème%2)")
+                        .arg(problems.size() - 1)
+                        .arg(problems.size() > 2 ? QStringLiteral("s") : QString());
+        line->setText(text);
+        // A tool tip reads markup: the paths and names in the problems must not be taken for it.
+        line->setToolTip(Qt::convertFromPlainText(problems.join(u'\n')));
+    }
+    line->setVisible(!problems.isEmpty());
+}
+
 #include "castlecard.moc"

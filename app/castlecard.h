@@ -1,11 +1,13 @@
 #pragma once
 
+#include "photos/cards.h"
+
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class QLabel;
-struct CastleCard;
 struct PhotoCredit;
 
 // What the program knows of one castle, as the map window and the review show it: in full, its photo, name,
@@ -42,3 +44,10 @@ private:
 // A castle's description as its card shows it, and a screen reader says it after its name: that none is known
 // when `card` is null or has none.
 QString castleDescription(const CastleCard *card);
+
+// The folder's cards as the map window and the review show them; what could not be read of them, the whole
+// file included, is added to `problems`.
+CastleCards readFolderCards(const QString &folder, QStringList &problems);
+// `problems` in one line however many: the first, then how many more, all of them in the tool tip. Hidden
+// when there is none.
+void showProblemLine(QLabel *line, const QStringList &problems);

@@ -8,6 +8,10 @@
 #include "mapgame/scoring.h"
 #include "placingpane.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -18,7 +22,15 @@
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
+
+namespace {
+
+// Writers replace a file in a few steps (a temporary file, then a rename): the window reads once they are done.
+constexpr int SettleMsec = 300;
+
+} // namespace
 
 TfMap::TfMap(const QString &folder, RegionId region, const TCastles &castles, QWidget *parent)
     : QDialog(parent), m_folder(folder), m_region(region), m_castles(castles)
@@ -107,6 +119,21 @@ TfMap::TfMap(const QString &folder, RegionId region, const TCastles &castles, QW
     setTabOrder(fcCard->stIntroduction, fcCard->stIntroductionCredit);
     setTabOrder(fcCard->stIntroductionCredit, fcCard->stArticle);
     resize(QSize(1100, 640).boundedTo(screen()->availableGeometry().size() * 9 / 10));
+
+    // A download from the photos dialog or a run of tourelix-photos in a terminal writes the cards while the
+    // window is open: the folder is watched for the file's arrival, the file for a change in place.
+    m_watcher = new QFileSystemWatcher(this);
+    m_settle = new QTimer(this);
+    m_settle->setSingleShot(true);
+    m_settle->setInterval(SettleMsec);
+    const auto changed = [this] {
+        if (!m_settle->isActive())
+            m_settle->start();
+    };
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, changed);
+    connect(m_watcher, &QFileSystemWatcher::fileChanged, this, changed);
+    connect(m_settle, &QTimer::timeout, this, [this] { Lcl::runGuarded([this] { filesChanged(); }); });
+    watchFiles();
     readFolder();
     lbCastles->setFocus();
 }
@@ -114,38 +141,63 @@ TfMap::TfMap(const QString &folder, RegionId region, const TCastles &castles, QW
 void TfMap::readFolder()
 {
     // Read now, not at start-up: the files may have changed since the last window.
-    m_cards.clear();
-    m_credits.clear();
+    m_stamp = filesStamp();
     QStringList problems, creditProblems;
-    try {
-        m_cards = readCardsFile(cardsPath(m_folder), &problems);
-    } catch (const Error &e) {
-        problems.append(e.message());
-    }
+    m_cards = readFolderCards(m_folder, problems);
+    m_credits.clear();
     try {
         m_credits = readCreditsFile(creditsPath(m_folder), &creditProblems);
     } catch (const Error &e) {
         creditProblems.append(e.message());
     }
-    problems += creditProblems;
-    showProblems(problems);
+    showProblemLine(stProblems, problems + creditProblems);
     placeCastles();
 }
 
-void TfMap::showProblems(const QStringList &problems)
+void TfMap::showRegion(RegionId region, const TCastles &castles)
 {
-    // One line however many: the first problems, then how many more, all in the tool tip.
-    QString line;
-    if (!problems.isEmpty()) {
-        line = problems.first();
-        if (problems.size() > 1)
-            line += QStringLiteral(" (et %1 autre%2 problème%2)")
-                        .arg(problems.size() - 1)
-                        .arg(problems.size() > 2 ? QStringLiteral("s") : QString());
+    m_region = region;
+    m_castles = castles;
+    // A round on the map goes on over the region it began on; the new one shows as it ends.
+    if (skSide->currentWidget() == pnPlacing)
+        return;
+    mvMap->setRegion(region);
+    placeCastles();
+}
+
+void TfMap::watchFiles()
+{
+    // A file replaced by a rename is a new file: it is watched anew each time.
+    QStringList missing;
+    const QStringList watched = m_watcher->files() + m_watcher->directories();
+    for (const QString &path :
+         {m_folder, QDir(m_folder).filePath(QStringLiteral("pics")), cardsPath(m_folder), creditsPath(m_folder)})
+        if (!watched.contains(path) && QFileInfo::exists(path))
+            missing.append(path);
+    if (!missing.isEmpty())
+        m_watcher->addPaths(missing);
+}
+
+void TfMap::filesChanged()
+{
+    watchFiles();
+    // A round's marks stay as they are: the files are read again as it ends.
+    if (skSide->currentWidget() != pnPlacing && filesStamp() != m_stamp) // not only a photo, or a temporary file
+        readFolder();
+}
+
+QString TfMap::filesStamp() const
+{
+    QString stamp;
+    for (const QString &path : {cardsPath(m_folder), creditsPath(m_folder)}) {
+        const QFileInfo file(path);
+        stamp += file.exists() ? QStringLiteral("%1 %2 %3;")
+                                     .arg(file.size())
+                                     .arg(file.lastModified().toMSecsSinceEpoch())
+                                     .arg(file.metadataChangeTime().toMSecsSinceEpoch())
+                               : QStringLiteral("-;");
     }
-    stProblems->setText(line);
-    stProblems->setToolTip(problems.join(u'\n'));
-    stProblems->setVisible(!problems.isEmpty());
+    return stamp;
 }
 
 void TfMap::placeCastles()
@@ -261,6 +313,12 @@ void TfMap::endPlacing()
     skSide->setCurrentIndex(0);
     lbCastles->setEnabled(true);
     btPlace->setEnabled(!mvMap->marks().isEmpty());
+    // What changed during the round shows now.
+    if (mvMap->region() != m_region) {
+        mvMap->setRegion(m_region);
+        placeCastles();
+    }
+    filesChanged();
     chooseRow(lbCastles->currentRow());
     lbCastles->setFocus();
 }

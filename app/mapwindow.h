@@ -15,13 +15,16 @@
 class CastleCardView;
 class MapView;
 class PlacingPane;
+class QFileSystemWatcher;
 class QLabel;
 class QListWidget;
 class QPushButton;
 class QStackedWidget;
+class QTimer;
 
 // "Carte des châteaux": the map of the region the quiz plays, the list of its castles beside it, and the card
-// of the castle chosen in either. Reads the folder's cards and credits as it opens, and again when asked; modeless.
+// of the castle chosen in either. Reads the folder's cards and credits as it opens, and again when asked or when
+// they change on disk, whoever writes them; modeless.
 class TfMap : public QDialog
 {
     Q_OBJECT
@@ -38,6 +41,8 @@ public:
     void showCastle(const QByteArray &name);
     // Where "Placer les châteaux" takes the players' names from as a round starts: one name, or two.
     void setPlayerNames(std::function<QStringList()> names) { m_playerNames = std::move(names); }
+    // Another region's map and list; the castle chosen stays chosen when the list holds it.
+    void showRegion(RegionId region, const TCastles &castles);
 
     QLabel *stHint, *stProblems, *stMapCredit;
     QListWidget *lbCastles;
@@ -54,7 +59,6 @@ signals:
     void downloadRequested();
 
 private:
-    void showProblems(const QStringList &problems);
     void placeCastles();
     void chooseRow(int row);
     // Makes `row` the list's current one, as chosen on the map or in the quiz.
@@ -62,6 +66,10 @@ private:
     // "Placer les châteaux": a round over the castles of the list that have a place.
     void startPlacing();
     void endPlacing();
+    void watchFiles();
+    void filesChanged();
+    // What tells a change of the cards or credits file without reading it.
+    QString filesStamp() const;
 
     QString m_folder;
     RegionId m_region;
@@ -72,4 +80,7 @@ private:
     QList<int> m_markOfRow;    // -1 for a castle without a place
     QList<int> m_rowOfMark;
     std::function<QStringList()> m_playerNames;
+    QString m_stamp;
+    QFileSystemWatcher *m_watcher;
+    QTimer *m_settle;
 };

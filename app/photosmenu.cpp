@@ -26,11 +26,11 @@ void TfTourelix::mFilePhotosClick()
 
 void TfTourelix::mFileMapClick()
 {
-    // The region the quiz plays, as "QUIZ: …" names it; a window open on another one gives way.
+    // The region the quiz plays, as "QUIZ: …" names it; a window open on another one follows it.
     const RegionInfo *played = findRegion(sRegion);
     const RegionId id = played ? static_cast<RegionId>(played - Regions.data()) : RegionId::All;
     if (m_map && m_map->region() != id)
-        m_map->close();
+        m_map->showRegion(id, aCastles);
     if (!m_map) {
         m_map = new TfMap(QDir::currentPath(), id, aCastles, this);
         m_map->setAttribute(Qt::WA_DeleteOnClose);
@@ -47,6 +47,8 @@ void TfTourelix::mFileMapClick()
                 names << name(edName2, 2);
             return names;
         });
+        // Closed, it is only deleted later: the next click must not show it again meanwhile.
+        connect(m_map, &QDialog::finished, this, [this] { m_map = nullptr; });
     }
     m_map->show();
     m_map->raise();

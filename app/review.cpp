@@ -1,9 +1,8 @@
 // "Bilan du quiz" and "Rejouer les erreurs".
 #include "tourelix.h"
 
+#include "castlecard.h"
 #include "lcl/dialogs.h"
-#include "lcl/error.h"
-#include "photos/cards.h"
 #include "reviewdialog.h"
 
 #include <QDir>
@@ -33,15 +32,13 @@ TfReview *TfTourelix::openReview()
         return field->text().isEmpty() ? QStringLiteral("Joueur %1").arg(player)
                                        : Lcl::shownName(field->text(), Lcl::MaxShownPlayerLength);
     };
-    // The cards as the folder holds them now; a file that cannot be read leaves the map without marks, as the
-    // map window and the photos dialog tell why.
-    CastleCards cards;
-    try {
-        cards = readCardsFile(cardsPath(QDir::currentPath()));
-    } catch (const Error &) {
-    }
+    // The cards as the folder holds them now; what cannot be read of them is named in one line, as the map
+    // window names it.
+    QStringList problems;
+    const CastleCards cards = readFolderCards(QDir::currentPath(), problems);
     auto *review =
         new TfReview(m_record, {name(edName1, 1), name(edName2, 2)}, whyNoReplay(), recordRegion(), cards, this);
+    showProblemLine(review->stProblems, problems);
     review->setAttribute(Qt::WA_DeleteOnClose);
     connect(review, &TfReview::replayRequested, this, [this] { Lcl::runGuarded([this] { btReplayClick(); }); });
     m_review = review;

@@ -66,6 +66,8 @@ TfReview::TfReview(const QuizRecord &record, const QStringList &names, const QSt
     tbReview = new QTableWidget(this);
     tbReview->setObjectName(QStringLiteral("tbReview"));
     tbReview->setAccessibleName(QStringLiteral("Questions du quiz"));
+    // Tab leaves the table, as in any dialog: the arrows move between its cells.
+    tbReview->setTabKeyNavigation(false);
     fillRows(record, names);
     mvMap = new MapView(this);
     mvMap->setObjectName(QStringLiteral("mvMap"));
@@ -117,6 +119,9 @@ TfReview::TfReview(const QuizRecord &record, const QStringList &names, const QSt
     stReplay->setText(noReplay);
     stReplay->setWordWrap(true);
     stReplay->setVisible(!noReplay.isEmpty());
+    stProblems = label("stProblems");
+    stProblems->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    stProblems->hide();
 
     btReplay = new QPushButton(QStringLiteral("Rejouer les erreurs"), this);
     btReplay->setObjectName(QStringLiteral("btReplay"));
@@ -162,6 +167,7 @@ TfReview::TfReview(const QuizRecord &record, const QStringList &names, const QSt
     layout->addWidget(stScore2);
     layout->addWidget(stResult);
     layout->addWidget(stReplay);
+    layout->addWidget(stProblems);
     layout->addLayout(buttons);
     // Within the screen, frame and all.
     resize(QSize(1040, 560).boundedTo(screen()->availableGeometry().size() * 9 / 10));
@@ -267,8 +273,10 @@ void TfReview::placeMarks(const QuizRecord &record, const QStringList &names)
     QList<MapLink> links;
     for (const AskedQuestion &question : record.questions()) {
         const int row = int(m_names.size());
-        m_names.append(question.name);
-        const CastleCard *card = question.name.isEmpty() ? nullptr : findCard(m_cards, question.name);
+        // The question on screen keeps its castle to itself: no card, no mark, no name in a tool tip.
+        const bool awaiting = question.outcome == Outcome::Awaiting;
+        m_names.append(awaiting ? QByteArray() : question.name);
+        const CastleCard *card = m_names.last().isEmpty() ? nullptr : findCard(m_cards, question.name);
         if (!card || !card->place) {
             m_markOfRow.append(-1);
             continue;

@@ -31,6 +31,8 @@ public:
 
     QTableWidget *tbReview;
     QLabel *stScore1, *stScore2, *stResult, *stReplay;
+    // What could not be read of the cards, in one line; hidden when all could (see showProblemLine).
+    QLabel *stProblems;
     QPushButton *btReplay, *btClose;
     MapView *mvMap;
     QPushButton *btShowAll;

@@ -14,6 +14,7 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QRegion>
+#include <QTextDocument>
 #include <QToolTip>
 #include <QWheelEvent>
 
@@ -381,10 +382,12 @@ bool MapView::event(QEvent *event)
         const auto *help = static_cast<QHelpEvent *>(event);
         const int index = markAt(help->pos());
         const int group = index < 0 ? groupAt(help->pos()) : -1;
+        // Names are plain text: a tool tip would read markup in them, and load the pictures they name.
         if (index >= 0)
-            QToolTip::showText(help->globalPos(), m_marks[index].name, this);
+            QToolTip::showText(help->globalPos(), Qt::convertFromPlainText(m_marks[index].name), this);
         else if (group >= 0)
-            QToolTip::showText(help->globalPos(), groupToolTip(m_groups[group].members), this);
+            QToolTip::showText(help->globalPos(), Qt::convertFromPlainText(groupToolTip(m_groups[group].members)),
+                               this);
         else
             QToolTip::hideText();
         return true;

@@ -9,10 +9,12 @@
 #include "map/mapview.h"
 #include "photos/cards.h"
 #include "photos/credits.h"
+#include "quiz/quizrecord.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -20,7 +22,9 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QToolTip>
 
 #include <span>
 
@@ -60,6 +64,23 @@ TfMap *openMap(TfTourelix &form)
     if (map && !QTest::qWaitForWindowExposed(map))
         return nullptr;
     return map;
+}
+
+// What a tool tip shows of `text`: Qt reads it as markup when it looks like some.
+QString shownTip(const QString &text)
+{
+    return Qt::mightBeRichText(text) ? QTextDocumentFragment::fromHtml(text).toPlainText() : text;
+}
+
+// The tool tip over the mark `index` of `map`, as the mouse resting there opens it.
+QString markTip(MapView *map, int index)
+{
+    const QPoint at = map->markPosition(index).toPoint();
+    QHelpEvent help(QEvent::ToolTip, at, map->mapToGlobal(at));
+    QApplication::sendEvent(map, &help);
+    const QString tip = QToolTip::text();
+    QToolTip::hideText();
+    return tip;
 }
 
 int rowOf(const QListWidget *list, const QString &name)
@@ -267,7 +288,8 @@ private slots:
         QCOMPARE(map->mvMap->marks().size(), placed ? 1 : 0);
     }
 
-    // A cards file the window cannot read whole is named in one line: the good cards still show.
+    // A cards file the window cannot read whole is named in one line: the good cards still show. The review
+    // names it in the same line.
     void hostileCardsFile_data()
     {
         QTest::addColumn<QByteArray>("bytes"); // of pics/fiches.tsv; empty: a folder stands there
@@ -301,6 +323,18 @@ private slots:
         QVERIFY(!line.contains(u'\n'));
         QCOMPARE(map->mvMap->marks().size(), marks);
         QVERIFY(rig.recorder.boxes.isEmpty());
+
+        TfTourelix &form = *rig.form;
+        form.btStart->click(); // "Départ"
+        answer(form, true);
+        form.btStart->click(); // "Réponse"
+        trigger(form, "mFileReview");
+        const TfReview *review = form.findChild<TfReview *>();
+        QVERIFY(review);
+        const auto *reviewLine = find<QLabel>(review, "stProblems");
+        QVERIFY(reviewLine->isVisibleTo(review));
+        QCOMPARE(reviewLine->text(), line);
+        QCOMPARE(reviewLine->textFormat(), Qt::PlainText);
     }
 
     // A named pipe in the photo's place is neither opened nor waited on: the card names why it has no photo.
@@ -318,6 +352,152 @@ private slots:
         QCOMPARE(map->fcCard->stName->text(), QStringLiteral("Burg 1"));
         QVERIFY(map->fcCard->imPhoto->pixmap().isNull());
         QVERIFY2(map->fcCard->imPhoto->text().contains(u"Burg 1.jpg"), qPrintable(map->fcCard->imPhoto->text()));
+    }
+
+    // A castle's name is plain text in the tool tip over its mark, in the window and in the review: markup in it
+    // shows as written, and a picture it names is never loaded (a named pipe there would block the window).
+    void markToolTipIsPlain_data()
+    {
+        QTest::addColumn<QByteArray>("name"); // PICTURE stands for the path of a picture
+        QTest::addColumn<bool>("review");
+        const QList<QPair<const char *, QByteArray>> names{
+            {"bold", "<b>Burg</b> 1"}, {"picture", "<img src=\"PICTURE\"> Burg"}, {"entity", "Burg &amp; Tour"}};
+        for (const auto &[label, name] : names) {
+            QTest::newRow(qPrintable(QStringLiteral("map window, %1").arg(QLatin1String(label)))) << name << false;
+            QTest::newRow(qPrintable(QStringLiteral("review, %1").arg(QLatin1String(label)))) << name << true;
+        }
+    }
+    void markToolTipIsPlain()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(bool, review);
+        const WorkDir dir;
+        dir.writePhoto("picture");
+        name.replace("PICTURE", QFile::encodeName(dir.path() + QStringLiteral("/pics/picture.jpg")));
+        CastleCard placed = card(1);
+        placed.name = name;
+        const TCastles castles{{"LUX", name}};
+        std::unique_ptr<QDialog> window;
+        MapView *map = nullptr;
+        if (review) {
+            QuizRecord record;
+            record.start(castles, 1);
+            record.ask(1, 0);
+            record.show(QImage(40, 30, QImage::Format_RGB32), name);
+            record.judge(name, true);
+            auto *reviewWindow = new TfReview(record, {QStringLiteral("Joueur 1")}, {}, RegionId::Luxembourg, {placed});
+            map = reviewWindow->mvMap;
+            window.reset(reviewWindow);
+        } else {
+            writeCardsFile(cardsPath(dir.path()), {placed});
+            auto *mapWindow = new TfMap(dir.path(), RegionId::Luxembourg, castles);
+            map = mapWindow->mvMap;
+            window.reset(mapWindow);
+        }
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QCOMPARE(map->marks().size(), 1);
+        QCOMPARE(shownTip(markTip(map, 0)), QString::fromUtf8(name));
+    }
+
+    // The tool tip of the problems' line shows the paths it names as they are.
+    void problemsToolTipIsPlain()
+    {
+        const WorkDir dir;
+        const QString folder = dir.path() + QStringLiteral("/quiz <b>gras");
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/pics")));
+        QVERIFY(QDir().mkpath(cardsPath(folder))); // a folder in the file's place
+        const TfMap map(folder, RegionId::Luxembourg, {{"LUX", "Burg 1"}});
+        QVERIFY(!map.stProblems->isHidden());
+        QVERIFY2(map.stProblems->text().contains(u"quiz <b>gras"), qPrintable(map.stProblems->text()));
+        const QString tip = shownTip(map.stProblems->toolTip());
+        QVERIFY2(tip.contains(u"quiz <b>gras"), qPrintable(tip));
+    }
+
+    // After a change of region and "Nouveau quiz", the first click of the item shows the new region's map,
+    // whether a window was open on the old one or not.
+    void followsTheRegion_data()
+    {
+        QTest::addColumn<QString>("before"); // "open", "closed" (by Escape) or "none"
+        QTest::newRow("open") << QStringLiteral("open");
+        QTest::newRow("closed") << QStringLiteral("closed");
+        QTest::newRow("never opened") << QStringLiteral("none");
+    }
+    void followsTheRegion()
+    {
+        QFETCH(QString, before);
+        QList<QByteArray> lines = luxembourgLines(2);
+        lines.append("BEL A Burcht 1");
+        Rig rig(lines);
+        TfTourelix &form = *rig.form;
+        writeCardsFile(cardsPath(rig.dir.path()), {card(1), card(2)});
+        if (before != u"none") {
+            TfMap *old = openMap(form);
+            QVERIFY(old);
+            old->lbCastles->setCurrentRow(1);
+            if (before == u"closed")
+                QTest::keyClick(old, Qt::Key_Escape);
+        }
+        trigger(form, "mSettingsRegionBNL");
+        trigger(form, "mFileNew");
+        TfMap *map = openMap(form);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(map);
+        QCOMPARE(form.mapWindow(), map);
+        QVERIFY(map->isVisible());
+        QCOMPARE(map->region(), RegionId::Benelux);
+        QCOMPARE(map->mvMap->region(), RegionId::Benelux);
+        QVERIFY(rowOf(map->lbCastles, QStringLiteral("Burcht 1")) >= 0);
+        QCOMPARE(map->mvMap->marks().size(), 2);
+        // The castle chosen on the old map stays chosen when the new list holds it.
+        if (before == u"open") {
+            QCOMPARE(map->lbCastles->currentItem()->text(), QStringLiteral("Burg 2"));
+            QCOMPARE(map->fcCard->stName->text(), QStringLiteral("Burg 2"));
+        }
+        QCOMPARE(form.findChildren<TfMap *>().size(), 1);
+    }
+
+    // An open window shows the cards as soon as they change on disk, whoever writes them: the program (a new
+    // file renamed into place), another program rewriting the file in place, or its removal.
+    void followsTheCardsFile_data()
+    {
+        QTest::addColumn<QString>("how"); // "renamed", "in place" or "removed"
+        QTest::addColumn<int>("marks");
+        QTest::addColumn<QString>("description"); // of Burg 1's card after the change
+        QTest::newRow("written by the program") << QStringLiteral("renamed") << 3 << QStringLiteral("nouvelle fiche");
+        QTest::newRow("rewritten in place") << QStringLiteral("in place") << 3 << QStringLiteral("nouvelle fiche");
+        QTest::newRow("removed") << QStringLiteral("removed") << 0
+                                 << QStringLiteral("Pas de description connue pour ce château.");
+    }
+    void followsTheCardsFile()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, marks);
+        QFETCH(QString, description);
+        Rig rig(luxembourgLines(3));
+        const QString path = cardsPath(rig.dir.path());
+        writeCardsFile(path, {card(1, false)});
+        TfMap *map = openMap(*rig.form);
+        QVERIFY(map);
+        map->lbCastles->setCurrentRow(0);
+        QCOMPARE(map->mvMap->marks().size(), 0);
+        QCOMPARE(map->fcCard->stDescription->text(), QStringLiteral("château n° 1 <b>du test</b>"));
+
+        CastleCards cards{card(1), card(2), card(3)};
+        cards[0].description = QStringLiteral("nouvelle fiche");
+        if (how == u"renamed") {
+            writeCardsFile(path, cards);
+        } else if (how == u"in place") {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QVERIFY(file.write(formatCards(cards)) > 0);
+        } else {
+            QVERIFY(QFile::remove(path));
+        }
+        QTRY_COMPARE(map->fcCard->stDescription->text(), description);
+        QCOMPARE(map->mvMap->marks().size(), marks);
+        QCOMPARE(map->lbCastles->currentRow(), 0);
+        QCOMPARE(map->stHint->isVisible(), marks == 0);
     }
 
     // On the demo folder with the cards of a few castles of Luxembourg at their places: every mark stands on the
@@ -463,6 +643,41 @@ private slots:
             QCOMPARE(view->markAt(view->markPosition(mark)), mark);
         }
         QVERIFY(recorder.boxes.isEmpty());
+    }
+
+    // Opened during a quiz, the review tells nothing of the question on screen: no mark, no card, no name.
+    void reviewHidesTheQuestionAsked()
+    {
+        Rig rig(luxembourgLines(40));
+        TfTourelix &form = *rig.form;
+        CastleCards cards;
+        for (int n = 1; n <= 40; ++n)
+            cards.append(card(n));
+        writeCardsFile(cardsPath(rig.dir.path()), cards);
+        form.btStart->click(); // "Départ"
+        const QByteArray first = form.aCastles[form.iCastle].Name;
+        answer(form, false);
+        form.btStart->click(); // "Réponse"
+        form.btStart->click(); // "Question"
+        const QString asked = QString::fromUtf8(form.aCastles[form.iCastle].Name);
+        trigger(form, "mFileReview");
+        TfReview *review = form.findChild<TfReview *>();
+        QVERIFY(review);
+        QVERIFY(QTest::qWaitForWindowExposed(review));
+
+        QCOMPARE(review->tbReview->rowCount(), 2);
+        const QList<MapMark> &marks = review->mvMap->marks();
+        QCOMPARE(marks.size(), 1);
+        QCOMPARE(marks[0].name, QString::fromUtf8(first));
+        review->tbReview->selectRow(1);
+        QCOMPARE(review->mvMap->chosen(), -1);
+        const CastleCardView *card = review->fcCard;
+        QCOMPARE(card->castle(), QByteArray());
+        QVERIFY(card->stName->text().isEmpty());
+        QVERIFY(!card->stArticle->isVisibleTo(review));
+        for (int column = 0; column < review->tbReview->columnCount(); ++column)
+            QVERIFY(!review->tbReview->item(1, column)->text().contains(asked));
+        QVERIFY(!review->mvMap->accessibleDescription().contains(asked));
     }
 
     // The review marks each castle asked at its place, a right answer apart from a wrong one; a row chosen

@@ -399,6 +399,62 @@ private slots:
 
     // The end of a quiz: its box alone, then the review by itself, not modal, with each score and, with
     // two players, who won; Escape closes it and the quiz stays ended.
+    // Tab leaves the table for the map, the card's link and the buttons, then comes back to it, as in any of
+    // Qt's dialogs; Shift+Tab leaves it backwards. The arrows move between the cells.
+    void tabLeavesTheTable_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<bool>("round"); // every control of the dialog is reached on the way back to the table
+        QTest::newRow("Tab") << int(Qt::Key_Tab) << Qt::KeyboardModifiers() << true;
+        QTest::newRow("Shift+Tab") << int(Qt::Key_Backtab) << Qt::KeyboardModifiers(Qt::ShiftModifier) << false;
+    }
+    void tabLeavesTheTable()
+    {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(bool, round);
+        Rig rig(luxembourgLines(40));
+        TfTourelix &form = *rig.form;
+        CastleCard card;
+        card.article = QStringLiteral("https://fr.wikipedia.org/wiki/Burg");
+        CastleCards cards;
+        for (int n = 1; n <= 40; ++n) {
+            card.name = "Burg " + QByteArray::number(n);
+            cards.append(card);
+        }
+        writeCardsFile(cardsPath(rig.dir.path()), cards);
+        for (const bool right : {true, false}) {
+            form.btStart->click();
+            answer(form, right);
+            form.btStart->click();
+        }
+        TfReview *review = openReview(form);
+        QVERIFY(review);
+        QVERIFY(QTest::qWaitForWindowExposed(review));
+        review->activateWindow();
+        QTRY_VERIFY(review->isActiveWindow());
+        review->tbReview->setFocus();
+        review->tbReview->selectRow(0);
+        QTest::keyClick(review->tbReview, Qt::Key_Down);
+        QCOMPARE(review->tbReview->currentRow(), 1);
+
+        QTest::keyClick(review->tbReview, Qt::Key(key), modifiers);
+        QVERIFY(QApplication::focusWidget() != review->tbReview);
+        QCOMPARE(review->tbReview->currentRow(), 1);
+        if (!round)
+            return;
+        QList<QWidget *> stops{QApplication::focusWidget()};
+        for (int press = 0; press < 8 && !stops.contains(review->tbReview); ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+            stops.append(QApplication::focusWidget());
+        }
+        for (QWidget *control : std::initializer_list<QWidget *>{review->mvMap, review->fcCard->stArticle,
+                                                                 review->btReplay, review->btClose, review->tbReview})
+            QVERIFY2(stops.contains(control), qPrintable(control->objectName()));
+        QCOMPARE(review->tbReview->currentRow(), 1);
+    }
+
     void reviewAfterTheEnd_data()
     {
         QTest::addColumn<int>("players");
