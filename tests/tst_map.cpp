@@ -15,6 +15,7 @@
 #include <QPainterPath>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QToolTip>
 #include <QWheelEvent>
 
@@ -782,7 +783,8 @@ private slots:
         QCOMPARE(view.markAt(view.markPosition(5)), 5);
         QHelpEvent help(QEvent::ToolTip, group.toPoint(), view.mapToGlobal(group.toPoint()));
         QApplication::sendEvent(&view, &help);
-        QVERIFY2(QToolTip::text().startsWith(u"5 châteaux : Vianden, Bourscheid"), qPrintable(QToolTip::text()));
+        const QString tip = QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText();
+        QVERIFY2(tip.startsWith(u"5 châteaux : Vianden, Bourscheid"), qPrintable(tip));
         // Its count shows in the group's disc, in the colour that reads on it.
         const QImage image = view.grab().toImage();
         const MapColors colors = mapColors(view.palette());

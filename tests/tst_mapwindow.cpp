@@ -72,10 +72,14 @@ QString shownTip(const QString &text)
     return Qt::mightBeRichText(text) ? QTextDocumentFragment::fromHtml(text).toPlainText() : text;
 }
 
-// The tool tip over the mark `index` of `map`, as the mouse resting there opens it.
+// The tool tip over the mark `index` of `map`, or over its group when it has one, as the mouse resting there
+// opens it.
 QString markTip(MapView *map, int index)
 {
-    const QPoint at = map->markPosition(index).toPoint();
+    const QPoint at =
+        (map->markAt(map->markPosition(index)) == index ? map->markPosition(index)
+                                                        : map->viewport().toPixels(map->groups().value(0).centre))
+            .toPoint();
     QHelpEvent help(QEvent::ToolTip, at, map->mapToGlobal(at));
     QApplication::sendEvent(map, &help);
     const QString tip = QToolTip::text();
@@ -360,44 +364,59 @@ private slots:
     {
         QTest::addColumn<QByteArray>("name"); // PICTURE stands for the path of a picture
         QTest::addColumn<bool>("review");
+        QTest::addColumn<QString>("grouped"); // the castle whose mark covers the first one, if any
         const QList<QPair<const char *, QByteArray>> names{
             {"bold", "<b>Burg</b> 1"}, {"picture", "<img src=\"PICTURE\"> Burg"}, {"entity", "Burg &amp; Tour"}};
         for (const auto &[label, name] : names) {
-            QTest::newRow(qPrintable(QStringLiteral("map window, %1").arg(QLatin1String(label)))) << name << false;
-            QTest::newRow(qPrintable(QStringLiteral("review, %1").arg(QLatin1String(label)))) << name << true;
+            QTest::newRow(qPrintable(QStringLiteral("map window, %1").arg(QLatin1String(label))))
+                << name << false << QString();
+            QTest::newRow(qPrintable(QStringLiteral("review, %1").arg(QLatin1String(label))))
+                << name << true << QString();
         }
+        QTest::newRow("review, a group") << names[1].second << true << QStringLiteral("Burg 2");
     }
     void markToolTipIsPlain()
     {
         QFETCH(QByteArray, name);
         QFETCH(bool, review);
+        QFETCH(QString, grouped);
         const WorkDir dir;
         dir.writePhoto("picture");
         name.replace("PICTURE", QFile::encodeName(dir.path() + QStringLiteral("/pics/picture.jpg")));
         CastleCard placed = card(1);
         placed.name = name;
-        const TCastles castles{{"LUX", name}};
+        TCastles castles{{"LUX", name}};
+        CastleCards cards{placed};
+        if (!grouped.isEmpty()) {
+            castles.append({"LUX", grouped.toUtf8()});
+            cards.append(placed);
+            cards.last().name = grouped.toUtf8();
+        }
         std::unique_ptr<QDialog> window;
         MapView *map = nullptr;
         if (review) {
             QuizRecord record;
             record.start(castles, 1);
-            record.ask(1, 0);
-            record.show(QImage(40, 30, QImage::Format_RGB32), name);
-            record.judge(name, true);
-            auto *reviewWindow = new TfReview(record, {QStringLiteral("Joueur 1")}, {}, RegionId::Luxembourg, {placed});
+            for (int asked = 0; asked < castles.size(); ++asked) {
+                record.ask(1, asked);
+                record.show(QImage(40, 30, QImage::Format_RGB32), castles[asked].Name);
+                record.judge(castles[asked].Name, true);
+            }
+            auto *reviewWindow = new TfReview(record, {QStringLiteral("Joueur 1")}, {}, RegionId::Luxembourg, cards);
             map = reviewWindow->mvMap;
             window.reset(reviewWindow);
         } else {
-            writeCardsFile(cardsPath(dir.path()), {placed});
+            writeCardsFile(cardsPath(dir.path()), cards);
             auto *mapWindow = new TfMap(dir.path(), RegionId::Luxembourg, castles);
             map = mapWindow->mvMap;
             window.reset(mapWindow);
         }
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QCOMPARE(map->marks().size(), 1);
-        QCOMPARE(shownTip(markTip(map, 0)), QString::fromUtf8(name));
+        QCOMPARE(map->marks().size(), castles.size());
+        const QString shown = QString::fromUtf8(name);
+        QCOMPARE(shownTip(markTip(map, 0)),
+                 grouped.isEmpty() ? shown : QStringLiteral("2 châteaux : %1, %2").arg(shown, grouped));
     }
 
     // The tool tip of the problems' line shows the paths it names as they are.
