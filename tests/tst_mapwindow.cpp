@@ -2,6 +2,7 @@
 // and the card of the one chosen; played through the real windows.
 #include "app/castlecard.h"
 #include "app/mapwindow.h"
+#include "app/placingpane.h"
 #include "app/playerfolder.h"
 #include "app/reviewdialog.h"
 #include "app/tourelix.h"
@@ -19,6 +20,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -517,6 +519,26 @@ private slots:
         QCOMPARE(map->mvMap->marks().size(), marks);
         QCOMPARE(map->lbCastles->currentRow(), 0);
         QCOMPARE(map->stHint->isVisible(), marks == 0);
+    }
+
+    // A round of "Placer les châteaux" keeps its castles while the cards file changes: the new cards show once
+    // the round is left.
+    void cardsFileDuringARound()
+    {
+        Rig rig(luxembourgLines(3));
+        const QString path = cardsPath(rig.dir.path());
+        writeCardsFile(path, {card(1), card(2)});
+        TfMap *map = openMap(*rig.form);
+        QVERIFY(map);
+        QTest::mouseClick(map->btPlace, Qt::LeftButton);
+        QCOMPARE(map->skSide->currentWidget(), map->pnPlacing);
+        writeCardsFile(path, {card(1), card(2), card(3)});
+        QTest::qWait(1000);
+        QCOMPARE(map->mvMap->marks().size(), 2);
+        QCOMPARE(map->skSide->currentWidget(), map->pnPlacing);
+        QTest::mouseClick(map->pnPlacing->btStop, Qt::LeftButton);
+        QTest::mouseClick(map->pnPlacing->btLeave, Qt::LeftButton);
+        QCOMPARE(map->mvMap->marks().size(), 3);
     }
 
     // On the demo folder with the cards of a few castles of Luxembourg at their places: every mark stands on the
