@@ -697,7 +697,7 @@ private slots:
         writeCardsFile(cardsPath(rig.dir.path()), cards);
         form.btStart->click(); // "Départ"
         const QByteArray first = form.aCastles[form.iCastle].Name;
-        answer(form, false);
+        answer(form, true);
         form.btStart->click(); // "Réponse"
         form.btStart->click(); // "Question"
         const QString asked = QString::fromUtf8(form.aCastles[form.iCastle].Name);
