@@ -269,6 +269,9 @@ void MapView::setLinks(const QList<MapLink> &links)
 
 void MapView::setChosen(int index)
 {
+    // While a castle is placed nothing is chosen: the ring, and the zoom to it, would show where one stands.
+    if (m_placing != Placing::Off)
+        return;
     if (index < -1 || index >= m_marks.size())
         index = -1;
     if (index == m_chosen)

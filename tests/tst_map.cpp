@@ -972,6 +972,11 @@ private slots:
         QVERIFY(view.isAsking());
         QCOMPARE(view.markAt(vianden), -1); // hidden, from the screen reader too
         QCOMPARE(readable->childCount(), 0);
+        // A choice made elsewhere (the quiz beside, a download ending) neither rings nor zooms.
+        const Map::Viewport whole = view.viewport();
+        view.setChosen(0);
+        QCOMPARE(view.chosen(), -1);
+        QVERIFY(view.viewport() == whole);
         const QPointF middle(view.width() / 2.0, view.height() / 2.0);
         QVERIFY2(QLineF(view.crossPosition(), middle).length() < 0.5,
                  qPrintable(QString::number(view.crossPosition().x())));
