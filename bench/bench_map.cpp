@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 
 using namespace Bench;
@@ -45,16 +46,44 @@ double medianMs(int runs, const std::function<void()> &work, const std::function
     return median(times);
 }
 
-// Ours and the baseline in turn, each after its own set-up, the median of each.
-QPair<double, double> sideBySide(const std::function<void()> &setUp, const std::function<void()> &ours,
-                                 const std::function<void()> &baseline)
+// The processor time of one run: on a machine shared with other work, a paint of a few milliseconds that
+// loses the processor once takes twice as long by the clock, which says more of the machine than of the paint.
+double cpuMs(const std::function<void()> &setUp, const std::function<void()> &work)
 {
-    QList<double> oursTimes, baselineTimes;
+    setUp();
+    QThread::msleep(20);
+    const std::clock_t start = std::clock();
+    work();
+    return double(std::clock() - start) * 1000.0 / CLOCKS_PER_SEC;
+}
+
+struct Step
+{
+    double ours, baseline, oursCpu, baselineCpu;
+};
+
+// Ours and the baseline in turn, each after its own set-up, the median of each, by the clock and in processor
+// time.
+Step sideBySide(const std::function<void()> &setUp, const std::function<void()> &ours,
+                const std::function<void()> &baseline)
+{
+    QList<double> oursTimes, baselineTimes, oursCpu, baselineCpu;
     for (int round = 0; round < 15; ++round) {
         oursTimes.append(medianMs(1, ours, setUp));
         baselineTimes.append(medianMs(1, baseline, setUp));
+        oursCpu.append(cpuMs(setUp, ours));
+        baselineCpu.append(cpuMs(setUp, baseline));
     }
-    return {median(oursTimes), median(baselineTimes)};
+    return {median(oursTimes), median(baselineTimes), median(oursCpu), median(baselineCpu)};
+}
+
+void printStep(const QString &label, const Step &step)
+{
+    printRow(label, step.ours, step.baseline, "ms");
+    printNote(QStringLiteral("  the same in processor time: ours %1 ms, baseline %2 ms, ratio %3")
+                  .arg(step.oursCpu, 0, 'f', 2)
+                  .arg(step.baselineCpu, 0, 'f', 2)
+                  .arg(step.oursCpu / step.baselineCpu, 0, 'f', 3));
 }
 
 // One paint while the size or the zoom changes (the map drawn before, scaled), beside a full redraw of the same
@@ -70,8 +99,7 @@ void measureSteps(MapView &view, const std::function<void()> &paint, const std::
         ++step;
         view.resize(1600 - 4 * (step % 7 + 1), 1200 - 3 * (step % 7 + 1));
     };
-    const auto [resizeOurs, resizeBaseline] = sideBySide(resized, paint, fullPaint);
-    printRow(QStringLiteral("resize step: one paint during a resize") + at, resizeOurs, resizeBaseline, "ms");
+    printStep(QStringLiteral("resize step: one paint during a resize") + at, sideBySide(resized, paint, fullPaint));
 
     // A notch of the wheel from twice the frame, around its middle.
     view.resize(1600, 1200);
@@ -82,7 +110,7 @@ void measureSteps(MapView &view, const std::function<void()> &paint, const std::
         view.redraw();
     };
     const auto notch = [&] { view.zoomAround(middle, std::sqrt(2.0)); };
-    const auto [zoomOurs, zoomBaseline] = sideBySide(
+    const Step zoom = sideBySide(
         atTwice,
         [&] {
             notch();
@@ -92,7 +120,7 @@ void measureSteps(MapView &view, const std::function<void()> &paint, const std::
             notch();
             fullPaint();
         });
-    printRow(QStringLiteral("zoom step: one paint during a zoom") + at, zoomOurs, zoomBaseline, "ms");
+    printStep(QStringLiteral("zoom step: one paint during a zoom") + at, zoom);
 }
 
 void measurePaints(const Map::Geography &geography, RegionId region, const QString &what)
