@@ -180,7 +180,7 @@ MapView::MapView(const Map::Geography &geography, QWidget *parent) : QWidget(par
         if (isVisible())
             redraw();
         else
-            m_background = QPixmap(); // drawn anew when it shows
+            m_background = QImage(); // drawn anew when it shows
     });
     setRegion(RegionId::All);
 }
@@ -189,7 +189,7 @@ void MapView::setRegion(RegionId region)
 {
     m_region = region;
     m_regionCountries = Map::frameCountries(region);
-    m_background = QPixmap();
+    m_background = QImage();
     Map::Viewport view = viewport();
     view.setFrame(Map::regionFrame(m_geography, region));
     setView(view, Redraw::Now);
@@ -210,7 +210,7 @@ void MapView::setView(const Map::Viewport &view, Redraw redraw)
     m_view = view;
     if (redraw == Redraw::Now) {
         m_settle.stop();
-        m_background = QPixmap();
+        m_background = QImage();
     } else {
         m_settle.start();
     }
@@ -442,7 +442,9 @@ void MapView::paintBackground(qreal ratio)
         }
     m_drawnView = viewport();
     m_sea = colors.sea;
-    m_background = QPixmap(size() * ratio);
+    // Premultiplied though opaque: the raster engine scales this format with its vector code, which a resize
+    // or zoom frame spends most of its time in.
+    m_background = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
     m_background.setDevicePixelRatio(ratio);
     m_background.fill(colors.sea);
     if (!viewport().isValid())
@@ -483,7 +485,7 @@ void MapView::paintEvent(QPaintEvent *)
         paintBackground(ratio);
     QPainter painter(this);
     if (m_drawnView == viewport())
-        painter.drawPixmap(0, 0, m_background);
+        painter.drawImage(0, 0, m_background);
     else
         paintDrawnMap(painter);
     if (m_placing == Placing::Off) {
@@ -538,7 +540,7 @@ void MapView::paintDrawnMap(QPainter &painter)
     const QRectF target = covered.intersected(QRectF(rect()));
     const QRectF source = shift.inverted().mapRect(target);
     const qreal ratio = m_background.devicePixelRatio();
-    painter.drawPixmap(target, m_background, QRectF(source.topLeft() * ratio, source.size() * ratio));
+    painter.drawImage(target, m_background, QRectF(source.topLeft() * ratio, source.size() * ratio));
     if (!m_settle.isActive())
         m_settle.start();
 }
@@ -586,7 +588,7 @@ void MapView::resizeEvent(QResizeEvent *event)
 void MapView::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
-        m_background = QPixmap();
+        m_background = QImage();
         update();
     }
     QWidget::changeEvent(event);

@@ -8,6 +8,7 @@
 
 #include <QColor>
 #include <QHash>
+#include <QImage>
 #include <QList>
 #include <QPixmap>
 #include <QPointF>
@@ -198,7 +199,7 @@ private:
     QPointF m_truthMetres; // the castle's place, once shown
     // Land, sea and borders for a view, ratio and palette, and each kind of mark, plain and chosen: drawn once,
     // then copied.
-    QPixmap m_background;
+    QImage m_background;
     Map::Viewport m_drawnView; // the background's
     QColor m_sea;
     QTimer m_settle;
