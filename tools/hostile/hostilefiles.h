@@ -54,14 +54,14 @@ struct ExifGps
     QList<quint32> latitude{49, 1, 56, 1, 1284, 100}; // 49° 56' 12.84" (Vianden)
     QByteArray longitudeRef = "E";
     QList<quint32> longitude{6, 1, 12, 1, 6, 1}; // 6° 12' 6"
-    QByteArray status;                           // GPSStatus, "A" or "V"; empty: none
+    QByteArray status{};                         // GPSStatus, "A" or "V"; empty: none
     int orientation = 0;                         // 0: no orientation tag
     quint16 rationalType = 5;                    // RATIONAL
     QSysInfo::Endian order = QSysInfo::LittleEndian;
-    std::optional<quint32> gpsDirectory;   // the pointer in the first directory
-    std::optional<quint32> gpsEntries;     // the GPS directory's count of entries
-    std::optional<quint32> latitudeCount;  // GPSLatitude's count of values
-    std::optional<quint32> latitudeOffset; // where GPSLatitude's values are said to be
+    std::optional<quint32> gpsDirectory{};   // the pointer in the first directory
+    std::optional<quint32> gpsEntries{};     // the GPS directory's count of entries
+    std::optional<quint32> latitudeCount{};  // GPSLatitude's count of values
+    std::optional<quint32> latitudeOffset{}; // where GPSLatitude's values are said to be
 };
 QByteArray exifGps(const ExifGps &gps);
 // The JPEG with `app1` as an APP1 segment right after its start marker.
