@@ -10,10 +10,15 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QFileInfo>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -35,6 +40,8 @@ QLabel *plainLabel(QWidget *parent, const char *name)
 }
 
 // A label whose text holds links: a screen reader announces it as a link, by its text without markup.
+// Tab and Shift+Tab stop once on each link, entering from either side; QLabel's own stepping adds a stop on the
+// label itself and keeps Shift+Tab on its last link.
 class LinkLabel : public QLabel
 {
     Q_OBJECT
@@ -43,14 +50,84 @@ public:
     using QLabel::QLabel;
 
 protected:
+    void focusInEvent(QFocusEvent *event) override
+    {
+        QLabel::focusInEvent(event);
+        const QList<Range> links = linkRanges();
+        if (links.isEmpty())
+            return;
+        if (event->reason() == Qt::TabFocusReason)
+            selectLink(links.first());
+        else if (event->reason() == Qt::BacktabFocusReason)
+            selectLink(links.last());
+        else
+            return;
+        // The label's name says all its links: which one Return opens is said apart.
+        if (links.size() > 1)
+            announceLink();
+    }
+
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        // Space opens the link as Return does, as it presses a button.
+        if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier && hasSelectedText()) {
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QLabel::keyPressEvent(&enter);
+            event->setAccepted(enter.isAccepted());
+            return;
+        }
+        QLabel::keyPressEvent(event);
+    }
+
     bool focusNextPrevChild(bool next) override
     {
-        const bool moved = QLabel::focusNextPrevChild(next);
-        // Tab went on to the label's next link: no focus moved that a screen reader would follow.
-        if (moved && hasFocus() && hasSelectedText())
-            Lcl::announce(this, QStringLiteral("%1, lien").arg(selectedText()));
-        return moved;
+        const QList<Range> links = linkRanges();
+        const int start = selectionStart();
+        const auto chosen =
+            !hasFocus() || start < 0 ? -1 : std::find_if(links.begin(), links.end(), [&](const Range &link) {
+                                                return link.start == start && link.length == selectedText().size();
+                                            }) - links.begin();
+        const auto target = chosen < 0 || chosen == links.size() ? -1 : chosen + (next ? 1 : -1);
+        if (target < 0 || target >= links.size())
+            return QWidget::focusNextPrevChild(next);
+        selectLink(links.at(target));
+        // No focus moved that a screen reader would follow.
+        announceLink();
+        return true;
     }
+
+private:
+    struct Range
+    {
+        int start = 0;
+        int length = 0;
+        QString href;
+        int end() const { return start + length; }
+    };
+
+    // Where each link stands in the label's text, as its selection counts.
+    QList<Range> linkRanges() const
+    {
+        QTextDocument document;
+        document.setHtml(text());
+        QList<Range> links;
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+                const QTextFragment piece = fragment.fragment();
+                if (!piece.charFormat().isAnchor())
+                    continue;
+                const QString href = piece.charFormat().anchorHref();
+                if (!links.isEmpty() && links.last().end() == piece.position() && links.last().href == href)
+                    links.last().length += piece.length(); // one link in several formats
+                else
+                    links.append({piece.position(), piece.length(), href});
+            }
+        }
+        return links;
+    }
+
+    void selectLink(const Range &link) { setSelection(link.start, link.length); }
+    void announceLink() { Lcl::announce(this, QStringLiteral("%1, lien").arg(selectedText())); }
 };
 
 class LinkAccessible : public QAccessibleWidget
@@ -86,7 +163,7 @@ QLabel *linkLabel(QWidget *parent, const char *name)
     label->setTextFormat(Qt::RichText);
     label->setWordWrap(true);
     label->setOpenExternalLinks(true);
-    // Tab reaches each link, Enter opens it.
+    // Tab reaches each link, Return or Space opens it.
     label->setTextInteractionFlags(Qt::TextBrowserInteraction);
     return label;
 }

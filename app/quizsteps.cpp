@@ -9,6 +9,7 @@
 #include "lcl/dialogs.h"
 #include "lcl/error.h"
 #include "picture/imageview.h"
+#include "quiz/proposals.h"
 #include "quiz/quizlogic.h"
 #include "quiz/random.h"
 
@@ -142,11 +143,14 @@ void TfTourelix::judgeAnswer()
 
 QString TfTourelix::questionAnnouncement() const
 {
-    // The counter and the number of choices: the castle itself is the question.
-    const auto choices = iAnswers == 5 ? std::count_if(rbAnswers.begin(), rbAnswers.end(),
-                                                       [](const QRadioButton *button) { return !button->isHidden(); })
-                                       : cobAnswers->count();
-    return QStringLiteral("%1, choisissez parmi %2 réponses").arg(stSlide->text()).arg(choices);
+    // The counter and the proposals, the sixth choice by its name: the castle itself is the question.
+    const auto proposals = iAnswers == 5 ? std::count_if(rbAnswers.begin(), rbAnswers.begin() + 5,
+                                                         [](const QRadioButton *button) { return !button->isHidden(); })
+                                         : cobAnswers->count() - (bNoAnswer ? 1 : 0);
+    QString text = QStringLiteral("%1, choisissez parmi %2 réponses").arg(stSlide->text()).arg(proposals);
+    if (bNoAnswer)
+        text += QStringLiteral(" ou « %1 »").arg(QString::fromUtf8(NoCorrectAnswer));
+    return text;
 }
 
 QString TfTourelix::verdictAnnouncement(bool firstPlayer, bool goesOn) const

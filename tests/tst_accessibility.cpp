@@ -322,14 +322,19 @@ private slots:
     {
         QTest::addColumn<QStringList>("items"); // menu items clicked before "Nouveau quiz"
         QTest::addColumn<QString>("said");
+        const QString none = QStringLiteral(" ou « Aucune réponse correcte »");
         QTest::newRow("five answers and none of them")
-            << QStringList() << QStringLiteral("Château/Forteresse 1/40, choisissez parmi 6 réponses");
+            << QStringList() << QStringLiteral("Château/Forteresse 1/40, choisissez parmi 5 réponses") + none;
         QTest::newRow("five answers") << QStringList{QStringLiteral("mOptionsNoAnswer")}
                                       << QStringLiteral("Château/Forteresse 1/40, choisissez parmi 5 réponses");
-        QTest::newRow("drop-down list") << QStringList{QStringLiteral("mSettingsAnswers10")}
-                                        << QStringLiteral("Château/Forteresse 1/40, choisissez parmi 11 réponses");
+        QTest::newRow("drop-down list and none of them")
+            << QStringList{QStringLiteral("mSettingsAnswers10")}
+            << QStringLiteral("Château/Forteresse 1/40, choisissez parmi 10 réponses") + none;
+        QTest::newRow("drop-down list") << QStringList{QStringLiteral("mSettingsAnswers10"),
+                                                       QStringLiteral("mOptionsNoAnswer")}
+                                        << QStringLiteral("Château/Forteresse 1/40, choisissez parmi 10 réponses");
         QTest::newRow("two players") << QStringList{QStringLiteral("mSettingsPlayers2")}
-                                     << QStringLiteral("Château/Forteresse 1/40, choisissez parmi 6 réponses");
+                                     << QStringLiteral("Château/Forteresse 1/40, choisissez parmi 5 réponses") + none;
     }
     void questionAnnounced()
     {
@@ -494,14 +499,17 @@ private slots:
         QAccessibleInterface *article = QAccessible::queryAccessibleInterface(map->fcCard->stArticle);
         QCOMPARE(article->role(), QAccessible::Link);
         QCOMPARE(article->text(QAccessible::Name), QStringLiteral("Lire l'article sur Wikipédia"));
-        // Tab from link to link within one label moves no focus: each link is said.
+        // In a label of several links, the one Tab reaches is said, as it moves no focus from one to the next.
         QLabel *credit = map->fcCard->stIntroductionCredit;
-        credit->setFocus(Qt::TabFocusReason);
         listener.heard.clear();
-        QTest::keyClick(credit, Qt::Key_Tab);
+        credit->setFocus(Qt::TabFocusReason);
         QTest::keyClick(credit, Qt::Key_Tab);
         QCOMPARE(listener.announcements(),
                  (QStringList{QStringLiteral("Wikipédia, lien"), QStringLiteral("CC BY-SA 4.0, lien")}));
+        listener.heard.clear();
+        QTest::keyClick(credit, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), map->fcCard->stArticle);
+        QCOMPARE(listener.announcements(), QStringList());
     }
 
     // The review's table counts the columns it shows, a row says its castle's description after its cells, and so

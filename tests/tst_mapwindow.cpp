@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QHelpEvent>
 #include <QLabel>
@@ -28,6 +29,7 @@
 #include <QTextDocumentFragment>
 #include <QToolTip>
 
+#include <algorithm>
 #include <span>
 
 #include <sys/stat.h>
@@ -51,6 +53,18 @@ CastleCard card(int n, bool placed = true)
     card.introduction = QStringLiteral("Le Burg %1 est un château & une ruine.").arg(n);
     return card;
 }
+
+// Takes what would be opened in the browser.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> urls;
+
+public slots:
+    void open(const QUrl &url) { urls.append(url); }
+};
 
 // What a rich-text label shows, links and all as plain text.
 QString shown(const QLabel *label)
@@ -198,6 +212,53 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), map->fcCard->stIntroduction);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), map->fcCard->stIntroductionCredit);
+    }
+
+    // Tab and Shift+Tab stop once on each of the card's links and go on past the card, both ways; Return or
+    // Space opens the link that has the focus.
+    void tabStopsOnceOnEachLink_data()
+    {
+        QTest::addColumn<bool>("forward");
+        QTest::addColumn<int>("openKey");
+        QTest::newRow("Tab, Return") << true << int(Qt::Key_Return);
+        QTest::newRow("Shift+Tab, Space") << false << int(Qt::Key_Space);
+    }
+    void tabStopsOnceOnEachLink()
+    {
+        QFETCH(bool, forward);
+        QFETCH(int, openKey);
+        Rig rig(luxembourgLines(3));
+        writeCardsFile(cardsPath(rig.dir.path()), {card(1), card(2)});
+        TfMap *map = openMap(*rig.form);
+        QVERIFY(map);
+        map->activateWindow();
+        QTRY_VERIFY(map->isActiveWindow());
+        QTest::keyClick(map->lbCastles, Qt::Key_Down);
+        QCOMPARE(map->fcCard->stName->text(), QStringLiteral("Burg 2"));
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+        QStringList stops; // the card's, as Tab meets them
+        for (int press = 0; press < 30 && (press == 0 || QApplication::focusWidget() != map->lbCastles); ++press) {
+            QTest::keyClick(QApplication::focusWidget(), forward ? Qt::Key_Tab : Qt::Key_Backtab,
+                            forward ? Qt::NoModifier : Qt::ShiftModifier);
+            auto *label = qobject_cast<QLabel *>(QApplication::focusWidget());
+            if (!label || !map->fcCard->isAncestorOf(label))
+                continue;
+            stops.append(label->objectName() + u' ' + (label->openExternalLinks() ? label->selectedText() : QString()));
+            if (label == map->fcCard->stArticle || label->selectedText() == u"CC BY-SA 4.0")
+                QTest::keyClick(label, Qt::Key(openKey));
+        }
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QCOMPARE(QApplication::focusWidget(), map->lbCastles);
+        QList<QUrl> opened{QUrl(QStringLiteral("https://creativecommons.org/licenses/by-sa/4.0/deed.fr")),
+                           QUrl(QStringLiteral("https://fr.wikipedia.org/wiki/Burg_2"))};
+        if (!forward) {
+            std::reverse(stops.begin(), stops.end());
+            std::reverse(opened.begin(), opened.end());
+        }
+        QCOMPARE(stops, (QStringList{"stIntroduction ", "stIntroductionCredit Wikipédia",
+                                     "stIntroductionCredit CC BY-SA 4.0", "stArticle Lire l'article sur Wikipédia"}));
+        QCOMPARE(catcher.urls, opened);
     }
 
     // Both maps zoom, and their "Tout voir" shows the whole region again.

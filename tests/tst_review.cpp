@@ -399,21 +399,19 @@ private slots:
 
     // The end of a quiz: its box alone, then the review by itself, not modal, with each score and, with
     // two players, who won; Escape closes it and the quiz stays ended.
-    // Tab leaves the table for the map, the card's link and the buttons, then comes back to it, as in any of
-    // Qt's dialogs; Shift+Tab leaves it backwards. The arrows move between the cells.
+    // Tab leaves the table for the map, the card's link and the buttons, each met once, then comes back to it, as
+    // in any of Qt's dialogs; Shift+Tab goes the same round backwards. The arrows move between the cells.
     void tabLeavesTheTable_data()
     {
         QTest::addColumn<int>("key");
         QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
-        QTest::addColumn<bool>("round"); // every control of the dialog is reached on the way back to the table
-        QTest::newRow("Tab") << int(Qt::Key_Tab) << Qt::KeyboardModifiers() << true;
-        QTest::newRow("Shift+Tab") << int(Qt::Key_Backtab) << Qt::KeyboardModifiers(Qt::ShiftModifier) << false;
+        QTest::newRow("Tab") << int(Qt::Key_Tab) << Qt::KeyboardModifiers();
+        QTest::newRow("Shift+Tab") << int(Qt::Key_Backtab) << Qt::KeyboardModifiers(Qt::ShiftModifier);
     }
     void tabLeavesTheTable()
     {
         QFETCH(int, key);
         QFETCH(Qt::KeyboardModifiers, modifiers);
-        QFETCH(bool, round);
         Rig rig(luxembourgLines(40));
         TfTourelix &form = *rig.form;
         CastleCard card;
@@ -442,8 +440,6 @@ private slots:
         QTest::keyClick(review->tbReview, Qt::Key(key), modifiers);
         QVERIFY(QApplication::focusWidget() != review->tbReview);
         QCOMPARE(review->tbReview->currentRow(), 1);
-        if (!round)
-            return;
         QList<QWidget *> stops{QApplication::focusWidget()};
         for (int press = 0; press < 8 && !stops.contains(review->tbReview); ++press) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
@@ -451,7 +447,7 @@ private slots:
         }
         for (QWidget *control : std::initializer_list<QWidget *>{review->mvMap, review->fcCard->stArticle,
                                                                  review->btReplay, review->btClose, review->tbReview})
-            QVERIFY2(stops.contains(control), qPrintable(control->objectName()));
+            QVERIFY2(stops.count(control) == 1, qPrintable(control->objectName()));
         QCOMPARE(review->tbReview->currentRow(), 1);
     }
 
