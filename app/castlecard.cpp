@@ -22,8 +22,6 @@
 
 namespace {
 
-// The photo's room on the card: the quiz's frame, shrunk to leave the map its room.
-constexpr QSize PhotoFrame{320, 240};
 // The frame photos are made for: the loader decodes what it shows of them, which is all of such a photo.
 constexpr QSize QuizFrame{400, 300};
 
@@ -182,7 +180,7 @@ CastleCardView::CastleCardView(Style style, QWidget *parent) : QWidget(parent), 
     imPhoto = plainLabel(this, "imPhoto");
     imPhoto->setWordWrap(true);
     imPhoto->setAlignment(Qt::AlignCenter);
-    imPhoto->setFixedSize(PhotoFrame);
+    imPhoto->setFixedSize(CardPhotoFrame);
     stName = plainLabel(this, "stName");
     QFont bold = stName->font();
     bold.setBold(true);
@@ -274,18 +272,22 @@ void CastleCardView::showPhoto()
         imPhoto->setAccessibleName(QStringLiteral("%1 : pas de photo").arg(photoName));
         return;
     }
-    const qreal ratio = devicePixelRatioF();
     try {
-        // A single photo of the quiz's frame decodes in a few milliseconds; the loader opens regular files
-        // only, and within its bounds.
-        const Picture picture = loadPhoto(m_photo, QuizFrame, ratio);
-        QImage image = picture.image.scaled(PhotoFrame * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        image.setDevicePixelRatio(ratio);
-        imPhoto->setPixmap(QPixmap::fromImage(image));
+        imPhoto->setPixmap(cardPhoto(m_photo, devicePixelRatioF()));
     } catch (const Error &e) {
         imPhoto->setText(e.message());
         imPhoto->setAccessibleName(QStringLiteral("%1 : %2").arg(photoName, e.message()));
     }
+}
+
+QPixmap cardPhoto(const QString &path, qreal ratio)
+{
+    // A single photo of the quiz's frame decodes in a few milliseconds; the loader opens regular files only,
+    // and within its bounds.
+    const Picture picture = loadPhoto(path, QuizFrame, ratio);
+    QImage image = picture.image.scaled(CardPhotoFrame * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    image.setDevicePixelRatio(ratio);
+    return QPixmap::fromImage(image);
 }
 
 CastleCards readFolderCards(const QString &folder, QStringList &problems)

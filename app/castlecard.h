@@ -3,6 +3,8 @@
 #include "photos/cards.h"
 
 #include <QByteArray>
+#include <QPixmap>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -40,6 +42,12 @@ private:
     QByteArray m_castle;
     QString m_photo;
 };
+
+// The room of a castle's photo beside a map: the quiz's frame, shrunk to leave the map its room.
+inline constexpr QSize CardPhotoFrame{320, 240};
+// The castle's photo at `path` fitted into CardPhotoFrame for `ratio`, through the bounded loader (regular
+// files only); throws Error when it cannot be read.
+QPixmap cardPhoto(const QString &path, qreal ratio);
 
 // A castle's description as its card shows it, and a screen reader says it after its name: that none is known
 // when `card` is null or has none.

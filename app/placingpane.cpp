@@ -7,7 +7,6 @@
 #include "lcl/error.h"
 #include "map/mapview.h"
 #include "mapgame/scoring.h"
-#include "picture/picture.h"
 #include "quiz/random.h"
 
 #include <QFileInfo>
@@ -18,10 +17,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// The photo of the castle asked: as the card shows it, from the quiz's frame.
-constexpr QSize PhotoFrame{320, 240};
-constexpr QSize QuizFrame{400, 300};
 
 QLabel *textLabel(QWidget *parent, const char *name)
 {
@@ -55,7 +50,7 @@ PlacingPane::PlacingPane(MapView *map, const QString &folder, const CastleCards 
     stQuestion->setFont(larger);
     imPlacePhoto = textLabel(this, "imPlacePhoto");
     imPlacePhoto->setAlignment(Qt::AlignCenter);
-    imPlacePhoto->setFixedSize(PhotoFrame);
+    imPlacePhoto->setFixedSize(CardPhotoFrame);
     stDistance = textLabel(this, "stDistance");
     stDistance->setFont(larger);
     stPoints = textLabel(this, "stPoints");
@@ -90,7 +85,7 @@ PlacingPane::PlacingPane(MapView *map, const QString &folder, const CastleCards 
     // What the round shows scrolls; its buttons stay in sight.
     auto *content = new QWidget(this);
     // Its width leaves room for the scroll bar, which the scroll area would otherwise draw over the text.
-    content->setMaximumWidth(PhotoFrame.width() + 20);
+    content->setMaximumWidth(CardPhotoFrame.width() + 20);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     for (QWidget *each : std::initializer_list<QWidget *>{stTurn, stQuestion, stDistance, stPoints, stSummary})
@@ -172,13 +167,8 @@ void PlacingPane::showPhoto(const QByteArray &name)
         imPlacePhoto->setText(QStringLiteral("Pas de photo"));
         return;
     }
-    const qreal ratio = devicePixelRatioF();
     try {
-        // The bounded loader opens regular files only.
-        const Picture picture = loadPhoto(path, QuizFrame, ratio);
-        QImage image = picture.image.scaled(PhotoFrame * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        image.setDevicePixelRatio(ratio);
-        imPlacePhoto->setPixmap(QPixmap::fromImage(image));
+        imPlacePhoto->setPixmap(cardPhoto(path, devicePixelRatioF()));
     } catch (const Error &e) {
         imPlacePhoto->setText(e.message());
     }
