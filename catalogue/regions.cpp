@@ -7,3 +7,8 @@ const RegionInfo *findRegion(QByteArrayView key)
             return &info;
     return nullptr;
 }
+
+QList<QByteArray> regionCountries(RegionId id)
+{
+    return QByteArray(region(id).countries).split(' ');
+}

@@ -147,26 +147,10 @@ const Geography &builtInGeography()
     return geography;
 }
 
-QList<QByteArray> frameCountries(RegionId region)
-{
-    switch (region) {
-    case RegionId::Luxembourg:
-        return {"LUX"};
-    case RegionId::Benelux:
-        return {"BEL", "NLD", "LUX"};
-    case RegionId::France1:
-    case RegionId::France2:
-        return {"FRA"};
-    case RegionId::All:
-        break;
-    }
-    return {"FRA", "BEL", "NLD", "LUX"};
-}
-
 QRectF regionFrame(const Geography &geography, RegionId region)
 {
     QRectF frame;
-    for (const QByteArray &code : frameCountries(region))
+    for (const QByteArray &code : regionCountries(region))
         if (const Country *country = geography.country(code))
             frame = frame.united(country->bounds);
     if (frame.isEmpty())

@@ -40,9 +40,6 @@ Geography readGeography(QByteArrayView text, const QString &name);
 // The map built into the program (":/tourelix/map.txt"), read once.
 const Geography &builtInGeography();
 
-// The countries whose outlines fix a region's frame, whatever castles have a place.
-QList<QByteArray> frameCountries(RegionId region);
-
 // A region's frame: the bounds of its countries with a margin, in metres. Empty when the map lacks them.
 QRectF regionFrame(const Geography &geography, RegionId region);
 // The same by the region's key ("Luxembourg", "Benelux", "France I", "France II", "Liste complète");

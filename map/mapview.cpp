@@ -188,7 +188,7 @@ MapView::MapView(const Map::Geography &geography, QWidget *parent) : QWidget(par
 void MapView::setRegion(RegionId region)
 {
     m_region = region;
-    m_regionCountries = Map::frameCountries(region);
+    m_regionCountries = regionCountries(region);
     m_background = QImage();
     Map::Viewport view = viewport();
     view.setFrame(Map::regionFrame(m_geography, region));
