@@ -2,7 +2,7 @@
 
 #include "tourelix.h"
 
-#include "picture/imageview.h"
+#include "imageview.h"
 
 #include <QLineEdit>
 

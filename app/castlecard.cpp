@@ -1,8 +1,8 @@
 #include "castlecard.h"
 
-#include "lcl/announce.h"
 #include "lcl/error.h"
 #include "lcl/weblink.h"
+#include "lcl/widgets/announce.h"
 #include "photos/cards.h"
 #include "photos/credits.h"
 #include "picture/picture.h"

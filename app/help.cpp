@@ -1,6 +1,6 @@
 #include "creditsdialog.h"
 #include "helptexts.h"
-#include "lcl/dialogs.h"
+#include "lcl/widgets/dialogs.h"
 #include "tourelix.h"
 
 void TfTourelix::mHelpHelpClick()

@@ -4,7 +4,7 @@
 
 #include "tourelix.h"
 
-#include "lcl/announce.h"
+#include "lcl/widgets/announce.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

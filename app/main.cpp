@@ -1,8 +1,8 @@
 #include "app/display.h"
 #include "app/startfolder.h"
 #include "app/tourelix.h"
-#include "lcl/dialogs.h"
 #include "lcl/translations.h"
+#include "lcl/widgets/dialogs.h"
 
 #include <QApplication>
 

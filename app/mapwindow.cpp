@@ -2,8 +2,8 @@
 
 #include "castlecard.h"
 #include "catalogue/photopath.h"
-#include "lcl/dialogs.h"
 #include "lcl/error.h"
+#include "lcl/widgets/dialogs.h"
 #include "map/mapview.h"
 #include "mapgame/scoring.h"
 #include "placingpane.h"

@@ -1,10 +1,10 @@
 #include "photosdialog.h"
 
-#include "lcl/dialogs.h"
-#include "lcl/duration.h"
 #include "lcl/error.h"
+#include "lcl/widgets/dialogs.h"
 #include "photos/folderstate.h"
 #include "photowork.h"
+#include "wikimedia/duration.h"
 
 #include <QDesktopServices>
 #include <QDir>

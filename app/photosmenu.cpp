@@ -3,8 +3,8 @@
 #include "photowork.h"
 #include "tourelix.h"
 
-#include "lcl/dialogs.h"
 #include "lcl/error.h"
+#include "lcl/widgets/dialogs.h"
 
 #include <QDir>
 #include <QLineEdit>

@@ -2,9 +2,9 @@
 
 #include "castlecard.h"
 #include "catalogue/photopath.h"
-#include "lcl/announce.h"
-#include "lcl/dialogs.h"
 #include "lcl/error.h"
+#include "lcl/widgets/announce.h"
+#include "lcl/widgets/dialogs.h"
 #include "map/mapview.h"
 #include "mapgame/scoring.h"
 #include "quiz/random.h"

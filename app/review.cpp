@@ -2,7 +2,7 @@
 #include "tourelix.h"
 
 #include "castlecard.h"
-#include "lcl/dialogs.h"
+#include "lcl/widgets/dialogs.h"
 #include "reviewdialog.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 #include "tourelix.h"
 
 #include "hints.h"
-#include "lcl/controls.h"
+#include "lcl/widgets/controls.h"
 
 #include <QAction>
 #include <QLineEdit>

@@ -3,10 +3,10 @@
 
 #include "catalogue/readcastles.h"
 #include "hints.h"
-#include "lcl/controls.h"
-#include "lcl/dialogs.h"
+#include "imageview.h"
 #include "lcl/error.h"
-#include "picture/imageview.h"
+#include "lcl/widgets/controls.h"
+#include "lcl/widgets/dialogs.h"
 #include "quiz/random.h"
 
 #include <QAction>

@@ -1,11 +1,11 @@
 #include "tourelix.h"
 
 #include "accessibility.h"
+#include "imageview.h"
 #include "keyboard.h"
-#include "lcl/controls.h"
-#include "lcl/dialogs.h"
+#include "lcl/widgets/controls.h"
+#include "lcl/widgets/dialogs.h"
 #include "picture/fit.h"
-#include "picture/imageview.h"
 #include "placement.h"
 
 #include <QComboBox>

@@ -2,8 +2,8 @@
 // starts each time the 40 castles of the list have been asked.
 #include "benchsupport.h"
 
+#include "app/imageview.h"
 #include "app/tourelix.h"
-#include "picture/imageview.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,10 +3,10 @@
 // load on a screen of ratio 2 from a double-size file against the photo at ratio 1.
 #include "benchsupport.h"
 
+#include "app/imageview.h"
 #include "app/tourelix.h"
 #include "catalogue/photopath.h"
 #include "picture/fit.h"
-#include "picture/imageview.h"
 #include "picture/picture.h"
 #include "quiz/quizlogic.h"
 #include "quiz/quizrecord.h"

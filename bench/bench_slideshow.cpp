@@ -2,8 +2,8 @@
 // appear against when they are due.
 #include "benchsupport.h"
 
+#include "app/imageview.h"
 #include "app/tourelix.h"
-#include "picture/imageview.h"
 
 #include <QAction>
 #include <QApplication>

@@ -4,7 +4,7 @@
 //                                          parent's steady clock at the spawn)
 #include "app/display.h"
 #include "app/tourelix.h"
-#include "lcl/dialogs.h"
+#include "lcl/widgets/dialogs.h"
 
 #include <QApplication>
 #include <QEvent>

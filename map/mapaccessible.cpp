@@ -1,6 +1,6 @@
 #include "mapaccessible.h"
 
-#include "lcl/announce.h"
+#include "lcl/widgets/announce.h"
 #include "mapview.h"
 
 #include <QAccessible>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lcl/duration.h"
+#include "wikimedia/duration.h"
 
 #include <QElapsedTimer>
 #include <QString>

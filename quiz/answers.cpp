@@ -1,7 +1,7 @@
 // Showing the proposals in the answer controls and reading back the player's choice.
 #include "answers.h"
 
-#include "lcl/controls.h"
+#include "lcl/widgets/controls.h"
 #include "proposals.h"
 #include "random.h"
 

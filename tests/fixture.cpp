@@ -1,11 +1,11 @@
 #include "fixture.h"
 
+#include "app/imageview.h"
 #include "app/tourelix.h"
 #include "command/command.h"
 #include "command/terminalconsole.h"
-#include "lcl/controls.h"
+#include "lcl/widgets/controls.h"
 #include "photos/console.h"
-#include "picture/imageview.h"
 
 #include <QAbstractButton>
 #include <QApplication>

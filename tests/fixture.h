@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lcl/dialogs.h"
+#include "lcl/widgets/dialogs.h"
 #include "photos/console.h"
 
 #include <QAction>

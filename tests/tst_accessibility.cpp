@@ -7,7 +7,7 @@
 #include "app/reviewdialog.h"
 #include "app/tourelix.h"
 #include "fixture.h"
-#include "lcl/controls.h"
+#include "lcl/widgets/controls.h"
 #include "map/mapview.h"
 #include "photos/cards.h"
 

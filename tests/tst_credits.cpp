@@ -1,10 +1,10 @@
 // The credits file pics/credits.tsv, and the "Crédits des photos" dialog that shows it.
 #include "app/creditsdialog.h"
+#include "app/imageview.h"
 #include "app/tourelix.h"
 #include "fixture.h"
 #include "lcl/error.h"
 #include "photos/credits.h"
-#include "picture/imageview.h"
 
 #include <QAccessible>
 #include <QDir>

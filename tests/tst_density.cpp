@@ -1,10 +1,10 @@
 // Photos on a screen of twice the density (the whole suite runs at a scale factor of 2): a photo's
 // double-size file shows pixel for pixel, covering exactly what the photo would; without one, or with
 // a broken one, the photo shows as it does on any screen.
+#include "app/imageview.h"
 #include "app/tourelix.h"
 #include "fixture.h"
 #include "lcl/error.h"
-#include "picture/imageview.h"
 #include "picture/picture.h"
 
 #include <QApplication>

@@ -2,14 +2,14 @@
 // a light or a dark theme, hints in the empty fields, a place wholly on a small screen, and its icon.
 // Runs on a small screen of its own (see main()).
 #include "app/display.h"
+#include "app/imageview.h"
 #include "app/placement.h"
 #include "app/tourelix.h"
 #include "fixture.h"
 #include "lcl/contrast.h"
-#include "lcl/controls.h"
-#include "lcl/dialogs.h"
 #include "lcl/translations.h"
-#include "picture/imageview.h"
+#include "lcl/widgets/controls.h"
+#include "lcl/widgets/dialogs.h"
 #include "quiz/random.h"
 
 #include <QAbstractButton>

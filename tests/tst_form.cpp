@@ -1,9 +1,9 @@
 // The main window driven headless: its start-up state, its menu and settings, a failed catalogue
 // and the help boxes.
+#include "app/imageview.h"
 #include "app/tourelix.h"
 #include "fixture.h"
-#include "lcl/controls.h"
-#include "picture/imageview.h"
+#include "lcl/widgets/controls.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,11 +1,11 @@
 // Hostile catalogues and photos, each made small in a temporary folder and played through the real
 // window: start-up, "Départ" and "Diaporama" give their box, or their notice over the picture, with
 // the true reason, in bounded time, and the program goes on.
+#include "app/imageview.h"
 #include "app/tourelix.h"
 #include "catalogue/readcastles.h"
 #include "fixture.h"
 #include "lcl/error.h"
-#include "picture/imageview.h"
 #include "pictures.h"
 #include "tools/hostile/hostilefiles.h"
 

@@ -2,10 +2,10 @@
 // list of answers, Return and Enter click the start button; none of them while a name is typed or
 // once the start button is disabled. During a slideshow Return, Enter and Space pause and resume it,
 // and Escape stops it.
+#include "app/imageview.h"
 #include "app/tourelix.h"
 #include "fixture.h"
-#include "lcl/controls.h"
-#include "picture/imageview.h"
+#include "lcl/widgets/controls.h"
 #include "quiz/proposals.h"
 #include "quiz/quizlogic.h"
 #include "quiz/random.h"

@@ -2,10 +2,10 @@
 // then the message boxes and the guard around every handler.
 #include "fixture.h"
 #include "lcl/asidefile.h"
-#include "lcl/controls.h"
-#include "lcl/dialogs.h"
 #include "lcl/error.h"
 #include "lcl/files.h"
+#include "lcl/widgets/controls.h"
+#include "lcl/widgets/dialogs.h"
 
 #include <QAction>
 #include <QApplication>

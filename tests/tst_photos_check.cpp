@@ -1,5 +1,6 @@
 // tourelix-photos check: the name matching it shares with import, the catalogue as the reader sees
 // it, the report on a folder, the command on real folders, and what the window says of a short list.
+#include "app/imageview.h"
 #include "app/tourelix.h"
 #include "catalogue/photopath.h"
 #include "catalogue/readcastles.h"
@@ -13,7 +14,6 @@
 #include "photos/jsonreport.h"
 #include "photos/names.h"
 #include "picture/fit.h"
-#include "picture/imageview.h"
 #include "pictures.h"
 
 #include <QDir>

@@ -1,5 +1,6 @@
 // tourelix-photos import: matching photos to names, reading photos of any size upright and fitted,
 // writing them safely, the command on real folders, and a quiz played on what it made.
+#include "app/imageview.h"
 #include "app/tourelix.h"
 #include "command/command.h"
 #include "command/terminalconsole.h"
@@ -10,7 +11,6 @@
 #include "photos/credits.h"
 #include "photos/importer.h"
 #include "picture/demophoto.h"
-#include "picture/imageview.h"
 #include "picture/jpeg.h"
 #include "picture/picture.h"
 #include "pictures.h"

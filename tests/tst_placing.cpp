@@ -6,7 +6,7 @@
 #include "app/playerfolder.h"
 #include "app/tourelix.h"
 #include "fixture.h"
-#include "lcl/announce.h"
+#include "lcl/widgets/announce.h"
 #include "map/mapview.h"
 #include "photos/cards.h"
 #include "wikimedia/article.h"

@@ -1,8 +1,8 @@
 // The quiz behind the start button, played through the real window in a scratch directory.
+#include "app/imageview.h"
 #include "app/tourelix.h"
 #include "fixture.h"
-#include "lcl/controls.h"
-#include "picture/imageview.h"
+#include "lcl/widgets/controls.h"
 #include "quiz/proposals.h"
 #include "quiz/quizlogic.h"
 #include "quiz/random.h"

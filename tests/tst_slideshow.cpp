@@ -1,8 +1,8 @@
 // The slideshow: "Diaporama", the timer's ticks, pause and stop, played on the real window.
+#include "app/imageview.h"
 #include "app/tourelix.h"
 #include "fixture.h"
 #include "lcl/error.h"
-#include "picture/imageview.h"
 #include "slideshow/photocache.h"
 
 #include <QAction>

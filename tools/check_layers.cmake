@@ -1,5 +1,6 @@
 # Fails when a folder includes one of a higher layer, or a folder of its own layer: dependencies point
 # one way, down. Usage: cmake -DROOT=<source folder> -P tools/check_layers.cmake
+cmake_policy(SET CMP0057 NEW)
 set(layer_lcl 0)
 set(layer_catalogue 1)
 set(layer_picture 1)
@@ -14,6 +15,8 @@ set(layer_mapgame 3)
 set(layer_app 4)
 set(layer_command 4)
 set(folders lcl catalogue picture wikimedia quiz slideshow photos map mapgame app command)
+# Folders that tourelix-photos links: none may use a widget, so none uses the toolkit's widgets.
+set(widgetless lcl catalogue picture wikimedia photos command)
 
 set(faults "")
 foreach(folder ${folders})
@@ -22,6 +25,10 @@ foreach(folder ${folders})
         file(STRINGS ${source} includes REGEX "^#include \"[a-z]+/")
         foreach(line ${includes})
             string(REGEX REPLACE "^#include \"([a-z]+)/.*" "\\1" used "${line}")
+            if(folder IN_LIST widgetless AND line MATCHES "^#include \"lcl/widgets/")
+                file(RELATIVE_PATH shown ${ROOT} ${source})
+                list(APPEND faults "${shown}: ${line} (${folder}/ uses no widget)")
+            endif()
             if(used STREQUAL folder OR NOT DEFINED layer_${used})
                 continue()
             endif()

@@ -1,6 +1,6 @@
 #include "wikimediaclient.h"
 
-#include "lcl/duration.h"
+#include "wikimedia/duration.h"
 
 #include <QEventLoop>
 #include <QHostAddress>

@@ -1,7 +1,7 @@
 #include "controls.h"
 
-#include "contrast.h"
 #include "dialogs.h"
+#include "lcl/contrast.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,7 +1,7 @@
 #include "imageview.h"
 
-#include "lcl/dialogs.h"
 #include "lcl/error.h"
+#include "lcl/widgets/dialogs.h"
 
 #include <QAccessibleWidget>
 #include <QPainter>

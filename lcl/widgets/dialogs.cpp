@@ -1,6 +1,6 @@
 #include "dialogs.h"
 
-#include "error.h"
+#include "lcl/error.h"
 
 #include <QAbstractButton>
 #include <QApplication>
