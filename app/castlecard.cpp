@@ -27,16 +27,6 @@ constexpr QSize QuizFrame{400, 300};
 
 const QString IntroductionLicence = QStringLiteral("https://creativecommons.org/licenses/by-sa/4.0/deed.fr");
 
-QLabel *plainLabel(QWidget *parent, const char *name)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(QLatin1String(name));
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    return label;
-}
-
 // A label whose text holds links: a screen reader announces it as a link, by its text without markup.
 // Tab and Shift+Tab stop once on each link, entering from either side; QLabel's own stepping adds a stop on the
 // label itself and keeps Shift+Tab on its last link.
@@ -278,6 +268,16 @@ void CastleCardView::showPhoto()
         imPhoto->setText(e.message());
         imPhoto->setAccessibleName(QStringLiteral("%1 : %2").arg(photoName, e.message()));
     }
+}
+
+QLabel *plainLabel(QWidget *parent, const char *name)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
 }
 
 QPixmap cardPhoto(const QString &path, qreal ratio)

@@ -43,6 +43,9 @@ private:
     QString m_photo;
 };
 
+// A label named `name` for a text from a file or a server: plain text, wrapped, selectable.
+QLabel *plainLabel(QWidget *parent, const char *name);
+
 // The room of a castle's photo beside a map: the quiz's frame, shrunk to leave the map its room.
 inline constexpr QSize CardPhotoFrame{320, 240};
 // The castle's photo at `path` fitted into CardPhotoFrame for `ratio`, through the bounded loader (regular

@@ -18,16 +18,6 @@
 
 namespace {
 
-QLabel *textLabel(QWidget *parent, const char *name)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(QLatin1String(name));
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    return label;
-}
-
 QPushButton *button(QWidget *parent, const char *name, const QString &caption)
 {
     auto *control = new QPushButton(caption, parent);
@@ -42,20 +32,20 @@ PlacingPane::PlacingPane(MapView *map, const QString &folder, const CastleCards 
     : QWidget(parent), m_map(map), m_folder(folder), m_cards(cards), m_credits(credits)
 {
     setObjectName(QStringLiteral("pnPlacing"));
-    stTurn = textLabel(this, "stTurn");
-    stQuestion = textLabel(this, "stQuestion");
+    stTurn = plainLabel(this, "stTurn");
+    stQuestion = plainLabel(this, "stQuestion");
     QFont larger = stQuestion->font();
     larger.setBold(true);
     larger.setPointSizeF(larger.pointSizeF() * 1.2);
     stQuestion->setFont(larger);
-    imPlacePhoto = textLabel(this, "imPlacePhoto");
+    imPlacePhoto = plainLabel(this, "imPlacePhoto");
     imPlacePhoto->setAlignment(Qt::AlignCenter);
     imPlacePhoto->setFixedSize(CardPhotoFrame);
-    stDistance = textLabel(this, "stDistance");
+    stDistance = plainLabel(this, "stDistance");
     stDistance->setFont(larger);
-    stPoints = textLabel(this, "stPoints");
-    stSummary = textLabel(this, "stSummary");
-    stFarthest = textLabel(this, "stFarthest");
+    stPoints = plainLabel(this, "stPoints");
+    stSummary = plainLabel(this, "stSummary");
+    stFarthest = plainLabel(this, "stFarthest");
     fcPlaced = new CastleCardView(CastleCardView::Style::Full, this);
     fcPlaced->setObjectName(QStringLiteral("fcPlaced"));
 

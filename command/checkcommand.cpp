@@ -26,15 +26,10 @@ int runCheck(const QStringList &arguments, Console &console)
                                     QStringLiteral("Nomme un à un les châteaux sans photo (sinon comptés, et les dix "
                                                    "premiers nommés)."));
     parser.addOption(detail);
-    if (const int code = parseSubcommand(parser, arguments, console); code >= 0)
+    QString folder;
+    if (const int code = parseFolderSubcommand(parser, arguments, console, folder); code >= 0)
         return code;
-    const QStringList operands = parser.positionalArguments();
-    if (operands.size() > 1) {
-        console.error(QStringLiteral("%1 : un seul dossier à la fois.").arg(arguments.value(0)));
-        return ExitCode::Usage;
-    }
     Reporting reporting(parser, arguments, console);
     const InterruptWatcher watcher; // Ctrl+C stops between two photos
-    return reporting.end(checkFolder(operands.value(0, QStringLiteral(".")), parser.isSet(quiet), reporting.console(),
-                                     parser.isSet(detail)));
+    return reporting.end(checkFolder(folder, parser.isSet(quiet), reporting.console(), parser.isSet(detail)));
 }

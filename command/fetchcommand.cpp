@@ -27,16 +27,10 @@ int runFetch(const QStringList &arguments, Console &console)
                                  QStringLiteral("Dossier du quiz, qui reçoit castles.txt et pics/ (par défaut le "
                                                 "dossier courant)."),
                                  QStringLiteral("[dossier]"));
-    if (const int code = parseSubcommand(parser, arguments, console); code >= 0)
-        return code;
-    const QStringList operands = parser.positionalArguments();
-    if (operands.size() > 1) {
-        console.error(QStringLiteral("tourelix-photos fetch : un seul dossier à la fois."));
-        return ExitCode::Usage;
-    }
-
     FetchSettings settings;
-    settings.folder = operands.value(0, QStringLiteral("."));
+    if (const int code = parseFolderSubcommand(parser, arguments, console, settings.folder); code >= 0)
+        return code;
+
     settings.force = parser.isSet(force);
     if (const QString refused = services.read(parser, settings.services); !refused.isEmpty()) {
         console.error(QStringLiteral("tourelix-photos fetch : ") + refused);

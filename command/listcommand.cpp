@@ -37,14 +37,9 @@ int runList(const QStringList &arguments, Console &console)
                                  QStringLiteral("le dossier du quiz, qui tient castles.txt et pics/ (par défaut, le "
                                                 "dossier courant)"),
                                  QStringLiteral("[DOSSIER]"));
-    if (const int code = parseSubcommand(parser, arguments, console); code >= 0)
+    QString folder;
+    if (const int code = parseFolderSubcommand(parser, arguments, console, folder); code >= 0)
         return code;
-    const QStringList operands = parser.positionalArguments();
-    if (operands.size() > 1) {
-        console.error(QStringLiteral("%1 : un seul dossier à la fois.").arg(arguments.value(0)));
-        return ExitCode::Usage;
-    }
-    const QString folder = operands.value(0, QStringLiteral("."));
     Reporting reporting(parser, arguments, console);
     if (!QFileInfo(folder).isDir()) {
         reporting.console().error(

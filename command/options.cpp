@@ -29,3 +29,16 @@ int parseSubcommand(QCommandLineParser &parser, const QStringList &arguments, Co
     }
     return -1;
 }
+
+int parseFolderSubcommand(QCommandLineParser &parser, const QStringList &arguments, Console &console, QString &folder)
+{
+    if (const int code = parseSubcommand(parser, arguments, console); code >= 0)
+        return code;
+    const QStringList operands = parser.positionalArguments();
+    if (operands.size() > 1) {
+        console.error(QStringLiteral("%1 : un seul dossier à la fois.").arg(arguments.value(0)));
+        return ExitCode::Usage;
+    }
+    folder = operands.value(0, QStringLiteral("."));
+    return -1;
+}
