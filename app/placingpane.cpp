@@ -67,7 +67,7 @@ PlacingPane::PlacingPane(MapView *map, const QString &folder, const CastleCards 
     connect(btReplay, &QPushButton::clicked, this, [this] { Lcl::runGuarded([this] { replay(m_round.targets()); }); });
     connect(btReplayFarthest, &QPushButton::clicked, this,
             [this] { Lcl::runGuarded([this] { replay(m_round.farthestTargets()); }); });
-    connect(m_map, &MapView::placeChosen, this, [this](const Lcl::GeoPoint &place) {
+    connect(m_map, &MapView::placeChosen, this, [this](const GeoPoint &place) {
         if (isVisible())
             Lcl::runGuarded([this, place] { showAnswer(place); });
     });
@@ -164,7 +164,7 @@ void PlacingPane::showPhoto(const QByteArray &name)
     }
 }
 
-void PlacingPane::showAnswer(const Lcl::GeoPoint &place)
+void PlacingPane::showAnswer(const GeoPoint &place)
 {
     const MapGame::PlacedCastle *placed = m_round.place(place);
     if (!placed)

@@ -39,7 +39,7 @@ signals:
 
 private:
     void askNext();
-    void showAnswer(const Lcl::GeoPoint &place);
+    void showAnswer(const GeoPoint &place);
     void showSummary();
     void replay(const QList<MapGame::Target> &targets);
     void leave();

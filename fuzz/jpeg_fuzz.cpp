@@ -176,7 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const int orientation = Jpeg::exifOrientation(input);
     if (orientation < 1 || orientation > 8)
         fail("EXIF orientation out of range", {});
-    if (const std::optional<Lcl::GeoPoint> place = Jpeg::exifGpsPosition(input); place && !place->isValid())
+    if (const std::optional<GeoPoint> place = Jpeg::exifGpsPosition(input); place && !place->isValid())
         fail("EXIF GPS position out of range", {});
 
     QFile file(inputPath);

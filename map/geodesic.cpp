@@ -5,7 +5,7 @@
 
 namespace Map {
 
-double geodesicDistance(const Lcl::GeoPoint &from, const Lcl::GeoPoint &to, const Ellipsoid &ellipsoid)
+double geodesicDistance(const GeoPoint &from, const GeoPoint &to, const Ellipsoid &ellipsoid)
 {
     // T. Vincenty, "Direct and inverse solutions of geodesics on the ellipsoid with application of nested
     // equations", Survey Review XXIII (176), 1975: the iteration on the auxiliary sphere, then the series.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lcl/geopoint.h"
+#include "geo/geopoint.h"
 
 // Distances on the Earth's ellipsoid, not on the map: Lambert-93 keeps shapes, not lengths far from its
 // parallels, and the region of all the castles reaches beyond them.
@@ -18,6 +18,6 @@ inline constexpr Ellipsoid Grs80{6378137.0, 1 / 298.257222101};
 // The length, metres, of the shortest line between `from` and `to` on `ellipsoid` (Vincenty's inverse
 // formula, to 0.1 mm). Points nearly opposite on the Earth, where the formula may not settle, get its last
 // step: never two castles of one map.
-double geodesicDistance(const Lcl::GeoPoint &from, const Lcl::GeoPoint &to, const Ellipsoid &ellipsoid = Grs80);
+double geodesicDistance(const GeoPoint &from, const GeoPoint &to, const Ellipsoid &ellipsoid = Grs80);
 
 } // namespace Map

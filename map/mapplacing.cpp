@@ -45,7 +45,7 @@ void MapView::askPlace()
     update();
 }
 
-void MapView::showPlacement(const Lcl::GeoPoint &truth, const Lcl::GeoPoint &answer)
+void MapView::showPlacement(const GeoPoint &truth, const GeoPoint &answer)
 {
     m_placing = Placing::Shown;
     m_truthMetres = Map::toLambert93(truth.latitude, truth.longitude);
@@ -74,7 +74,7 @@ QPointF MapView::crossPosition() const
 void MapView::placeAt(const QPointF &metres)
 {
     m_crossMetres = metres;
-    const Lcl::GeoPoint place = Map::fromLambert93(metres);
+    const GeoPoint place = Map::fromLambert93(metres);
     // The cross stays where it was put until the window shows the answer.
     m_placing = Placing::Placed;
     update();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "catalogue/regions.h"
-#include "lcl/geopoint.h"
+#include "geo/geopoint.h"
 #include "map/geography.h"
 #include "map/markgroups.h"
 #include "map/viewport.h"
@@ -115,7 +115,7 @@ public:
     // places it; a click places it where it is. Either emits placeChosen once.
     void askPlace();
     // After the answer: the castle's true place, the place chosen and a line between them; the marks stay hidden.
-    void showPlacement(const Lcl::GeoPoint &truth, const Lcl::GeoPoint &answer);
+    void showPlacement(const GeoPoint &truth, const GeoPoint &answer);
     // The marks again.
     void endPlacing();
     bool isAsking() const { return m_placing == Placing::Asking; }
@@ -141,7 +141,7 @@ signals:
     // The zoom, the place shown or the size changed.
     void viewportChanged();
     // The user placed the castle asked at `place`, by a click or Return.
-    void placeChosen(const Lcl::GeoPoint &place);
+    void placeChosen(const GeoPoint &place);
 
 protected:
     bool event(QEvent *event) override;

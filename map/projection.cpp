@@ -92,7 +92,7 @@ QPointF toLambert93(double latitude, double longitude)
     return lambert93().project(radians(longitude), radians(latitude));
 }
 
-Lcl::GeoPoint fromLambert93(const QPointF &metres)
+GeoPoint fromLambert93(const QPointF &metres)
 {
     const Angles angles = lambert93().unproject(metres);
     return {angles.phi * 180 / std::numbers::pi, angles.lambda * 180 / std::numbers::pi};

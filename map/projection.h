@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lcl/geopoint.h"
+#include "geo/geopoint.h"
 
 #include <QPointF>
 
@@ -48,6 +48,6 @@ const ConicConformal &lambert93();
 // Lambert-93 easting and northing, metres, of a point given in decimal degrees (RGF93, as WGS84 for a map).
 QPointF toLambert93(double latitude, double longitude);
 // The point, in decimal degrees, at Lambert-93 easting and northing `metres`: where a click on the map falls.
-Lcl::GeoPoint fromLambert93(const QPointF &metres);
+GeoPoint fromLambert93(const QPointF &metres);
 
 } // namespace Map

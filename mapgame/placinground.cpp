@@ -26,7 +26,7 @@ void PlacingRecord::ask(int player, const Target &target)
     m_castles.append(castle);
 }
 
-const PlacedCastle *PlacingRecord::place(const Lcl::GeoPoint &answer)
+const PlacedCastle *PlacingRecord::place(const GeoPoint &answer)
 {
     if (m_castles.isEmpty() || m_castles.last().answered())
         return nullptr;
@@ -124,7 +124,7 @@ bool PlacingRound::next()
     return true;
 }
 
-const PlacedCastle *PlacingRound::place(const Lcl::GeoPoint &answer)
+const PlacedCastle *PlacingRound::place(const GeoPoint &answer)
 {
     if (m_state != State::Asking)
         return nullptr;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lcl/geopoint.h"
+#include "geo/geopoint.h"
 
 #include <QByteArray>
 #include <QList>
@@ -15,7 +15,7 @@ namespace MapGame {
 struct Target
 {
     QByteArray name;
-    Lcl::GeoPoint place;
+    GeoPoint place;
 
     friend bool operator==(const Target &, const Target &) = default;
 };
@@ -25,7 +25,7 @@ struct PlacedCastle
 {
     int player = 1; // 1 or 2
     Target target;
-    std::optional<Lcl::GeoPoint> answer; // where the player put it; none while it is asked
+    std::optional<GeoPoint> answer; // where the player put it; none while it is asked
     double distance = 0;                 // metres on the ellipsoid, once answered
     int points = 0;
 
@@ -42,7 +42,7 @@ public:
     // The castle `target` is asked of `player`.
     void ask(int player, const Target &target);
     // The castle asked is placed at `answer`: its distance and points; the row it fills. Nothing is asked: no row.
-    const PlacedCastle *place(const Lcl::GeoPoint &answer);
+    const PlacedCastle *place(const GeoPoint &answer);
     void finish() { m_finished = true; }
 
     const QList<PlacedCastle> &castles() const { return m_castles; }
@@ -88,7 +88,7 @@ public:
     // Asks the next castle; at the end of the list the round is over and false is returned.
     bool next();
     // The castle asked is placed at `answer`; the row of the record it fills, or null when none is asked.
-    const PlacedCastle *place(const Lcl::GeoPoint &answer);
+    const PlacedCastle *place(const GeoPoint &answer);
 
     State state() const { return m_state; }
     // The castle asked or just answered; null before the first and once the round is over.

@@ -191,7 +191,7 @@ void CardsParser::take(const Tsv::Line &line)
         throw Error(latitude.isEmpty() ? QStringLiteral("longitude sans latitude")
                                        : QStringLiteral("latitude sans longitude"));
     if (!latitude.isEmpty())
-        card.place = Lcl::GeoPoint{readDegrees(latitude, 90, QStringLiteral("latitude")),
+        card.place = GeoPoint{readDegrees(latitude, 90, QStringLiteral("latitude")),
                                    readDegrees(longitude, 180, QStringLiteral("longitude"))};
     card.description = boundedText(line.text(4), MaxDescriptionBytes);
     const QString article = line.text(5);
@@ -252,7 +252,7 @@ void mergeCard(CastleCards &cards, const CastleCard &found)
     take(card->introduction, found.introduction);
 }
 
-bool givePlace(CastleCards &cards, const QByteArray &name, Lcl::GeoPoint place)
+bool givePlace(CastleCards &cards, const QByteArray &name, GeoPoint place)
 {
     CastleCard *card = cardNamed(cards, name);
     if (!card) {

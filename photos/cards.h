@@ -1,7 +1,7 @@
 #pragma once
 
 #include "catalogue/regions.h"
-#include "lcl/geopoint.h"
+#include "geo/geopoint.h"
 #include "photos/tsvfile.h"
 
 #include <QByteArray>
@@ -17,7 +17,7 @@ struct CastleCard
 {
     QByteArray name;                    // the castle, byte for byte as the catalogue names it
     QString wikidataId;                 // "Q…", the item the facts come from; empty for a place from a photo
-    std::optional<Lcl::GeoPoint> place; // none when neither Wikidata nor a photo told it
+    std::optional<GeoPoint> place; // none when neither Wikidata nor a photo told it
     QString description;                // Wikidata's French description, plain text
     QString article;      // the French Wikipedia article's address (see Wikimedia::articleAddress), or empty
     QString introduction; // the article's introduction as boundedIntroduction() leaves it
@@ -99,4 +99,4 @@ void mergeCard(CastleCards &cards, const CastleCard &found);
 
 // Gives the castle `name` the place `place` when its card has none (a card of just its name and place
 // is appended when it has no card). Returns whether the cards changed. `place` must be valid.
-bool givePlace(CastleCards &cards, const QByteArray &name, Lcl::GeoPoint place);
+bool givePlace(CastleCards &cards, const QByteArray &name, GeoPoint place);

@@ -206,7 +206,7 @@ private:
     void importOne(const ImportPlan::Match &match);
     void write(const QString &target, const BothSizes &sizes, const QByteArray &name);
     void forgetReplacedCredits();
-    void givePlace(const QByteArray &name, Lcl::GeoPoint place);
+    void givePlace(const QByteArray &name, GeoPoint place);
     void listProblems() const;
     void summary() const;
     int exitCode() const;
@@ -434,7 +434,7 @@ void Importer::forgetReplacedCredits()
 
 // A photo of the player's own that knows where it was taken places its castle on the map, when nothing
 // else did: the cards file is written with the photo.
-void Importer::givePlace(const QByteArray &name, Lcl::GeoPoint place)
+void Importer::givePlace(const QByteArray &name, GeoPoint place)
 {
     if (m_cardsLeft)
         return;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lcl/geopoint.h"
+#include "geo/geopoint.h"
 #include "picture/fit.h"
 
 #include <QByteArray>
@@ -55,7 +55,7 @@ struct FittedPhoto
     QSize original;                     // upright, before fitting
     QByteArray format;                  // told by the file's content
     bool turned = false;                // its EXIF orientation turned it
-    std::optional<Lcl::GeoPoint> place; // where a JPEG says it was taken (EXIF GPS)
+    std::optional<GeoPoint> place; // where a JPEG says it was taken (EXIF GPS)
 };
 
 // Reads a photo of any size and format the installed image plugins read, upright by its EXIF

@@ -137,7 +137,7 @@ int exifOrientation(QByteArrayView app1)
     return value && *value >= 1 && *value <= 8 ? int(*value) : 1;
 }
 
-std::optional<Lcl::GeoPoint> exifGpsPosition(QByteArrayView app1)
+std::optional<GeoPoint> exifGpsPosition(QByteArrayView app1)
 {
     const Tiff tiff(app1);
     const std::optional<quint32> first = tiff.firstDirectory();
@@ -155,7 +155,7 @@ std::optional<Lcl::GeoPoint> exifGpsPosition(QByteArrayView app1)
                                                           tiff.letter(tiff.find(gps, LongitudeRefTag)), 'E', 'W');
     if (!latitude || !longitude)
         return std::nullopt;
-    const Lcl::GeoPoint place{*latitude, *longitude};
+    const GeoPoint place{*latitude, *longitude};
     if (!place.isValid() || (place.latitude == 0 && place.longitude == 0))
         return std::nullopt;
     return place;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lcl/geopoint.h"
+#include "geo/geopoint.h"
 
 #include <QByteArrayView>
 
@@ -20,6 +20,6 @@ int exifOrientation(QByteArrayView app1);
 // offset past the end, a zero denominator, another type or count), when the receiver said its
 // measurement void (GPSStatus "V"), or when the position is out of range or exactly 0, 0 (what devices
 // without a fix write).
-std::optional<Lcl::GeoPoint> exifGpsPosition(QByteArrayView app1);
+std::optional<GeoPoint> exifGpsPosition(QByteArrayView app1);
 
 } // namespace Jpeg

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lcl/geopoint.h"
+#include "geo/geopoint.h"
 #include "picture/exif.h"
 
 #include <QImageIOHandler>
@@ -41,7 +41,7 @@ struct Header
 {
     QSize size; // as stored, before the EXIF orientation is applied
     QImageIOHandler::Transformations transformation = QImageIOHandler::TransformationNone;
-    std::optional<Lcl::GeoPoint> place; // where it was taken, from the same EXIF segment (exifGpsPosition)
+    std::optional<GeoPoint> place; // where it was taken, from the same EXIF segment (exifGpsPosition)
 };
 
 // Reads only the header of the regular file at `path` (its segments up to the first scan, at most

@@ -149,7 +149,7 @@ CastleCard card(int n)
     CastleCard card;
     card.name = "Burg " + QByteArray::number(n);
     card.wikidataId = QStringLiteral("Q%1").arg(1000 + n);
-    card.place = Lcl::GeoPoint{49.7, 5.9 + 0.05 * n};
+    card.place = GeoPoint{49.7, 5.9 + 0.05 * n};
     card.description = QStringLiteral("château n° %1").arg(n);
     card.article = QStringLiteral("https://fr.wikipedia.org/wiki/Burg_%1").arg(n);
     card.introduction = QStringLiteral("Le Burg %1 est une ruine.").arg(n);

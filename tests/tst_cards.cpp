@@ -24,7 +24,7 @@ const QByteArray GoodLine = "Good\tQ9\t49.9\t6.2\td\thttps://fr.wikipedia.org/wi
 
 const CastleCard Vianden{"Château de Vianden",
                          "Q1",
-                         Lcl::GeoPoint{49.9369, 6.2017},
+                         GeoPoint{49.9369, 6.2017},
                          "château fort au Luxembourg",
                          "https://fr.wikipedia.org/wiki/Ch%C3%A2teau_de_Vianden",
                          "Le château de Vianden est un château fort."};
@@ -54,8 +54,8 @@ private slots:
     {
         const CastleCards cards{
             Vianden,
-            {"Burcht/Kasteel\\Beersel\tx", "Q22", Lcl::GeoPoint{-0.5, -179.25}, "Tab\there, back\\slash", {}, {}},
-            {QByteArray("Ch\xc3\xa2teau \xff raw"), {}, Lcl::GeoPoint{0, 0}, {}, {}, {}},
+            {"Burcht/Kasteel\\Beersel\tx", "Q22", GeoPoint{-0.5, -179.25}, "Tab\there, back\\slash", {}, {}},
+            {QByteArray("Ch\xc3\xa2teau \xff raw"), {}, GeoPoint{0, 0}, {}, {}, {}},
             {"Nowhere",
              "Q3",
              std::nullopt,
@@ -181,8 +181,8 @@ private slots:
     {
         // A writer never writes what its reader refuses.
         const double nan = std::numeric_limits<double>::quiet_NaN();
-        const CastleCards cards{{"A", {}, Lcl::GeoPoint{nan, 2}, {}, {}, {}},
-                                {"B", {}, Lcl::GeoPoint{91, 2}, {}, {}, {}}};
+        const CastleCards cards{{"A", {}, GeoPoint{nan, 2}, {}, {}, {}},
+                                {"B", {}, GeoPoint{91, 2}, {}, {}, {}}};
         QStringList problems;
         const CastleCards read = parseCards(formatCards(cards), &problems);
         QCOMPARE(problems, QStringList());
@@ -546,8 +546,8 @@ private slots:
         QTest::addColumn<CastleCard>("given");
         QTest::addColumn<bool>("changed"); // for "place"
         QTest::addColumn<CastleCards>("after");
-        const Lcl::GeoPoint photo{49.5, 6.5};
-        const CastleCard other{"B", "Q2", Lcl::GeoPoint{50, 4}, "b", {}, {}};
+        const GeoPoint photo{49.5, 6.5};
+        const CastleCard other{"B", "Q2", GeoPoint{50, 4}, "b", {}, {}};
         CastleCard placeOnly{Vianden.name, {}, photo, {}, {}, {}};
         CastleCard noPlace = Vianden;
         noPlace.place.reset();

@@ -293,7 +293,7 @@ private slots:
         QFETCH(double, longitude);
         QFETCH(double, east);
         QFETCH(double, north);
-        const Lcl::GeoPoint point = Map::fromLambert93(QPointF(east, north));
+        const GeoPoint point = Map::fromLambert93(QPointF(east, north));
         // 1e-7 degree is 1 cm; PROJ's figures are given to the millimetre.
         QVERIFY2(std::abs(point.latitude - latitude) < 1e-7 && std::abs(point.longitude - longitude) < 1e-7,
                  qPrintable(QStringLiteral("%1 %2").arg(point.latitude, 0, 'f', 9).arg(point.longitude, 0, 'f', 9)));
@@ -962,8 +962,8 @@ private slots:
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         const QPointF vianden = view.markPosition(0), schengen = view.markPosition(1);
-        QList<Lcl::GeoPoint> placed;
-        connect(&view, &MapView::placeChosen, this, [&placed](const Lcl::GeoPoint &place) { placed.append(place); });
+        QList<GeoPoint> placed;
+        connect(&view, &MapView::placeChosen, this, [&placed](const GeoPoint &place) { placed.append(place); });
         QSignalSpy chosen(&view, &MapView::markChosen);
 
         QAccessibleInterface *const readable = QAccessible::queryAccessibleInterface(&view);

@@ -39,7 +39,7 @@ Played playOut(PlacingRound &round, const QSet<QByteArray> &missed = {}, double 
         const Target target = *round.current();
         played.players.append(round.player());
         played.names.append(target.name);
-        Lcl::GeoPoint answer = target.place;
+        GeoPoint answer = target.place;
         if (missed.contains(target.name))
             answer.latitude += off;
         round.place(answer);
@@ -254,7 +254,7 @@ private slots:
         round.start(luxembourg(), 2, 120000, random);
         int asked = 0;
         while (round.next()) {
-            Lcl::GeoPoint answer = round.current()->place;
+            GeoPoint answer = round.current()->place;
             if (asked < missedBy.size() && missedBy[asked] == round.player())
                 answer.latitude += 1;
             round.place(answer);
@@ -285,7 +285,7 @@ private slots:
         for (const Target &target : luxembourg())
             names.append(target.name);
         while (round.next()) {
-            Lcl::GeoPoint answer = round.current()->place;
+            GeoPoint answer = round.current()->place;
             answer.latitude += 0.1 * names.indexOf(round.current()->name);
             round.place(answer);
         }

@@ -47,7 +47,7 @@ CastleCard card(int n, bool placed = true)
     card.name = "Burg " + QByteArray::number(n);
     card.wikidataId = QStringLiteral("Q%1").arg(1000 + n);
     if (placed)
-        card.place = Lcl::GeoPoint{49.7 + 0.01 * n, 5.9 + 0.01 * n};
+        card.place = GeoPoint{49.7 + 0.01 * n, 5.9 + 0.01 * n};
     card.description = QStringLiteral("château n° %1 <b>du test</b>").arg(n);
     card.article = QStringLiteral("https://fr.wikipedia.org/wiki/Burg_%1").arg(n);
     card.introduction = QStringLiteral("Le Burg %1 est un château & une ruine.").arg(n);
@@ -618,7 +618,7 @@ private slots:
             const QString title = QString::fromUtf8(name).replace(u' ', u'_');
             return CastleCard{name,
                               QString::fromLatin1(id),
-                              Lcl::GeoPoint{latitude, longitude},
+                              GeoPoint{latitude, longitude},
                               QString::fromUtf8(description),
                               QStringLiteral("https://fr.wikipedia.org/wiki/") + title,
                               {}};
@@ -709,7 +709,7 @@ private slots:
         for (const auto &places : {std::span<const Place>(luxembourg), std::span<const Place>(others)})
             for (const Place &place : places)
                 cards.append(
-                    {place.name, QStringLiteral("Q1"), Lcl::GeoPoint{place.latitude, place.longitude}, {}, {}, {}});
+                    {place.name, QStringLiteral("Q1"), GeoPoint{place.latitude, place.longitude}, {}, {}, {}});
         writeCardsFile(cardsPath(folder), cards);
         const BoxRecorder recorder;
         const std::unique_ptr<TfTourelix> form = createForm();

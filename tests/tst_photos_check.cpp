@@ -876,9 +876,9 @@ private slots:
         QTest::addColumn<int>("warnings");
         const QList<QByteArray> lines = completeLines();
         const QByteArray first = lines.first().mid(6), second = lines.at(1).mid(6);
-        const CastleCards cards{{first, "Q1", Lcl::GeoPoint{49.9, 6.2}, "château", {}, {}},
+        const CastleCards cards{{first, "Q1", GeoPoint{49.9, 6.2}, "château", {}, {}},
                                 {second, "Q2", std::nullopt, {}, {}, {}},
-                                {"Château de Nulle Part", "Q3", Lcl::GeoPoint{48.5, 2.25}, {}, {}, {}}};
+                                {"Château de Nulle Part", "Q3", GeoPoint{48.5, 2.25}, {}, {}, {}}};
         const QString counts = QStringLiteral("  châteaux qui ont une fiche : 2 sur %1, dont 1 avec leur position.");
         QTest::newRow("no cards file") << QByteArray() << QString() << QStringList() << 0;
         QTest::newRow("cards") << formatCards(cards) << QString() << QStringList{counts} << 0;

@@ -368,24 +368,24 @@ private slots:
         QTest::addColumn<QString>("article"); // its title, and its introduction when the wiki has it
         QTest::addColumn<bool>("onWikipedia");
         QTest::addColumn<bool>("image");
-        QTest::addColumn<std::optional<Lcl::GeoPoint>>("place");
+        QTest::addColumn<std::optional<GeoPoint>>("place");
         QTest::addColumn<QString>("introduction");
         const Coordinate vianden{49.9361, 6.2019};
         const Coordinate mars{4.5, 137.4, QStringLiteral("http://www.wikidata.org/entity/Q111")};
         Coordinate deprecated{10.5, -3.25, QStringLiteral("http://www.wikidata.org/entity/Q2"), "deprecated"};
         Coordinate preferred = vianden;
         preferred.rank = QStringLiteral("preferred");
-        const Lcl::GeoPoint here{49.9361, 6.2019};
+        const GeoPoint here{49.9361, 6.2019};
         const QString text = QStringLiteral("Le château de Vianden est un château fort.\n\nIl domine l'Our.");
         const QString intro = QStringLiteral("Le château de Vianden est un château fort. Il domine l'Our.");
         QTest::newRow("place, description, article") << QList<Coordinate>{vianden} << "château fort au Luxembourg"
                                                      << Vianden << true << true << std::optional(here) << intro;
         QTest::newRow("nothing but the item") << QList<Coordinate>{} << ""
-                                              << "" << false << true << std::optional<Lcl::GeoPoint>() << "";
+                                              << "" << false << true << std::optional<GeoPoint>() << "";
         QTest::newRow("no image, a card all the same")
             << QList<Coordinate>{vianden} << "château" << Vianden << true << false << std::optional(here) << intro;
         QTest::newRow("on Mars only") << QList<Coordinate>{mars} << ""
-                                      << "" << false << true << std::optional<Lcl::GeoPoint>() << "";
+                                      << "" << false << true << std::optional<GeoPoint>() << "";
         QTest::newRow("on Mars, then the Earth") << QList<Coordinate>{mars, vianden} << ""
                                                  << "" << false << true << std::optional(here) << "";
         QTest::newRow("deprecated place left out") << QList<Coordinate>{deprecated, vianden} << ""
@@ -393,7 +393,7 @@ private slots:
         QTest::newRow("preferred place first") << QList<Coordinate>{{10.5, -3.25}, preferred} << ""
                                                << "" << false << true << std::optional(here) << "";
         QTest::newRow("article missing on Wikipedia")
-            << QList<Coordinate>{} << "" << Vianden << false << true << std::optional<Lcl::GeoPoint>() << "";
+            << QList<Coordinate>{} << "" << Vianden << false << true << std::optional<GeoPoint>() << "";
     }
 
     void cards()
@@ -403,11 +403,11 @@ private slots:
         QFETCH(QString, article);
         QFETCH(bool, onWikipedia);
         QFETCH(bool, image);
-        QFETCH(std::optional<Lcl::GeoPoint>, place);
+        QFETCH(std::optional<GeoPoint>, place);
         QFETCH(QString, introduction);
         WorkDir dir;
         dir.writeLines({"LUX B Château de Vianden"});
-        const CastleCard other{"Château de Nulle Part", "Q99", Lcl::GeoPoint{48.5, 2.25}, "ruine", {}, {}};
+        const CastleCard other{"Château de Nulle Part", "Q99", GeoPoint{48.5, 2.25}, "ruine", {}, {}};
         writeCardsFile(cardsPath(dir.path()), {other});
         FakeWikimedia server;
         server.addCastle(Vianden, "Q1", "Q32");
@@ -469,7 +469,7 @@ private slots:
         QCOMPARE(fileBytes(photoPath(dir.path(), "Château de Vianden")), own);
         const CastleCards cards = readCardsFile(cardsPath(dir.path()));
         QCOMPARE(cards.size(), 1);
-        QCOMPARE(cards[0].place, std::optional(Lcl::GeoPoint{49.9361, 6.2019}));
+        QCOMPARE(cards[0].place, std::optional(GeoPoint{49.9361, 6.2019}));
         QCOMPARE(server.requestsOf(QStringLiteral("imageinfo")).size(), 0);
         QCOMPARE(server.requestsOf(QStringLiteral("thumb")).size(), 0);
     }
@@ -1538,7 +1538,7 @@ private slots:
         QCOMPARE(problems, QStringList());
         QCOMPARE(cards.size(), 2);
         QCOMPARE(cards[0].name, QByteArray("Château de Nulle Part"));
-        QCOMPARE(cards[1], (CastleCard{"Château de Vianden", "Q1", Lcl::GeoPoint{49.9361, 6.2019}, "château", {}, {}}));
+        QCOMPARE(cards[1], (CastleCard{"Château de Vianden", "Q1", GeoPoint{49.9361, 6.2019}, "château", {}, {}}));
         QCOMPARE(QFileInfo::exists(photoPath(dir.path(), "Château de Vianden")), true);
     }
 

@@ -557,27 +557,27 @@ private slots:
         QTest::addColumn<QByteArray>("before"); // pics/fiches.tsv, none when empty
         QTest::addColumn<bool>("gps");
         QTest::addColumn<bool>("dryRun");
-        QTest::addColumn<std::optional<Lcl::GeoPoint>>("place"); // Vianden's in the file after, if any
+        QTest::addColumn<std::optional<GeoPoint>>("place"); // Vianden's in the file after, if any
         QTest::addColumn<int>("code");
-        const Lcl::GeoPoint taken{49 + 56 / 60.0 + 12.84 / 3600, 6 + 12 / 60.0 + 6 / 3600.0};
+        const GeoPoint taken{49 + 56 / 60.0 + 12.84 / 3600, 6 + 12 / 60.0 + 6 / 3600.0};
         const CastleCard described{"Vianden",    "Q1", std::nullopt, "château", "https://fr.wikipedia.org/wiki/Vianden",
                                    "Le château."};
         CastleCard placed = described;
-        placed.place = Lcl::GeoPoint{49.9361, 6.2019};
+        placed.place = GeoPoint{49.9361, 6.2019};
         QTest::newRow("no card") << QByteArray() << true << false << std::optional(taken) << 0;
         QTest::newRow("a card without place") << formatCards({described}) << true << false << std::optional(taken) << 0;
         QTest::newRow("a card with its place") << formatCards({placed}) << true << false << placed.place << 0;
-        QTest::newRow("no GPS in the photo") << QByteArray() << false << false << std::optional<Lcl::GeoPoint>() << 0;
-        QTest::newRow("dry run") << QByteArray() << true << true << std::optional<Lcl::GeoPoint>() << 0;
+        QTest::newRow("no GPS in the photo") << QByteArray() << false << false << std::optional<GeoPoint>() << 0;
+        QTest::newRow("dry run") << QByteArray() << true << true << std::optional<GeoPoint>() << 0;
         QTest::newRow("unreadable line") << formatCards({described}) + "Vianden\tQ1\t95\t6\t\t\t\n"
-                                         << true << false << std::optional<Lcl::GeoPoint>() << 1;
+                                         << true << false << std::optional<GeoPoint>() << 1;
     }
     void placeFromPhoto()
     {
         QFETCH(QByteArray, before);
         QFETCH(bool, gps);
         QFETCH(bool, dryRun);
-        QFETCH(std::optional<Lcl::GeoPoint>, place);
+        QFETCH(std::optional<GeoPoint>, place);
         QFETCH(int, code);
         const WorkDir dir;
         dir.writeCatalogue("LUX B Vianden\n");

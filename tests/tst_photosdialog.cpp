@@ -286,7 +286,7 @@ private slots:
     {
         const WorkDir dir;
         dir.writeLines(luxembourgLines(3));
-        CastleCard placed{"Burg 1", QStringLiteral("Q1"), Lcl::GeoPoint{49.9, 6.2}, {}, {}, {}};
+        CastleCard placed{"Burg 1", QStringLiteral("Q1"), GeoPoint{49.9, 6.2}, {}, {}, {}};
         CastleCard unplaced{"Burg 2", QStringLiteral("Q2"), {}, QStringLiteral("château"), {}, {}};
         QByteArray cards = formatCards({placed, unplaced});
         cards += "Burg 3\tQ3\t95\t6.1\t\t\t\n";

@@ -199,7 +199,7 @@ private slots:
         QFETCH(bool, found);
         QFETCH(double, latitude);
         QFETCH(double, longitude);
-        const std::optional<Lcl::GeoPoint> place = Jpeg::exifGpsPosition(app1);
+        const std::optional<GeoPoint> place = Jpeg::exifGpsPosition(app1);
         QCOMPARE(place.has_value(), found);
         if (found) {
             QVERIFY2(std::abs(place->latitude - latitude) < 1e-9,
@@ -209,7 +209,7 @@ private slots:
         }
         // Cut anywhere, it is still read safely.
         for (qsizetype size = 0; size < app1.size(); ++size) {
-            const std::optional<Lcl::GeoPoint> part = Jpeg::exifGpsPosition(app1.first(size));
+            const std::optional<GeoPoint> part = Jpeg::exifGpsPosition(app1.first(size));
             QVERIFY(!part || part->isValid());
         }
     }

@@ -50,7 +50,7 @@ void writeCards(const QString &folder, int count)
         CastleCard card;
         card.name = Castles[i].name;
         card.wikidataId = QStringLiteral("Q%1").arg(100 + i);
-        card.place = Lcl::GeoPoint{Castles[i].latitude, Castles[i].longitude};
+        card.place = GeoPoint{Castles[i].latitude, Castles[i].longitude};
         card.description = QStringLiteral("château fort n° %1").arg(i);
         card.introduction = QStringLiteral("Le %1 domine sa vallée.").arg(QString::fromUtf8(Castles[i].name));
         cards.append(card);
@@ -256,7 +256,7 @@ private slots:
         const auto place = [](const char *name, double latitude, double longitude, const char *description) {
             return CastleCard{name,
                               QStringLiteral("Q1"),
-                              Lcl::GeoPoint{latitude, longitude},
+                              GeoPoint{latitude, longitude},
                               QString::fromUtf8(description),
                               Wikimedia::articleAddress(QString::fromUtf8(name)),
                               QStringLiteral("Le %1 se dresse au-dessus de sa vallée.").arg(QString::fromUtf8(name))};

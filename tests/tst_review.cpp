@@ -155,7 +155,7 @@ private slots:
         const auto card = [](const char *name, double latitude, double longitude) {
             CastleCard card;
             card.name = name;
-            card.place = Lcl::GeoPoint{latitude, longitude};
+            card.place = GeoPoint{latitude, longitude};
             return card;
         };
         const CastleCards cards{card("Vianden", 49.9347, 6.2072), card("Clervaux", 50.0547, 6.0306),

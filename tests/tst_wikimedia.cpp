@@ -313,7 +313,7 @@ private slots:
     void cardFacts_data()
     {
         QTest::addColumn<QByteArray>("entity"); // the JSON of item Q1 but its id
-        QTest::addColumn<std::optional<Lcl::GeoPoint>>("place");
+        QTest::addColumn<std::optional<GeoPoint>>("place");
         QTest::addColumn<QString>("description");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("article"); // the card's link, built from the title alone
@@ -334,8 +334,8 @@ private slots:
         const auto claims = [](const QList<QByteArray> &statements) {
             return R"("claims": {"P625": [)" + statements.join(',') + "]}";
         };
-        const std::optional<Lcl::GeoPoint> none;
-        const Lcl::GeoPoint vianden{49.9361, 6.2019};
+        const std::optional<GeoPoint> none;
+        const GeoPoint vianden{49.9361, 6.2019};
         QTest::newRow("all of it") << (claims({p625("normal", 49.9361, 6.2019, "Q2")}) +
                                        R"(, "descriptions": {"fr": {"language": "fr", "value": "château fort"}},
                    "sitelinks": {"frwiki": {"site": "frwiki", "title": "Château de Vianden", "badges": [],
@@ -405,7 +405,7 @@ private slots:
     void cardFacts()
     {
         QFETCH(QByteArray, entity);
-        QFETCH(std::optional<Lcl::GeoPoint>, place);
+        QFETCH(std::optional<GeoPoint>, place);
         QFETCH(QString, description);
         QFETCH(QString, title);
         QFETCH(QString, article);

@@ -2,6 +2,8 @@
 # one way, down. Usage: cmake -DROOT=<source folder> -P tools/check_layers.cmake
 cmake_policy(SET CMP0057 NEW)
 set(layer_lcl 0)
+# A place on the Earth: no toolkit, and nothing of the toolkit uses it.
+set(layer_geo 0)
 set(layer_catalogue 1)
 set(layer_picture 1)
 # The Wikimedia services' client knows neither castles nor pictures: only the tools above it do.
@@ -14,9 +16,9 @@ set(layer_map 2)
 set(layer_mapgame 3)
 set(layer_app 4)
 set(layer_command 4)
-set(folders lcl catalogue picture wikimedia quiz slideshow photos map mapgame app command)
+set(folders geo lcl catalogue picture wikimedia quiz slideshow photos map mapgame app command)
 # Folders that tourelix-photos links: none may use a widget, so none uses the toolkit's widgets.
-set(widgetless lcl catalogue picture wikimedia photos command)
+set(widgetless geo lcl catalogue picture wikimedia photos command)
 
 set(faults "")
 foreach(folder ${folders})

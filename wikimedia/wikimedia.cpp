@@ -63,7 +63,7 @@ QStringList statementValues(const QJsonObject &claims, const QString &property)
 
 // The first coordinate on the Earth among a property's statements, best rank first; other globes and
 // places out of range left out.
-std::optional<Lcl::GeoPoint> earthPlace(const QJsonObject &claims, const QString &property)
+std::optional<GeoPoint> earthPlace(const QJsonObject &claims, const QString &property)
 {
     for (const QJsonValue &statement : rankedValues(claims, property)) {
         const QJsonObject value = statement.toObject();
@@ -73,7 +73,7 @@ std::optional<Lcl::GeoPoint> earthPlace(const QJsonObject &claims, const QString
         const QJsonValue longitude = value.value(QStringLiteral("longitude"));
         if (!latitude.isDouble() || !longitude.isDouble())
             continue;
-        const Lcl::GeoPoint place{latitude.toDouble(), longitude.toDouble()};
+        const GeoPoint place{latitude.toDouble(), longitude.toDouble()};
         if (place.isValid())
             return place;
     }

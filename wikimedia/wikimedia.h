@@ -1,7 +1,7 @@
 #pragma once
 
 #include "lcl/error.h"
-#include "lcl/geopoint.h"
+#include "geo/geopoint.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -78,7 +78,7 @@ struct Candidate
     QString frenchLabel;                // empty when it has none
     QStringList countries;              // items of its country statements (P17), deprecated ones left out
     QString image;                      // its image (P18), a Commons file name; empty when it has none
-    std::optional<Lcl::GeoPoint> place; // its coordinate location (P625) on the Earth, best rank first
+    std::optional<GeoPoint> place; // its coordinate location (P625) on the Earth, best rank first
     QString description;                // French, plain text; empty when it has none
     QString articleTitle;               // of its French Wikipedia article (frwiki sitelink), or empty
 };

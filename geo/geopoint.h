@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-namespace Lcl {
-
 // A place on the Earth in decimal degrees (WGS 84, as Wikidata and GPS give it): north and east positive.
 struct GeoPoint
 {
@@ -19,5 +17,3 @@ struct GeoPoint
 
     friend bool operator==(const GeoPoint &, const GeoPoint &) = default;
 };
-
-} // namespace Lcl
