@@ -42,6 +42,17 @@ TfPhotos::TfPhotos(const QString &folder, const Wikimedia::Services &services, c
     const QSize available = (parent ? parent->screen() : screen())->availableSize() * 9 / 10;
     resize(QSize(820, 600).boundedTo(available));
 
+    // Created in the order the Tab key goes through them.
+    createWidgets();
+    createButtons();
+    createLayout();
+    connectWork();
+    showWorking(false);
+    refresh();
+}
+
+void TfPhotos::createWidgets()
+{
     stFolder = new QLabel(this);
     stFolder->setObjectName(QStringLiteral("stFolder"));
     stFolder->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -50,17 +61,7 @@ TfPhotos::TfPhotos(const QString &folder, const Wikimedia::Services &services, c
     stSummary->setObjectName(QStringLiteral("stSummary"));
     stSummary->setWordWrap(true);
 
-    sgCastles = new QTableWidget(0, 6, this);
-    sgCastles->setObjectName(QStringLiteral("sgCastles"));
-    sgCastles->setAccessibleName(QStringLiteral("Châteaux et leurs photos"));
-    sgCastles->setHorizontalHeaderLabels({QStringLiteral("Château"), QStringLiteral("Région"), QStringLiteral("Photo"),
-                                          QStringLiteral("Auteur"), QStringLiteral("Licence"),
-                                          QStringLiteral("Fiche")});
-    sgCastles->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    sgCastles->setSelectionBehavior(QAbstractItemView::SelectRows);
-    sgCastles->verticalHeader()->hide();
-    sgCastles->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-    sgCastles->horizontalHeader()->setStretchLastSection(true);
+    createTable();
 
     meReport = new QPlainTextEdit(this);
     meReport->setObjectName(QStringLiteral("meReport"));
@@ -76,15 +77,40 @@ TfPhotos::TfPhotos(const QString &folder, const Wikimedia::Services &services, c
     pbPhotos->setAccessibleName(QStringLiteral("Progression"));
     stTimeLeft = new QLabel(this);
     stTimeLeft->setObjectName(QStringLiteral("stTimeLeft"));
-    btCancel = addButton("btCancel", QStringLiteral("&Annuler"), &TfPhotos::btCancelClick);
 
+    // Names come from the catalogue and the file system: shown as they are, never as markup.
+    for (QLabel *label : {stFolder, stSummary, stCurrent, stTimeLeft})
+        label->setTextFormat(Qt::PlainText);
+}
+
+void TfPhotos::createTable()
+{
+    sgCastles = new QTableWidget(0, 6, this);
+    sgCastles->setObjectName(QStringLiteral("sgCastles"));
+    sgCastles->setAccessibleName(QStringLiteral("Châteaux et leurs photos"));
+    sgCastles->setHorizontalHeaderLabels({QStringLiteral("Château"), QStringLiteral("Région"), QStringLiteral("Photo"),
+                                          QStringLiteral("Auteur"), QStringLiteral("Licence"),
+                                          QStringLiteral("Fiche")});
+    sgCastles->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    sgCastles->setSelectionBehavior(QAbstractItemView::SelectRows);
+    sgCastles->verticalHeader()->hide();
+    sgCastles->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    sgCastles->horizontalHeader()->setStretchLastSection(true);
+}
+
+void TfPhotos::createButtons()
+{
+    btCancel = addButton("btCancel", QStringLiteral("&Annuler"), &TfPhotos::btCancelClick);
     btFetch = addButton("btFetch", QStringLiteral("&Télécharger les photos réelles"), &TfPhotos::btFetchClick);
     btImport = addButton("btImport", QStringLiteral("&Importer mes photos…"), &TfPhotos::btImportClick);
     btCheck = addButton("btCheck", QStringLiteral("&Vérifier le dossier"), &TfPhotos::btCheckClick);
     btOpenFolder = addButton("btOpenFolder", QStringLiteral("&Ouvrir le dossier"), &TfPhotos::btOpenFolderClick);
     btClose = addButton("btClose", QStringLiteral("&Fermer"), nullptr);
     connect(btClose, &QPushButton::clicked, this, &TfPhotos::reject);
+}
 
+void TfPhotos::createLayout()
+{
     auto *progressRow = new QHBoxLayout;
     progressRow->addWidget(stCurrent, 2);
     progressRow->addWidget(pbPhotos, 2);
@@ -102,11 +128,10 @@ TfPhotos::TfPhotos(const QString &folder, const Wikimedia::Services &services, c
     layout->addWidget(meReport, 2);
     layout->addLayout(progressRow);
     layout->addLayout(buttons);
+}
 
-    // Names come from the catalogue and the file system: shown as they are, never as markup.
-    for (QLabel *label : {stFolder, stSummary, stCurrent, stTimeLeft})
-        label->setTextFormat(Qt::PlainText);
-
+void TfPhotos::connectWork()
+{
     connect(m_work, &PhotoWork::line, meReport, &QPlainTextEdit::appendPlainText);
     connect(m_work, &PhotoWork::error, meReport, &QPlainTextEdit::appendPlainText);
     connect(m_work, &PhotoWork::progressed, this, &TfPhotos::progressed);
@@ -117,9 +142,6 @@ TfPhotos::TfPhotos(const QString &folder, const Wikimedia::Services &services, c
             stTimeLeft->setText(text);
     });
     connect(m_work, &PhotoWork::finished, this, &TfPhotos::ended);
-
-    showWorking(false);
-    refresh();
 }
 
 QPushButton *TfPhotos::addButton(const char *name, const QString &caption, void (TfPhotos::*handler)())

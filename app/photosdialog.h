@@ -59,6 +59,11 @@ protected:
     void reject() override;
 
 private:
+    void createWidgets();
+    void createTable();
+    void createButtons();
+    void createLayout();
+    void connectWork();
     QPushButton *addButton(const char *name, const QString &caption, void (TfPhotos::*handler)());
     void importFrom(const QString &source);
     void begin(const QString &title);
