@@ -139,6 +139,61 @@ struct Job
     std::optional<Result> result;
 };
 
+// What its item tells of a castle.
+void setCard(Job &job, const Wikimedia::Candidate &item)
+{
+    CastleCard card;
+    card.name = job.name;
+    card.wikidataId = item.id;
+    card.place = item.place;
+    card.description = item.description;
+    // The link is built from the title alone: never the answer's address, nor the host that serves
+    // the introductions.
+    card.article = Wikimedia::articleAddress(item.articleTitle);
+    if (!card.article.isEmpty())
+        job.articleTitle = item.articleTitle;
+    job.card = card;
+}
+
+// The image of the item chosen for a castle, or why there is none to fetch.
+void setImage(Job &job, const Wikimedia::Choice &choice)
+{
+    if (!choice.chosen) {
+        if (choice.reason == Wikimedia::NoCandidate::InCountry)
+            job.result = {Outcome::NoMatch, QStringLiteral("rien de ce nom dans son pays sur Wikidata")};
+        else
+            job.result = {Outcome::NoImage, QStringLiteral("pas d'image sur Wikidata")};
+        return;
+    }
+    job.itemId = choice.chosen->id;
+    if (!Wikimedia::isFileName(choice.chosen->image)) {
+        job.result = {Outcome::Failed, QStringLiteral("l'image de %1 sur Wikidata n'est pas un nom de fichier : %2")
+                                           .arg(job.itemId, quoted(choice.chosen->image.left(200)))};
+        return;
+    }
+    job.title = QStringLiteral("File:") + choice.chosen->image;
+}
+
+Wikimedia::Parameters extractsParameters(const QStringList &titles)
+{
+    return {{QStringLiteral("action"), QStringLiteral("query")}, {QStringLiteral("prop"), QStringLiteral("extracts")},
+            {QStringLiteral("exintro"), QStringLiteral("1")},    {QStringLiteral("explaintext"), QStringLiteral("1")},
+            {QStringLiteral("redirects"), QStringLiteral("1")},  {QStringLiteral("titles"), titles.join(u'|')}};
+}
+
+Wikimedia::Parameters imageInfoParameters(const QStringList &titles)
+{
+    return {{QStringLiteral("action"), QStringLiteral("query")},
+            {QStringLiteral("prop"), QStringLiteral("imageinfo")},
+            {QStringLiteral("titles"), titles.join(u'|')},
+            {QStringLiteral("iiprop"), QStringLiteral("url|mime|size|extmetadata")},
+            // The double-size frame: its thumbnail step also gives the photo, in one download.
+            {QStringLiteral("iiurlwidth"), QString::number(DoublePhotoFrame.width())},
+            {QStringLiteral("iiurlheight"), QString::number(DoublePhotoFrame.height())},
+            {QStringLiteral("iiextmetadatafilter"), QStringLiteral("Artist|LicenseShortName|LicenseUrl")},
+            {QStringLiteral("iiextmetadatalanguage"), QStringLiteral("fr")}};
+}
+
 class Fetcher
 {
 public:
@@ -146,13 +201,29 @@ public:
     int run();
 
 private:
+    bool readFolder(TCastles &castles);
+    bool readCredits();
     void readCards();
+    void removeTemporaries();
+    void listJobs(const TCastles &castles);
+    int fetchAll();
+    void fetchBatch(Progress &progress);
     void searchBatch(Progress &progress);
     void search(Job &job);
     void readItems();
+    QStringList itemsToAsk() const;
+    QHash<QString, QString> askItems(const QStringList &toAsk); // id → why no answer served it
+    void describeItems(const QStringList &ids, QStringList *leftOut);
+    void chooseItem(Job &job, const QHash<QString, QString> &failed);
     void readIntroductions();
+    QStringList introductionsToAsk() const;
+    void storeIntroductions(const QStringList &titles, QStringList &leftOut);
     void writeCards();
     void readFiles();
+    QStringList filesToAsk() const;
+    QHash<QString, QString> askFiles(const QStringList &toAsk); // title → why no answer served it
+    void describeFiles(const QStringList &titles, QStringList &leftOut);
+    void judgeFile(Job &job, const QHash<QString, QString> &failed) const;
     void fetchPhoto(Job &job);
     void retryThrottled();
     QJsonObject api(const QString &service, const QUrl &endpoint, const Wikimedia::Parameters &parameters);
@@ -235,40 +306,73 @@ Fetcher::Fetcher(const FetchSettings &settings, Console &console)
 
 int Fetcher::run()
 {
+    TCastles castles;
+    if (!readFolder(castles))
+        return ExitCode::Failure;
+    removeTemporaries();
+    listJobs(castles);
+    // A request to stop may come from a signal or another thread: looked at while a request is awaited.
+    QTimer stopPoll;
+    stopPoll.callOnTimeout(&m_client, [this] {
+        if (m_console.stopRequested())
+            m_client.interrupt();
+    });
+    stopPoll.start(50);
+    return fetchAll();
+}
+
+// The catalogue, the credits and the cards; false, the reason shown, when the run cannot begin.
+bool Fetcher::readFolder(TCastles &castles)
+{
     const QFileInfo folder(m_folder);
     if (folder.exists() && !folder.isDir()) {
         m_console.error(fileErrorMessage(QStringLiteral("Dossier du quiz"), m_folder,
                                          QStringLiteral("c'est un fichier, pas un dossier")));
-        return ExitCode::Failure;
+        return false;
     }
-    TCastles lu, bnl, f1, f2, all;
+    TCastles lu, bnl, f1, f2;
     try {
         // The folder's own catalogue, or the one the program ships with.
         m_copyCatalogue = !QFileInfo::exists(m_catalogue);
-        readCastlesFile(m_copyCatalogue ? QString::fromLatin1(BundledCatalogue) : m_catalogue, lu, bnl, f1, f2, all);
-        QStringList problems;
-        m_credits = readCreditsFile(creditsPath(m_folder), &problems);
-        // Writing the credits again would lose the lines it could not read, and the licences want them:
-        // they are the user's to mend.
-        if (!problems.isEmpty()) {
-            for (const QString &problem : std::as_const(problems))
-                m_console.error(problem);
-            m_console.error(QStringLiteral("Corrigez ou retirez ces lignes de pics/credits.tsv, puis relancez la "
-                                           "commande : le fichier n'est pas réécrit tant qu'elles y sont."));
-            return ExitCode::Failure;
-        }
+        readCastlesFile(m_copyCatalogue ? QString::fromLatin1(BundledCatalogue) : m_catalogue, lu, bnl, f1, f2,
+                        castles);
+        if (!readCredits())
+            return false;
         readCards();
     } catch (const Error &e) {
         m_console.error(e.message());
-        return ExitCode::Failure;
+        return false;
     }
+    return true;
+}
 
+bool Fetcher::readCredits()
+{
+    QStringList problems;
+    m_credits = readCreditsFile(creditsPath(m_folder), &problems);
+    if (problems.isEmpty())
+        return true;
+    // Writing the credits again would lose the lines it could not read, and the licences want them:
+    // they are the user's to mend.
+    for (const QString &problem : std::as_const(problems))
+        m_console.error(problem);
+    m_console.error(QStringLiteral("Corrigez ou retirez ces lignes de pics/credits.tsv, puis relancez la "
+                                   "commande : le fichier n'est pas réécrit tant qu'elles y sont."));
+    return false;
+}
+
+void Fetcher::removeTemporaries()
+{
     if (const qsizetype removed = removeOldTemporaries(m_folder); removed > 0)
         m_console.line(QStringLiteral("Retirés : %1 laissés par une écriture interrompue il y a plus d'un jour.")
                            .arg(counted(removed, "fichier temporaire", "fichiers temporaires")));
+}
 
+// Each castle once, whose photo or card is wanted.
+void Fetcher::listJobs(const TCastles &castles)
+{
     QSet<QByteArray> seen;
-    for (const TCastle &castle : all) {
+    for (const TCastle &castle : castles) {
         if (castle.Name.isEmpty() || seen.contains(castle.Name))
             continue;
         seen.insert(castle.Name);
@@ -293,37 +397,18 @@ int Fetcher::run()
                        .arg(seen.size())
                        .arg(photosWanted)
                        .arg(m_present));
+}
 
-    // A request to stop may come from a signal or another thread: looked at while a request is awaited.
-    QTimer stopPoll;
-    stopPoll.callOnTimeout(&m_client, [this] {
-        if (m_console.stopRequested())
-            m_client.interrupt();
-    });
-    stopPoll.start(50);
+int Fetcher::fetchAll()
+{
     // A step a castle, that of its photo; its search, made ahead with those of its batch, is shown with
     // the count of the castles done.
     Progress progress(m_console, m_jobs.size());
     try {
         if (m_jobs.isEmpty())
             prepareFolder();
-        // A batch: the searches of as many castles as one entities call can answer, then that call,
-        // one imageinfo call for their files, then their photos one by one.
-        while (m_batchEnd < m_jobs.size()) {
-            m_batchBegin = m_batchEnd;
-            searchBatch(progress);
-            readItems();
-            readIntroductions();
-            writeCards();
-            readFiles();
-            for (qsizetype i = m_batchBegin; i < m_batchEnd; ++i) {
-                if (m_jobs[i].result)
-                    progress.skip(); // no photo to fetch
-                else
-                    progress.step(castleName(m_jobs[i].name));
-                fetchPhoto(m_jobs[i]);
-            }
-        }
+        while (m_batchEnd < m_jobs.size())
+            fetchBatch(progress);
         retryThrottled();
     } catch (const RequestFailed &e) {
         if (e.kind() != RequestFailed::Interrupted)
@@ -339,6 +424,25 @@ int Fetcher::run()
         if (job.result && job.result->outcome == Outcome::Failed)
             return ExitCode::Failure;
     return ExitCode::Success;
+}
+
+// A batch: the searches of as many castles as one entities call can answer, then that call, one
+// imageinfo call for their files, then their photos one by one.
+void Fetcher::fetchBatch(Progress &progress)
+{
+    m_batchBegin = m_batchEnd;
+    searchBatch(progress);
+    readItems();
+    readIntroductions();
+    writeCards();
+    readFiles();
+    for (qsizetype i = m_batchBegin; i < m_batchEnd; ++i) {
+        if (m_jobs[i].result)
+            progress.skip(); // no photo to fetch
+        else
+            progress.step(castleName(m_jobs[i].name));
+        fetchPhoto(m_jobs[i]);
+    }
 }
 
 void Fetcher::readCards()
@@ -421,6 +525,13 @@ void Fetcher::search(Job &job)
 
 void Fetcher::readItems()
 {
+    const QHash<QString, QString> failed = askItems(itemsToAsk());
+    for (qsizetype i = m_batchBegin; i < m_batchEnd; ++i)
+        chooseItem(m_jobs[i], failed);
+}
+
+QStringList Fetcher::itemsToAsk() const
+{
     QStringList toAsk;
     QSet<QString> listed;
     for (qsizetype i = m_batchBegin; i < m_batchEnd; ++i)
@@ -430,90 +541,88 @@ void Fetcher::readItems()
                     listed.insert(id);
                     toAsk.append(id);
                 }
+    return toAsk;
+}
+
+QHash<QString, QString> Fetcher::askItems(const QStringList &toAsk)
+{
     QHash<QString, QString> failed; // id → why no answer served it
     const auto fail = [&failed](const QString &id, const QString &why) { failed.insert(id, why); };
     const auto ask = [&](const QStringList &ids) {
         QStringList leftOut;
-        const QString error = castleStep(
-            [&] {
-                const QList<Wikimedia::Candidate> found = Wikimedia::candidates(
-                    api(Wikidata, m_settings.services.wikidataApi,
-                        Wikimedia::Parameters{{QStringLiteral("action"), QStringLiteral("wbgetentities")},
-                                              {QStringLiteral("ids"), ids.join(u'|')}} +
-                            Wikimedia::entityParameters()),
-                    ids, &leftOut);
-                for (const QString &id : ids)
-                    if (!leftOut.contains(id))
-                        m_items.insert(id, std::nullopt);
-                for (const Wikimedia::Candidate &candidate : found)
-                    m_items.insert(candidate.asked, candidate);
-            },
-            true);
+        const QString error = castleStep([&] { describeItems(ids, &leftOut); }, true);
         if (!error.isEmpty())
             for (const QString &id : ids)
                 fail(id, error);
         return error.isEmpty() ? leftOut : QStringList();
     };
     Wikimedia::askInLists(toAsk, m_batch, QStringLiteral("wbgetentities"), ask, fail);
+    return failed;
+}
 
-    for (qsizetype i = m_batchBegin; i < m_batchEnd; ++i) {
-        Job &job = m_jobs[i];
-        if (job.result) {
-            if (job.photoThere)
-                job.result = {Outcome::Present, {}};
-            continue;
-        }
-        QList<Wikimedia::Candidate> inSearchOrder;
-        for (const QString &id : std::as_const(job.ids)) {
-            if (failed.contains(id)) {
-                job.result = job.photoThere ? Result{Outcome::Present, {}} : Result{Outcome::Failed, failed.value(id)};
-                break;
-            }
-            if (const std::optional<Wikimedia::Candidate> item = m_items.value(id))
-                inSearchOrder.append(*item);
-        }
-        if (job.result)
-            continue;
-        const Wikimedia::Choice choice =
-            Wikimedia::chooseCandidate(inSearchOrder, QString::fromUtf8(job.name), job.country);
-        if (const std::optional<Wikimedia::Candidate> &item = choice.described) {
-            CastleCard card;
-            card.name = job.name;
-            card.wikidataId = item->id;
-            card.place = item->place;
-            card.description = item->description;
-            // The link is built from the title alone: never the answer's address, nor the host that serves
-            // the introductions.
-            card.article = Wikimedia::articleAddress(item->articleTitle);
-            if (!card.article.isEmpty())
-                job.articleTitle = item->articleTitle;
-            job.card = card;
-        }
-        if (job.photoThere) {
+void Fetcher::describeItems(const QStringList &ids, QStringList *leftOut)
+{
+    const QList<Wikimedia::Candidate> found =
+        Wikimedia::candidates(api(Wikidata, m_settings.services.wikidataApi,
+                                  Wikimedia::Parameters{{QStringLiteral("action"), QStringLiteral("wbgetentities")},
+                                                        {QStringLiteral("ids"), ids.join(u'|')}} +
+                                      Wikimedia::entityParameters()),
+                              ids, leftOut);
+    for (const QString &id : ids)
+        if (!leftOut->contains(id))
+            m_items.insert(id, std::nullopt);
+    for (const Wikimedia::Candidate &candidate : found)
+        m_items.insert(candidate.asked, candidate);
+}
+
+void Fetcher::chooseItem(Job &job, const QHash<QString, QString> &failed)
+{
+    if (job.result) {
+        if (job.photoThere)
             job.result = {Outcome::Present, {}};
-            continue;
-        }
-        if (!choice.chosen) {
-            if (choice.reason == Wikimedia::NoCandidate::InCountry)
-                job.result = {Outcome::NoMatch, QStringLiteral("rien de ce nom dans son pays sur Wikidata")};
-            else
-                job.result = {Outcome::NoImage, QStringLiteral("pas d'image sur Wikidata")};
-            continue;
-        }
-        job.itemId = choice.chosen->id;
-        if (!Wikimedia::isFileName(choice.chosen->image)) {
-            job.result = {Outcome::Failed, QStringLiteral("l'image de %1 sur Wikidata n'est pas un nom de fichier : %2")
-                                               .arg(job.itemId, quoted(choice.chosen->image.left(200)))};
-            continue;
-        }
-        job.title = QStringLiteral("File:") + choice.chosen->image;
+        return;
     }
+    QList<Wikimedia::Candidate> inSearchOrder;
+    for (const QString &id : std::as_const(job.ids)) {
+        if (failed.contains(id)) {
+            job.result = job.photoThere ? Result{Outcome::Present, {}} : Result{Outcome::Failed, failed.value(id)};
+            return;
+        }
+        if (const std::optional<Wikimedia::Candidate> item = m_items.value(id))
+            inSearchOrder.append(*item);
+    }
+    const Wikimedia::Choice choice =
+        Wikimedia::chooseCandidate(inSearchOrder, QString::fromUtf8(job.name), job.country);
+    if (const std::optional<Wikimedia::Candidate> &item = choice.described)
+        setCard(job, *item);
+    if (job.photoThere) {
+        job.result = {Outcome::Present, {}};
+        return;
+    }
+    setImage(job, choice);
 }
 
 void Fetcher::readIntroductions()
 {
     if (!m_noIntroductions.isEmpty())
         return;
+    // A failure leaves the cards without those introductions, asked again on the next run.
+    const auto fail = [](const QString &, const QString &) {};
+    const auto ask = [&](const QStringList &titles) {
+        QStringList leftOut = titles;
+        const QString error = castleStep([&] { storeIntroductions(titles, leftOut); }, true);
+        return error.isEmpty() ? leftOut : QStringList();
+    };
+    Wikimedia::askInLists(introductionsToAsk(), m_batch, QStringLiteral("extracts"), ask, fail);
+    for (qsizetype i = m_batchBegin; i < m_batchEnd; ++i) {
+        Job &job = m_jobs[i];
+        if (job.card && m_introductions.contains(job.articleTitle))
+            job.card->introduction = boundedIntroduction(m_introductions.value(job.articleTitle));
+    }
+}
+
+QStringList Fetcher::introductionsToAsk() const
+{
     QStringList toAsk;
     for (qsizetype i = m_batchBegin; i < m_batchEnd; ++i) {
         const Job &job = m_jobs[i];
@@ -527,44 +636,27 @@ void Fetcher::readIntroductions()
             continue;
         toAsk.append(job.articleTitle);
     }
-    // A failure leaves the cards without those introductions, asked again on the next run.
-    const auto fail = [](const QString &, const QString &) {};
-    const auto ask = [&](const QStringList &titles) {
-        QStringList leftOut = titles;
-        const QString error = castleStep(
-            [&] {
-                const Wikimedia::Parameters parameters{{QStringLiteral("action"), QStringLiteral("query")},
-                                                       {QStringLiteral("prop"), QStringLiteral("extracts")},
-                                                       {QStringLiteral("exintro"), QStringLiteral("1")},
-                                                       {QStringLiteral("explaintext"), QStringLiteral("1")},
-                                                       {QStringLiteral("redirects"), QStringLiteral("1")},
-                                                       {QStringLiteral("titles"), titles.join(u'|')}};
-                // At most MaxExtracts introductions an answer: the rest through its continuations, each of
-                // which must give more.
-                Wikimedia::Parameters next;
-                for (qsizetype part = 0; part <= titles.size() && !leftOut.isEmpty(); ++part) {
-                    const QJsonObject answer = api(Wikipedia, m_settings.services.wikipediaApi, parameters + next);
-                    const QHash<QString, QString> found = Wikimedia::extracts(answer, titles, nullptr);
-                    const qsizetype before = leftOut.size();
-                    leftOut.removeIf([&](const QString &title) {
-                        if (!found.contains(title))
-                            return false;
-                        m_introductions.insert(title, found.value(title));
-                        return true;
-                    });
-                    next = Wikimedia::extractsContinuation(answer);
-                    if (next.isEmpty() || leftOut.size() == before)
-                        break;
-                }
-            },
-            true);
-        return error.isEmpty() ? leftOut : QStringList();
-    };
-    Wikimedia::askInLists(toAsk, m_batch, QStringLiteral("extracts"), ask, fail);
-    for (qsizetype i = m_batchBegin; i < m_batchEnd; ++i) {
-        Job &job = m_jobs[i];
-        if (job.card && m_introductions.contains(job.articleTitle))
-            job.card->introduction = boundedIntroduction(m_introductions.value(job.articleTitle));
+    return toAsk;
+}
+
+void Fetcher::storeIntroductions(const QStringList &titles, QStringList &leftOut)
+{
+    // At most MaxExtracts introductions an answer: the rest through its continuations, each of which must
+    // give more.
+    Wikimedia::Parameters next;
+    for (qsizetype part = 0; part <= titles.size() && !leftOut.isEmpty(); ++part) {
+        const QJsonObject answer = api(Wikipedia, m_settings.services.wikipediaApi, extractsParameters(titles) + next);
+        const QHash<QString, QString> found = Wikimedia::extracts(answer, titles, nullptr);
+        const qsizetype before = leftOut.size();
+        leftOut.removeIf([&](const QString &title) {
+            if (!found.contains(title))
+                return false;
+            m_introductions.insert(title, found.value(title));
+            return true;
+        });
+        next = Wikimedia::extractsContinuation(answer);
+        if (next.isEmpty() || leftOut.size() == before)
+            break;
     }
 }
 
@@ -589,47 +681,29 @@ void Fetcher::writeCards()
 
 void Fetcher::readFiles()
 {
+    const QHash<QString, QString> failed = askFiles(filesToAsk());
+    for (qsizetype i = m_batchBegin; i < m_batchEnd; ++i)
+        judgeFile(m_jobs[i], failed);
+}
+
+QStringList Fetcher::filesToAsk() const
+{
     QStringList toAsk;
     for (qsizetype i = m_batchBegin; i < m_batchEnd; ++i) {
         const Job &job = m_jobs[i];
         if (!job.result && !m_files.contains(job.title) && !toAsk.contains(job.title))
             toAsk.append(job.title);
     }
+    return toAsk;
+}
+
+QHash<QString, QString> Fetcher::askFiles(const QStringList &toAsk)
+{
     QHash<QString, QString> failed; // title → why no answer served it
     const auto fail = [&failed](const QString &title, const QString &why) { failed.insert(title, why); };
     const auto ask = [&](const QStringList &titles) {
         QStringList leftOut = titles; // until an answer describes them
-        const QString error = castleStep(
-            [&] {
-                const Wikimedia::Parameters parameters{
-                    {QStringLiteral("action"), QStringLiteral("query")},
-                    {QStringLiteral("prop"), QStringLiteral("imageinfo")},
-                    {QStringLiteral("titles"), titles.join(u'|')},
-                    {QStringLiteral("iiprop"), QStringLiteral("url|mime|size|extmetadata")},
-                    // The double-size frame: its thumbnail step also gives the photo, in one download.
-                    {QStringLiteral("iiurlwidth"), QString::number(DoublePhotoFrame.width())},
-                    {QStringLiteral("iiurlheight"), QString::number(DoublePhotoFrame.height())},
-                    {QStringLiteral("iiextmetadatafilter"), QStringLiteral("Artist|LicenseShortName|LicenseUrl")},
-                    {QStringLiteral("iiextmetadatalanguage"), QStringLiteral("fr")}};
-                // A long answer comes in parts, each describing more files; one that describes none ends it.
-                Wikimedia::Parameters next;
-                for (qsizetype part = 0; part <= titles.size() && !leftOut.isEmpty(); ++part) {
-                    const QJsonObject answer = api(Commons, m_settings.services.commonsApi, parameters + next);
-                    const QHash<QString, Wikimedia::FileInfo> files = Wikimedia::imageInfos(answer, titles);
-                    const qsizetype before = leftOut.size();
-                    leftOut.removeIf([&](const QString &title) {
-                        const Wikimedia::FileInfo file = files.value(title);
-                        if (file.leftOut)
-                            return false;
-                        m_files.insert(title, file);
-                        return true;
-                    });
-                    next = Wikimedia::imageInfoContinuation(answer);
-                    if (next.isEmpty() || leftOut.size() == before)
-                        break;
-                }
-            },
-            true);
+        const QString error = castleStep([&] { describeFiles(titles, leftOut); }, true);
         if (error.isEmpty())
             return leftOut;
         for (const QString &title : std::as_const(leftOut))
@@ -637,39 +711,60 @@ void Fetcher::readFiles()
         return QStringList();
     };
     Wikimedia::askInLists(toAsk, m_batch, QStringLiteral("imageinfo"), ask, fail);
+    return failed;
+}
 
-    for (qsizetype i = m_batchBegin; i < m_batchEnd; ++i) {
-        Job &job = m_jobs[i];
-        if (job.result)
-            continue;
-        if (failed.contains(job.title)) {
-            job.result = {Outcome::Failed, failed.value(job.title)};
-            continue;
-        }
-        const Wikimedia::FileInfo file = m_files.value(job.title);
-        const Wikimedia::ImageInfo &info = file.info;
-        if (!file.error.isEmpty()) {
-            job.result = {Outcome::Failed, file.error};
-        } else if (info.missing) {
-            job.result = {
-                Outcome::NoImage,
-                QStringLiteral("l'image %1 de %2 manque sur Commons").arg(quoted(job.title.mid(5)), job.itemId)};
-        } else if (const QString licence = htmlToPlainText(info.licenceShortName); !isFreeLicence(licence)) {
-            job.result = {Outcome::NotFree,
-                          QStringLiteral("licence non libre (%1 ; seules valent : %2)")
-                              .arg(quoted(licence.isEmpty() ? QStringLiteral("aucune") : licence), freeLicencesText())};
-        } else if (!isPhotoType(info.mime, job.title)) {
-            job.result = {Outcome::NotPhoto,
-                          QStringLiteral("l'image n'est pas une photo (%1)")
-                              .arg(info.mime.isEmpty() ? QStringLiteral("type non indiqué, nom sans .jpg ni .jpeg")
-                                                       : info.mime.left(100))};
-        } else {
-            job.info = info;
-            job.thumb = Wikimedia::webUrl(info.thumbUrl.toString(), m_settings.services.commonsApi);
-            if (job.thumb.isEmpty())
-                job.result = {Outcome::Failed,
-                              QStringLiteral("adresse de l'image inutilisable : %1").arg(info.thumbUrl.toString())};
-        }
+void Fetcher::describeFiles(const QStringList &titles, QStringList &leftOut)
+{
+    // A long answer comes in parts, each describing more files; one that describes none ends it.
+    Wikimedia::Parameters next;
+    for (qsizetype part = 0; part <= titles.size() && !leftOut.isEmpty(); ++part) {
+        const QJsonObject answer = api(Commons, m_settings.services.commonsApi, imageInfoParameters(titles) + next);
+        const QHash<QString, Wikimedia::FileInfo> files = Wikimedia::imageInfos(answer, titles);
+        const qsizetype before = leftOut.size();
+        leftOut.removeIf([&](const QString &title) {
+            const Wikimedia::FileInfo file = files.value(title);
+            if (file.leftOut)
+                return false;
+            m_files.insert(title, file);
+            return true;
+        });
+        next = Wikimedia::imageInfoContinuation(answer);
+        if (next.isEmpty() || leftOut.size() == before)
+            break;
+    }
+}
+
+void Fetcher::judgeFile(Job &job, const QHash<QString, QString> &failed) const
+{
+    if (job.result)
+        return;
+    if (failed.contains(job.title)) {
+        job.result = {Outcome::Failed, failed.value(job.title)};
+        return;
+    }
+    const Wikimedia::FileInfo file = m_files.value(job.title);
+    const Wikimedia::ImageInfo &info = file.info;
+    if (!file.error.isEmpty()) {
+        job.result = {Outcome::Failed, file.error};
+    } else if (info.missing) {
+        job.result = {Outcome::NoImage,
+                      QStringLiteral("l'image %1 de %2 manque sur Commons").arg(quoted(job.title.mid(5)), job.itemId)};
+    } else if (const QString licence = htmlToPlainText(info.licenceShortName); !isFreeLicence(licence)) {
+        job.result = {Outcome::NotFree,
+                      QStringLiteral("licence non libre (%1 ; seules valent : %2)")
+                          .arg(quoted(licence.isEmpty() ? QStringLiteral("aucune") : licence), freeLicencesText())};
+    } else if (!isPhotoType(info.mime, job.title)) {
+        job.result = {Outcome::NotPhoto,
+                      QStringLiteral("l'image n'est pas une photo (%1)")
+                          .arg(info.mime.isEmpty() ? QStringLiteral("type non indiqué, nom sans .jpg ni .jpeg")
+                                                   : info.mime.left(100))};
+    } else {
+        job.info = info;
+        job.thumb = Wikimedia::webUrl(info.thumbUrl.toString(), m_settings.services.commonsApi);
+        if (job.thumb.isEmpty())
+            job.result = {Outcome::Failed,
+                          QStringLiteral("adresse de l'image inutilisable : %1").arg(info.thumbUrl.toString())};
     }
 }
 
