@@ -85,6 +85,11 @@ QString megabytes(qint64 bytes)
     return QStringLiteral("%1 Mio").arg(bytes >> 20);
 }
 
+QString tooLargeText(qint64 maxBytes)
+{
+    return QStringLiteral("réponse trop grande (plus de %1)").arg(megabytes(maxBytes));
+}
+
 } // namespace
 
 WikimediaClient::WikimediaClient(const Settings &settings, QObject *parent) : QObject(parent), m_settings(settings) {}
@@ -215,6 +220,25 @@ WikimediaClient::Reply WikimediaClient::getOnce(const QUrl &url, qint64 maxBytes
         result.failureKind = RequestFailed::Refused;
         return result;
     }
+    const std::unique_ptr<QNetworkReply> reply = startGet(url);
+    const Cut cut = receive(*reply, maxBytes, result.body);
+    if (m_interrupted) {
+        reply->abort();
+        return result;
+    }
+    if (!cut.why.isEmpty()) {
+        result.failure = cut.why;
+        result.failureKind = cut.kind;
+        if (cut.kind != RequestFailed::Unreachable)
+            m_answered = true;
+        return result;
+    }
+    readEnd(*reply, url, maxBytes, result);
+    return result;
+}
+
+std::unique_ptr<QNetworkReply> WikimediaClient::startGet(const QUrl &url)
+{
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::UserAgentHeader, m_settings.userAgent);
     request.setTransferTimeout(m_settings.timeoutMs);
@@ -222,68 +246,63 @@ WikimediaClient::Reply WikimediaClient::getOnce(const QUrl &url, qint64 maxBytes
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply *reply = m_manager.get(request);
     reply->setParent(nullptr);
-    const std::unique_ptr<QNetworkReply> owner(reply);
+    std::unique_ptr<QNetworkReply> owner(reply);
     // Qt buffers no more than this ahead of what is read here.
     reply->setReadBufferSize(256 << 10);
+    return owner;
+}
 
+WikimediaClient::Cut WikimediaClient::receive(QNetworkReply &reply, qint64 maxBytes, QByteArray &body)
+{
     QEventLoop loop;
-    QString failure;
-    RequestFailed::Kind failureKind = RequestFailed::Broken;
+    Cut cut;
     const auto fail = [&](RequestFailed::Kind kind, const QString &why) {
-        if (failure.isEmpty()) {
-            failure = why;
-            failureKind = kind;
+        if (cut.why.isEmpty()) {
+            cut.why = why;
+            cut.kind = kind;
         }
-        reply->abort();
+        reply.abort();
     };
-    const QString tooLarge = QStringLiteral("réponse trop grande (plus de %1)").arg(megabytes(maxBytes));
-    connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
+    connect(&reply, &QNetworkReply::metaDataChanged, &loop, [&] {
         bool known = false;
-        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        const qint64 announced = reply.header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
         if (known && announced > maxBytes)
-            fail(RequestFailed::Broken, tooLarge);
+            fail(RequestFailed::Broken, tooLargeText(maxBytes));
     });
-    connect(reply, &QNetworkReply::readyRead, &loop, [&] {
-        result.body += reply->read(maxBytes + 1 - result.body.size());
-        if (result.body.size() > maxBytes)
-            fail(RequestFailed::Broken, tooLarge);
+    connect(&reply, &QNetworkReply::readyRead, &loop, [&] {
+        body += reply.read(maxBytes + 1 - body.size());
+        if (body.size() > maxBytes)
+            fail(RequestFailed::Broken, tooLargeText(maxBytes));
     });
     QTimer deadline;
     deadline.setSingleShot(true);
     connect(&deadline, &QTimer::timeout, &loop, [&] {
-        const bool answering = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+        const bool answering = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
         fail(answering ? RequestFailed::Broken : RequestFailed::Unreachable,
              QStringLiteral("pas de réponse complète en %1").arg(durationText(m_settings.deadlineMs)));
     });
-    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    connect(&reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     deadline.start(m_settings.deadlineMs);
     m_loop = &loop;
-    if (!m_interrupted && !reply->isFinished())
+    if (!m_interrupted && !reply.isFinished())
         loop.exec();
     m_loop = nullptr;
     deadline.stop();
+    return cut;
+}
 
-    if (m_interrupted) {
-        reply->abort();
-        return result;
-    }
-    if (!failure.isEmpty()) {
-        result.failure = failure;
-        result.failureKind = failureKind;
-        if (failureKind != RequestFailed::Unreachable)
-            m_answered = true;
-        return result;
-    }
-    result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+void WikimediaClient::readEnd(QNetworkReply &reply, const QUrl &url, qint64 maxBytes, Reply &result)
+{
+    result.status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (result.status >= 300 && result.status < 400)
-        result.location = url.resolved(QUrl::fromEncoded(reply->rawHeader("Location"), QUrl::StrictMode));
-    result.retryAfter = reply->rawHeader("Retry-After");
-    result.body += reply->read(maxBytes + 1 - result.body.size());
+        result.location = url.resolved(QUrl::fromEncoded(reply.rawHeader("Location"), QUrl::StrictMode));
+    result.retryAfter = reply.rawHeader("Retry-After");
+    result.body += reply.read(maxBytes + 1 - result.body.size());
     if (result.body.size() > maxBytes) {
-        result.failure = tooLarge;
-        return result;
+        result.failure = tooLargeText(maxBytes);
+        return;
     }
-    const QNetworkReply::NetworkError error = reply->error();
+    const QNetworkReply::NetworkError error = reply.error();
     if (result.status == 0 || (error != QNetworkReply::NoError && result.status < 400)) {
         // No status, or a status and then a broken transfer.
         result.failure = networkReason(error);
@@ -291,10 +310,9 @@ WikimediaClient::Reply WikimediaClient::getOnce(const QUrl &url, qint64 maxBytes
             result.status == 0 && isUnreachable(error) ? RequestFailed::Unreachable : RequestFailed::Broken;
         if (result.status != 0 || error == QNetworkReply::RemoteHostClosedError)
             result.failure = QStringLiteral("réponse coupée avant la fin (%1)").arg(networkReason(error));
-        return result;
+        return;
     }
     m_answered = true;
-    return result;
 }
 
 WikimediaClient::Reply WikimediaClient::getFollowing(const QUrl &url, qint64 maxBytes)

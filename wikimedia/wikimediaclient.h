@@ -7,6 +7,7 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
 
 class QEventLoop;
 class QNetworkReply;
@@ -80,9 +81,21 @@ private:
         RequestFailed::Kind failureKind = RequestFailed::Broken;
     };
     enum class Kind { Api, File };
+    // Why a transfer was given up before its end; no `why` when it ran to its end.
+    struct Cut
+    {
+        QString why;
+        RequestFailed::Kind kind = RequestFailed::Broken;
+    };
 
     QByteArray get(const QString &service, const QUrl &url, Kind kind, QJsonObject *answer);
     Reply getOnce(const QUrl &url, qint64 maxBytes);
+    std::unique_ptr<QNetworkReply> startGet(const QUrl &url);
+    // Awaits the end of the transfer in a local loop, `body` read as it comes, within `maxBytes` and the
+    // deadline.
+    Cut receive(QNetworkReply &reply, qint64 maxBytes, QByteArray &body);
+    // The status and headers of a transfer that ran to its end, and the rest of its body.
+    void readEnd(QNetworkReply &reply, const QUrl &url, qint64 maxBytes, Reply &result);
     Reply getFollowing(const QUrl &url, qint64 maxBytes);
     QString addressRefusal(const QUrl &url);
     void wait(int ms);
