@@ -113,23 +113,29 @@ QString shown(const QString &text)
     return QFile::decodeName(argumentBytes(text));
 }
 
-} // namespace
+const QString Command = QStringLiteral("tourelix");
 
-StartOutcome prepareStart(const QByteArrayList &arguments, const QString &programFolder)
+// The command line's options and its folder argument, with Qt's, hidden, for QApplication to take.
+struct StartOptions
 {
+    StartOptions();
+
     QCommandLineParser parser;
+    const QCommandLineOption help, version, player;
+    const ServiceOptions services;
+};
+
+StartOptions::StartOptions()
+    : help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Affiche cette aide.")),
+      version({QStringLiteral("v"), QStringLiteral("version")}, QStringLiteral("Affiche la version.")),
+      player(QStringLiteral("player-folder"), QStringLiteral("Joue le dossier du joueur (%1), fait au premier usage "
+                                                             "avec le catalogue et les photos de démonstration.")
+                                                  .arg(QDir::toNativeSeparators(playerFolderPath())))
+{
     // "-session" is Qt's option, not the letters s, e, s…; "-h" and "-v" stay ours.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(QStringLiteral("Quiz de photos des châteaux et forteresses du Luxembourg, de "
                                                     "Belgique, des Pays-Bas et de France."));
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Affiche cette aide."));
-    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
-                                     QStringLiteral("Affiche la version."));
-    const QCommandLineOption player(QStringLiteral("player-folder"),
-                                    QStringLiteral("Joue le dossier du joueur (%1), fait au premier usage avec le "
-                                                   "catalogue et les photos de démonstration.")
-                                        .arg(QDir::toNativeSeparators(playerFolderPath())));
-    const ServiceOptions services;
     parser.addOptions({help, version, player});
     services.addTo(parser);
     for (const QtOption &qt : QtOptions) {
@@ -142,64 +148,84 @@ StartOutcome prepareStart(const QByteArrayList &arguments, const QString &progra
     parser.addPositionalArgument(QStringLiteral("dossier"),
                                  QStringLiteral("Le dossier du quiz à jouer (le dossier courant sinon)."),
                                  QStringLiteral("[dossier]"));
-    const QString command = QStringLiteral("tourelix");
+}
 
+// What is asked in place of a game: the help or the version; empty when a game is.
+QString askedText(const StartOptions &options)
+{
+    if (options.parser.isSet(options.help))
+        return Lcl::frenchHelpText(options.parser, Command) + u'\n';
+    if (options.parser.isSet(options.version))
+        return Command + u' ' + QCoreApplication::applicationVersion() + u'\n';
+    return {};
+}
+
+// The folder to play, empty for the current one; the player's own is made first. Throws Error.
+QString playedFolder(const StartOptions &options, const QString &programFolder)
+{
+    if (!options.parser.isSet(options.player))
+        return options.parser.positionalArguments().value(0);
+    const QString folder = playerFolderPath();
+    makePlayerFolder(folder, bundledDataFolder(programFolder));
+    return folder;
+}
+
+// Makes `folder` the working directory; why it cannot be, otherwise.
+QString enterFolder(const QString &folder)
+{
+    // By its bytes: a name that is not UTF-8 has no text that Qt would turn back into it.
+    const QByteArray path = argumentBytes(folder);
+    if (::chdir(path.constData()) == 0)
+        return {};
+    struct stat info = {};
+    const QString reason = ::stat(path.constData(), &info) != 0 ? QStringLiteral("il n'existe pas.")
+                           : !S_ISDIR(info.st_mode)             ? QStringLiteral("ce n'est pas un dossier.")
+                                                    : QStringLiteral("il ne peut pas être ouvert (droits d'accès).");
+    return QStringLiteral("dossier à jouer « %1 » : %2").arg(shown(folder), reason);
+}
+
+} // namespace
+
+StartOutcome prepareStart(const QByteArrayList &arguments, const QString &programFolder)
+{
+    StartOptions options;
+    QCommandLineParser &parser = options.parser;
     StartOutcome outcome;
-    const auto usageError = [&](const QString &message) {
-        outcome.exitCode = 2;
-        outcome.error = command + QStringLiteral(" : ") + message + QStringLiteral("\n\n") +
-                        Lcl::frenchHelpText(parser, command) + u'\n';
+    const auto ended = [&](int exitCode, const QString &error) {
+        outcome.exitCode = exitCode;
+        outcome.error = Command + QStringLiteral(" : ") + error + u'\n';
         return outcome;
+    };
+    const auto usageError = [&](const QString &message) {
+        return ended(2, message + QStringLiteral("\n\n") + Lcl::frenchHelpText(parser, Command));
     };
     QStringList texts;
     for (const QByteArray &argument : arguments)
         texts.append(argumentText(argument));
     if (!parser.parse(texts))
         return usageError(shown(parser.errorText()));
-    if (parser.isSet(help)) {
+    if (const QString text = askedText(options); !text.isEmpty()) {
         outcome.exitCode = 0;
-        outcome.output = Lcl::frenchHelpText(parser, command) + u'\n';
-        return outcome;
-    }
-    if (parser.isSet(version)) {
-        outcome.exitCode = 0;
-        outcome.output = command + u' ' + QCoreApplication::applicationVersion() + u'\n';
+        outcome.output = text;
         return outcome;
     }
     const QStringList folders = parser.positionalArguments();
-    if (folders.size() > 1 || (parser.isSet(player) && !folders.isEmpty()))
+    if (folders.size() > 1 || (parser.isSet(options.player) && !folders.isEmpty()))
         return usageError(QStringLiteral("un seul dossier à jouer, s'il vous plaît."));
-
-    if (const QString refused = services.read(parser, outcome.services); !refused.isEmpty())
+    if (const QString refused = options.services.read(parser, outcome.services); !refused.isEmpty())
         return usageError(refused);
-
     for (const auto &[name, value] : {std::pair{"platform", &outcome.platform}, std::pair{"display", &outcome.display}})
         *value = shown(parser.value(QString::fromLatin1(name)));
 
     QString folder;
-    if (parser.isSet(player)) {
-        folder = playerFolderPath();
-        try {
-            makePlayerFolder(folder, bundledDataFolder(programFolder));
-        } catch (const Error &e) {
-            outcome.exitCode = 1;
-            outcome.error = command + QStringLiteral(" : ") + e.message() + u'\n';
-            return outcome;
-        }
-    } else if (!folders.isEmpty()) {
-        folder = folders.constFirst();
+    try {
+        folder = playedFolder(options, programFolder);
+    } catch (const Error &e) {
+        return ended(1, e.message());
     }
     if (folder.isEmpty())
         return outcome;
-    // By its bytes: a name that is not UTF-8 has no text that Qt would turn back into it.
-    const QByteArray path = argumentBytes(folder);
-    if (::chdir(path.constData()) == 0)
-        return outcome;
-    struct stat info = {};
-    const QString reason = ::stat(path.constData(), &info) != 0 ? QStringLiteral("il n'existe pas.")
-                           : !S_ISDIR(info.st_mode)             ? QStringLiteral("ce n'est pas un dossier.")
-                                                    : QStringLiteral("il ne peut pas être ouvert (droits d'accès).");
-    outcome.exitCode = 1;
-    outcome.error = command + QStringLiteral(" : dossier à jouer « %1 » : %2\n").arg(shown(folder), reason);
+    if (const QString refused = enterFolder(folder); !refused.isEmpty())
+        return ended(1, refused);
     return outcome;
 }
