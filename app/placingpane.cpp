@@ -32,6 +32,14 @@ PlacingPane::PlacingPane(MapView *map, const QString &folder, const CastleCards 
     : QWidget(parent), m_map(map), m_folder(folder), m_cards(cards), m_credits(credits)
 {
     setObjectName(QStringLiteral("pnPlacing"));
+    createLabels();
+    createButtons();
+    connectSteps();
+    createLayout();
+}
+
+void PlacingPane::createLabels()
+{
     stTurn = plainLabel(this, "stTurn");
     stQuestion = plainLabel(this, "stQuestion");
     QFont larger = stQuestion->font();
@@ -48,7 +56,10 @@ PlacingPane::PlacingPane(MapView *map, const QString &folder, const CastleCards 
     stFarthest = plainLabel(this, "stFarthest");
     fcPlaced = new CastleCardView(CastleCardView::Style::Full, this);
     fcPlaced->setObjectName(QStringLiteral("fcPlaced"));
+}
 
+void PlacingPane::createButtons()
+{
     btNext = button(this, "btNext", QStringLiteral("Suivant"));
     btStop = button(this, "btStop", QStringLiteral("Arrêter"));
     btReplay = button(this, "btReplay", QStringLiteral("Rejouer"));
@@ -58,6 +69,10 @@ PlacingPane::PlacingPane(MapView *map, const QString &folder, const CastleCards 
     btNext->setAutoDefault(true);
     btNext->setDefault(true);
     btStop->setToolTip(QStringLiteral("Finir la partie ici et voir son bilan"));
+}
+
+void PlacingPane::connectSteps()
+{
     const auto guarded = [this](void (PlacingPane::*step)()) {
         return [this, step] { Lcl::runGuarded([this, step] { (this->*step)(); }); };
     };
@@ -71,19 +86,12 @@ PlacingPane::PlacingPane(MapView *map, const QString &folder, const CastleCards 
         if (isVisible())
             Lcl::runGuarded([this, place] { showAnswer(place); });
     });
+}
 
+void PlacingPane::createLayout()
+{
     // What the round shows scrolls; its buttons stay in sight.
-    auto *content = new QWidget(this);
-    // Its width leaves room for the scroll bar, which the scroll area would otherwise draw over the text.
-    content->setMaximumWidth(CardPhotoFrame.width() + 20);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    for (QWidget *each : std::initializer_list<QWidget *>{stTurn, stQuestion, stDistance, stPoints, stSummary})
-        column->addWidget(each);
-    column->addWidget(imPlacePhoto, 0, Qt::AlignHCenter);
-    column->addWidget(stFarthest);
-    column->addWidget(fcPlaced);
-    column->addStretch();
+    QWidget *content = createContent();
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("sbPlacing"));
     m_scroll->setWidget(content);
@@ -104,6 +112,22 @@ PlacingPane::PlacingPane(MapView *map, const QString &folder, const CastleCards 
     layout->addWidget(m_scroll, 1);
     layout->addLayout(buttons);
     layout->addLayout(replays);
+}
+
+QWidget *PlacingPane::createContent()
+{
+    auto *content = new QWidget(this);
+    // Its width leaves room for the scroll bar, which the scroll area would otherwise draw over the text.
+    content->setMaximumWidth(CardPhotoFrame.width() + 20);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    for (QWidget *each : std::initializer_list<QWidget *>{stTurn, stQuestion, stDistance, stPoints, stSummary})
+        column->addWidget(each);
+    column->addWidget(imPlacePhoto, 0, Qt::AlignHCenter);
+    column->addWidget(stFarthest);
+    column->addWidget(fcPlaced);
+    column->addStretch();
+    return content;
 }
 
 void PlacingPane::startRound(const QList<MapGame::Target> &targets, const QStringList &players, double span)

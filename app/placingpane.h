@@ -38,6 +38,11 @@ signals:
     void left();
 
 private:
+    void createLabels();
+    void createButtons();
+    void connectSteps();
+    void createLayout();
+    QWidget *createContent();
     void askNext();
     void showAnswer(const GeoPoint &place);
     void showSummary();
