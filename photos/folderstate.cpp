@@ -17,6 +17,74 @@
 
 #include <algorithm>
 
+namespace {
+
+// Each credited castle's credit; what cannot be read goes to `problems`.
+QHash<QByteArray, PhotoCredit> creditsByName(const QString &folder, QStringList &problems)
+{
+    QHash<QByteArray, PhotoCredit> creditOf;
+    try {
+        for (const PhotoCredit &credit : readCreditsFile(creditsPath(folder), &problems))
+            creditOf.insert(credit.name, credit);
+    } catch (const Error &e) {
+        problems.append(e.message());
+    }
+    return creditOf;
+}
+
+// Whether the card of each castle that has one knows its place; what cannot be read goes to `problems`.
+QHash<QByteArray, bool> placesKnown(const QString &folder, QStringList &problems)
+{
+    QHash<QByteArray, bool> placeKnown;
+    try {
+        for (const CastleCard &card : readCardsFile(cardsPath(folder), &problems))
+            placeKnown.insert(card.name, card.place.has_value());
+    } catch (const Error &e) {
+        problems.append(e.message());
+    }
+    return placeKnown;
+}
+
+// A folder played where the program is installed cannot take a photo.
+bool canTakePhotos(const QString &folder)
+{
+    const QFileInfo pics(QDir(folder).filePath(QStringLiteral("pics")));
+    return (pics.exists() ? pics : QFileInfo(folder)).isWritable();
+}
+
+// The lists each name is asked in, in the menu's order.
+QHash<QByteArray, QStringList> regionsByName(const TCastles &lu, const TCastles &bnl, const TCastles &f1,
+                                             const TCastles &f2)
+{
+    QHash<QByteArray, QStringList> regionsOf;
+    for (const auto &[id, list] : {std::pair{RegionId::Luxembourg, &lu}, std::pair{RegionId::Benelux, &bnl},
+                                   std::pair{RegionId::France1, &f1}, std::pair{RegionId::France2, &f2}})
+        for (const TCastle &castle : std::as_const(*list)) {
+            QStringList &regions = regionsOf[castle.Name];
+            if (const QString key = QString::fromUtf8(region(id).key); !regions.contains(key))
+                regions.append(key);
+        }
+    return regionsOf;
+}
+
+// Where the photo at `path` comes from, with its credit when it has one.
+void setOrigin(CastlePhoto &photo, const QString &path, const QHash<QByteArray, PhotoCredit> &creditOf)
+{
+    if (!QFileInfo::exists(path)) {
+        photo.origin = PhotoOrigin::Missing;
+    } else if (isDemoPhoto(path)) {
+        photo.origin = PhotoOrigin::Demo;
+    } else if (const auto credit = creditOf.constFind(photo.name); credit != creditOf.cend()) {
+        photo.origin = PhotoOrigin::Credited;
+        photo.author = credit->author;
+        photo.licence = credit->licence;
+    } else {
+        photo.origin = PhotoOrigin::Own;
+    }
+}
+
+} // namespace
+
 qsizetype FolderState::count(PhotoOrigin origin) const
 {
     return std::count_if(castles.cbegin(), castles.cend(),
@@ -34,34 +102,10 @@ FolderState readFolderState(const QString &folder)
         state.catalogueError = e.message();
         return state;
     }
-    QHash<QByteArray, PhotoCredit> creditOf;
-    try {
-        for (const PhotoCredit &credit : readCreditsFile(creditsPath(folder), &state.creditProblems))
-            creditOf.insert(credit.name, credit);
-    } catch (const Error &e) {
-        state.creditProblems.append(e.message());
-    }
-    QHash<QByteArray, bool> placeKnown;
-    try {
-        for (const CastleCard &card : readCardsFile(cardsPath(folder), &state.cardProblems))
-            placeKnown.insert(card.name, card.place.has_value());
-    } catch (const Error &e) {
-        state.cardProblems.append(e.message());
-    }
-    // A folder played where the program is installed cannot take a photo.
-    const QFileInfo pics(QDir(folder).filePath(QStringLiteral("pics")));
-    state.writable = (pics.exists() ? pics : QFileInfo(folder)).isWritable();
-
-    // The lists each name is asked in, in the menu's order.
-    QHash<QByteArray, QStringList> regionsOf;
-    for (const auto &[id, list] : {std::pair{RegionId::Luxembourg, &lu}, std::pair{RegionId::Benelux, &bnl},
-                                   std::pair{RegionId::France1, &f1}, std::pair{RegionId::France2, &f2}})
-        for (const TCastle &castle : std::as_const(*list)) {
-            QStringList &regions = regionsOf[castle.Name];
-            if (const QString key = QString::fromUtf8(region(id).key); !regions.contains(key))
-                regions.append(key);
-        }
-
+    const QHash<QByteArray, PhotoCredit> creditOf = creditsByName(folder, state.creditProblems);
+    const QHash<QByteArray, bool> placeKnown = placesKnown(folder, state.cardProblems);
+    state.writable = canTakePhotos(folder);
+    const QHash<QByteArray, QStringList> regionsOf = regionsByName(lu, bnl, f1, f2);
     for (const QByteArray &name : catalogueNames({all, lu, bnl, f1, f2})) {
         CastlePhoto photo;
         photo.name = name;
@@ -70,18 +114,7 @@ FolderState readFolderState(const QString &folder)
             photo.placed = *card;
         }
         photo.regions = regionsOf.value(name, {QString::fromUtf8(region(RegionId::All).key)}).join(u", ");
-        const QString path = photoPath(folder, name);
-        if (!QFileInfo::exists(path)) {
-            photo.origin = PhotoOrigin::Missing;
-        } else if (isDemoPhoto(path)) {
-            photo.origin = PhotoOrigin::Demo;
-        } else if (const auto credit = creditOf.constFind(name); credit != creditOf.cend()) {
-            photo.origin = PhotoOrigin::Credited;
-            photo.author = credit->author;
-            photo.licence = credit->licence;
-        } else {
-            photo.origin = PhotoOrigin::Own;
-        }
+        setOrigin(photo, photoPath(folder, name), creditOf);
         state.castles.append(photo);
     }
     return state;
