@@ -204,6 +204,9 @@ private:
     void announce() const;
     void importAll();
     void importOne(const ImportPlan::Match &match);
+    bool keepsPhotoThere(const QString &target, const QString &shownTarget, const QString &source);
+    void reportWritten(const QString &source, const QString &shownTarget, const FittedPhoto &photo,
+                       const BothSizes &sizes) const;
     void write(const QString &target, const BothSizes &sizes, const QByteArray &name);
     void forgetReplacedCredits();
     void givePlace(const QByteArray &name, GeoPoint place);
@@ -354,16 +357,8 @@ void Importer::importOne(const ImportPlan::Match &match)
             QStringLiteral("%1 : le nom %2 mènerait hors de pics/.").arg(quoted(match.photo), quoted(match.name)));
         return;
     }
-    // A painted demo photo is there only until a real one comes.
-    if (QFileInfo::exists(target) && !m_settings.force && !isDemoPhoto(target)) {
-        ++m_present;
-        m_console.line(
-            QStringLiteral("  déjà là : %1 (%2 pour la remplacer par %3)")
-                .arg(shownTarget,
-                     m_console.inWindow() ? QStringLiteral("retirez-la du dossier") : QStringLiteral("--force"),
-                     quoted(match.photo)));
+    if (keepsPhotoThere(target, shownTarget, match.photo))
         return;
-    }
     FittedPhoto photo;
     try {
         photo = readFitted(from, DoublePhotoFrame);
@@ -391,6 +386,26 @@ void Importer::importOne(const ImportPlan::Match &match)
             givePlace(match.name, *photo.place);
     }
     ++m_written;
+    reportWritten(match.photo, shownTarget, photo, sizes);
+}
+
+// A photo already there stays unless asked to go; a painted demo photo is there only until a real one
+// comes.
+bool Importer::keepsPhotoThere(const QString &target, const QString &shownTarget, const QString &source)
+{
+    if (!QFileInfo::exists(target) || m_settings.force || isDemoPhoto(target))
+        return false;
+    ++m_present;
+    m_console.line(QStringLiteral("  déjà là : %1 (%2 pour la remplacer par %3)")
+                       .arg(shownTarget,
+                            m_console.inWindow() ? QStringLiteral("retirez-la du dossier") : QStringLiteral("--force"),
+                            quoted(source)));
+    return true;
+}
+
+void Importer::reportWritten(const QString &source, const QString &shownTarget, const FittedPhoto &photo,
+                             const BothSizes &sizes) const
+{
     const QSize single = fittedSize(photo.original);
     QString change = photo.original == single ? sizeText(photo.original)
                                               : sizeText(photo.original) + QStringLiteral(" → ") + sizeText(single);
@@ -398,7 +413,7 @@ void Importer::importOne(const ImportPlan::Match &match)
         change += QStringLiteral(" et %1 en @2x").arg(sizeText(sizes.doubled.size()));
     m_console.line(QStringLiteral("  %1 : %2 ← %3 (%4%5)")
                        .arg(m_settings.dryRun ? QStringLiteral("à écrire") : QStringLiteral("écrite"), shownTarget,
-                            quoted(match.photo), change,
+                            quoted(source), change,
                             photo.turned ? QStringLiteral(", tournée à l'endroit") : QString()));
 }
 
