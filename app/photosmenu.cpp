@@ -7,7 +7,6 @@
 #include "lcl/widgets/dialogs.h"
 
 #include <QDir>
-#include <QLineEdit>
 
 void TfTourelix::mFilePhotosClick()
 {
@@ -27,24 +26,18 @@ void TfTourelix::mFilePhotosClick()
 void TfTourelix::mFileMapClick()
 {
     // The region the quiz plays, as "QUIZ: …" names it; a window open on another one follows it.
-    const RegionInfo *played = findRegion(sRegion);
-    const RegionId id = played ? static_cast<RegionId>(played - Regions.data()) : RegionId::All;
-    if (m_map && m_map->region() != id)
-        m_map->showRegion(id, aCastles);
+    if (m_map && m_map->region() != m_region)
+        m_map->showRegion(m_region, aCastles);
     if (!m_map) {
-        m_map = new TfMap(QDir::currentPath(), id, aCastles, this);
+        m_map = new TfMap(QDir::currentPath(), m_region, aCastles, this);
         m_map->setAttribute(Qt::WA_DeleteOnClose);
         connect(m_map, &TfMap::downloadRequested, this, [this] { Lcl::runGuarded([this] { mapDownloadClick(); }); });
         connect(this, &TfTourelix::castleShown, m_map, &TfMap::showCastle);
         // Read as a round starts: the names may change while the window is open.
         m_map->setPlayerNames([this] {
-            const auto name = [](const QLineEdit *field, int player) {
-                return field->text().isEmpty() ? QStringLiteral("Joueur %1").arg(player)
-                                               : Lcl::shownName(field->text(), Lcl::MaxShownPlayerLength);
-            };
-            QStringList names{name(edName1, 1)};
+            QStringList names{shownPlayerName(1)};
             if (iPlayers == 2)
-                names << name(edName2, 2);
+                names << shownPlayerName(2);
             return names;
         });
         // Closed, it is only deleted later: the next click must not show it again meanwhile.

@@ -82,7 +82,7 @@ void TfTourelix::putQuestion(bool start)
     } catch (const Error &e) {
         if (!isUnfilledEntry(aCastles, iCastle))
             throw;
-        throw Error(e.message() + QStringLiteral(". ") + unfilledEntryReason(sRegion));
+        throw Error(e.message() + QStringLiteral(". ") + unfilledEntryReason(m_region));
     }
     stSlide->setText(positionCaption(iQuestions1 + iQuestions2, iTotal));
     ShowAnswers(answerControls(), iAnswers, aCastles[iCastle].Name, bNoAnswer, aCastles, sAnswer);
@@ -102,7 +102,7 @@ void TfTourelix::resetScores()
         edScore2->clear();
     Lcl::setColor(edName1, Lcl::clAqua);
     Lcl::setColor(edName2, Lcl::clDefault);
-    m_record.start(aCastles, iPlayers);
+    m_record.start(m_region, aCastles, iPlayers);
     closeReview(); // it shows the quiz just forgotten
     showHint(*this, Hint::None);
 }

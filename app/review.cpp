@@ -2,13 +2,11 @@
 #include "tourelix.h"
 
 #include "castlecard.h"
+#include "lcl/error.h"
 #include "lcl/widgets/dialogs.h"
 #include "reviewdialog.h"
 
 #include <QDir>
-
-#include <utility>
-
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -27,17 +25,12 @@ TfReview *TfTourelix::openReview()
 {
     // One review at a time: the one open may show a quiz since gone on.
     closeReview();
-    // Typed by the players: it must not reorder the score line or widen the dialog past the screen.
-    const auto name = [](const QLineEdit *field, int player) {
-        return field->text().isEmpty() ? QStringLiteral("Joueur %1").arg(player)
-                                       : Lcl::shownName(field->text(), Lcl::MaxShownPlayerLength);
-    };
     // The cards as the folder holds them now; what cannot be read of them is named in one line, as the map
     // window names it.
     QStringList problems;
     const CastleCards cards = readFolderCards(QDir::currentPath(), problems);
     auto *review =
-        new TfReview(m_record, {name(edName1, 1), name(edName2, 2)}, whyNoReplay(), recordRegion(), cards, this);
+        new TfReview(m_record, {shownPlayerName(1), shownPlayerName(2)}, whyNoReplay(), m_record.region(), cards, this);
     showProblemLine(review->stProblems, problems);
     review->setAttribute(Qt::WA_DeleteOnClose);
     connect(review, &TfReview::replayRequested, this, [this] { Lcl::runGuarded([this] { btReplayClick(); }); });
@@ -45,15 +38,10 @@ TfReview *TfTourelix::openReview()
     return review;
 }
 
-RegionId TfTourelix::recordRegion() const
+QString TfTourelix::shownPlayerName(int player) const
 {
-    // The record keeps its list, not its key: the region is the one whose list it is.
-    for (const auto &[id, list] :
-         {std::pair{RegionId::Luxembourg, &aCastlesLU}, std::pair{RegionId::Benelux, &aCastlesBNL},
-          std::pair{RegionId::France1, &aCastlesF1}, std::pair{RegionId::France2, &aCastlesF2}})
-        if (*list == m_record.castles())
-            return id;
-    return RegionId::All;
+    const QString typed = (player == 1 ? edName1 : edName2)->text();
+    return typed.isEmpty() ? QStringLiteral("Joueur %1").arg(player) : Lcl::shownName(typed, Lcl::MaxShownPlayerLength);
 }
 
 void TfTourelix::closeReview()
@@ -77,7 +65,7 @@ QString TfTourelix::whyNoReplay() const
 {
     if (m_record.missed().isEmpty())
         return QStringLiteral("Aucune erreur à rejouer.");
-    if (m_record.castles() != aCastles)
+    if (m_record.region() != m_region)
         return QStringLiteral("Ces erreurs viennent d'un quiz sur une autre région : choisissez-la à nouveau puis "
                               "« Nouveau quiz » pour les rejouer.");
     return {};

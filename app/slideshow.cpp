@@ -66,7 +66,7 @@ void TfTourelix::showSlide(qint32 number)
 {
     const TCastle castle = aCastles.value(number - 1);
     stSlide->setText(positionCaption(number, iTotal));
-    edSlide->setText(QString::fromUtf8(slideText(castle, sRegion)));
+    edSlide->setText(QString::fromUtf8(slideText(castle, m_region)));
     emit castleShown(castle.Name);
     const QString path = photoPath(castle.Name);
     const bool found = Lcl::fileExists(path);
@@ -83,7 +83,7 @@ void TfTourelix::showSlide(qint32 number)
         imCastle->setPhoto(m_nextSlide.take(path, imCastle->size(), ratio), path, ratio);
     } catch (const Error &e) {
         if (isUnfilledEntry(aCastles, number - 1))
-            imCastle->setNotice(unfilledEntryReason(sRegion));
+            imCastle->setNotice(unfilledEntryReason(m_region));
         else if (found)
             imCastle->setNotice(e.message());
     }

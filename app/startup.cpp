@@ -51,12 +51,12 @@ void TfTourelix::mFileNewClick()
     iAnswers = iNewAnswers;
     bNoAnswer = bNewNoAnswer;
 
+    // A key that names no region leaves the region and its list as they were.
     QString quizCaption = QStringLiteral("QUIZ: Châteaux");
-    for (std::size_t i = 0; i < Regions.size(); ++i) {
-        if (sRegion == Regions[i].key) {
-            quizCaption += QString::fromUtf8(Regions[i].quizSuffix);
-            aCastles = regionList(static_cast<RegionId>(i));
-        }
+    if (const std::optional<RegionId> id = findRegion(sRegion)) {
+        m_region = *id;
+        quizCaption += QString::fromUtf8(region(m_region).quizSuffix);
+        aCastles = regionList(m_region);
     }
     stQuiz->setText(quizCaption);
     resetQuizWindow();

@@ -162,9 +162,10 @@ private:
     QString whyNoReplay() const;
     // A review of the record, not shown yet; it replaces the one open.
     TfReview *openReview();
+    // Player 1's or 2's name as the review and the map show it: typed by the players, it must not reorder the
+    // line it stands in or widen a window past the screen.
+    QString shownPlayerName(int player) const;
     void closeReview();
-    // The region whose list the record's quiz played.
-    RegionId recordRegion() const;
     // The review that follows the end box of a quiz, on its own.
     void showReviewOfEndedQuiz();
 
@@ -183,8 +184,9 @@ private:
     void showSlide(qint32 number);
     void prepareNextSlide();
 
-    QString m_catalogueError; // why no quiz can start, when the catalogue could not be read
-    QuizRecord m_record;      // the questions of the current or last quiz
+    QString m_catalogueError;                 // why no quiz can start, when the catalogue could not be read
+    RegionId m_region = RegionId::Luxembourg; // the one `sRegion` names, whose list `aCastles` is
+    QuizRecord m_record;                      // the questions of the current or last quiz
     // Castles are drawn below this index: the quiz's length, or the whole list when only the
     // unmarked entries of it are to be asked.
     qint32 m_drawRange = 0;

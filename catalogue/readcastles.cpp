@@ -217,11 +217,11 @@ bool isUnfilledEntry(const TCastles &list, qsizetype index)
     return true;
 }
 
-QString unfilledEntryReason(QByteArrayView regionKey)
+QString unfilledEntryReason(RegionId region)
 {
-    const RegionInfo *info = findRegion(regionKey);
-    const QString name = QString::fromUtf8(regionKey);
-    const QString length = info ? QString::number(info->length) : QStringLiteral("?");
+    const RegionInfo &info = ::region(region);
+    const QString name = QString::fromUtf8(info.key);
+    const QString length = QString::number(info.length);
     return QStringLiteral("La liste « %1 » de castles.txt a moins de lignes que les %2 qu'elle doit contenir : "
                           "cette entrée n'a pas de nom, et « tourelix-photos check » dit ce qui manque.")
         .arg(name, length);

@@ -82,5 +82,5 @@ void ReadCastles(TCastles &LU, TCastles &BNL, TCastles &F1, TCastles &F2, TCastl
 // it are empty. Such an entry has no name, so its photo "./pics/.jpg" is normally missing.
 bool isUnfilledEntry(const TCastles &list, qsizetype index);
 
-// Why an unfilled entry of the region `regionKey` fails, in one sentence for the user.
-QString unfilledEntryReason(QByteArrayView regionKey);
+// Why an unfilled entry of the list of `region` fails, in one sentence for the user.
+QString unfilledEntryReason(RegionId region);

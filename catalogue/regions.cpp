@@ -1,11 +1,11 @@
 #include "regions.h"
 
-const RegionInfo *findRegion(QByteArrayView key)
+std::optional<RegionId> findRegion(QByteArrayView key)
 {
-    for (const RegionInfo &info : Regions)
-        if (key == QByteArrayView(info.key))
-            return &info;
-    return nullptr;
+    for (std::size_t i = 0; i < Regions.size(); ++i)
+        if (key == QByteArrayView(Regions[i].key))
+            return static_cast<RegionId>(i);
+    return std::nullopt;
 }
 
 QList<QByteArray> regionCountries(RegionId id)

@@ -5,6 +5,7 @@
 #include <QList>
 
 #include <array>
+#include <optional>
 
 // Everything the program knows about one region, in one place.
 struct RegionInfo
@@ -35,5 +36,5 @@ constexpr const RegionInfo &region(RegionId id)
 // The countries of a region, as its entry names them.
 QList<QByteArray> regionCountries(RegionId id);
 
-// The region of that key, or null for a key that names none.
-const RegionInfo *findRegion(QByteArrayView key);
+// The region of that key, or none for a key that names none.
+std::optional<RegionId> findRegion(QByteArrayView key);

@@ -159,12 +159,4 @@ QRectF regionFrame(const Geography &geography, RegionId region)
     return frame.adjusted(-margin, -margin, margin, margin);
 }
 
-QRectF regionFrame(const Geography &geography, QByteArrayView regionKey)
-{
-    const RegionInfo *info = findRegion(regionKey);
-    if (!info)
-        return {};
-    return regionFrame(geography, static_cast<RegionId>(info - Regions.data()));
-}
-
 } // namespace Map

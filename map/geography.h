@@ -42,8 +42,5 @@ const Geography &builtInGeography();
 
 // A region's frame: the bounds of its countries with a margin, in metres. Empty when the map lacks them.
 QRectF regionFrame(const Geography &geography, RegionId region);
-// The same by the region's key ("Luxembourg", "Benelux", "France I", "France II", "Liste complète");
-// empty for a key that names no region.
-QRectF regionFrame(const Geography &geography, QByteArrayView regionKey);
 
 } // namespace Map

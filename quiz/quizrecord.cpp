@@ -2,8 +2,9 @@
 
 #include "picture/fit.h"
 
-void QuizRecord::start(const TCastles &castles, int players)
+void QuizRecord::start(RegionId region, const TCastles &castles, int players)
 {
+    m_region = region;
     m_castles = castles;
     m_players = players;
     m_questions.clear();

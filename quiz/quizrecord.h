@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/castle.h"
+#include "catalogue/regions.h"
 
 #include <QImage>
 #include <QList>
@@ -40,8 +41,8 @@ public:
     // The largest thumbnail, in the window's coordinates; smaller photos keep their size.
     static constexpr QSize ThumbnailSize{96, 72};
 
-    // A new quiz over `castles` for `players` players; the previous one is forgotten.
-    void start(const TCastles &castles, int players);
+    // A new quiz over `castles`, the list of `region`, for `players` players; the previous one is forgotten.
+    void start(RegionId region, const TCastles &castles, int players);
     // A question counted for `player` on the entry `castle` of the list; its photo is not shown yet.
     void ask(int player, qint32 castle);
     // The last question's photo and proposals are on screen, whose device pixel ratio is `ratio`.
@@ -52,6 +53,8 @@ public:
     void finish() { m_finished = true; }
 
     const QList<AskedQuestion> &questions() const { return m_questions; }
+    // The region played: its map is the review's, even once "Nouveau quiz" has changed the window's.
+    RegionId region() const { return m_region; }
     const TCastles &castles() const { return m_castles; }
     int players() const { return m_players; }
     bool finished() const { return m_finished; }
@@ -70,6 +73,7 @@ public:
 private:
     AskedQuestion *last(AskedQuestion::Outcome outcome);
 
+    RegionId m_region = RegionId::Luxembourg;
     TCastles m_castles;
     int m_players = 1;
     QList<AskedQuestion> m_questions;

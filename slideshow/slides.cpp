@@ -1,11 +1,8 @@
 #include "slides.h"
 
-#include "catalogue/regions.h"
-
-QByteArray slideText(const TCastle &castle, QByteArrayView region)
+QByteArray slideText(const TCastle &castle, RegionId region)
 {
-    const RegionInfo *info = findRegion(region);
-    if (info && info->showsCountry)
+    if (::region(region).showsCountry)
         return castle.Name + " (" + castle.Country + ")";
     return castle.Name;
 }

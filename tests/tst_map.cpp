@@ -439,10 +439,6 @@ private slots:
             QVERIFY(france.contains(town));
         QVERIFY(!france.contains(at(52.3676, 4.9041))); // Amsterdam
         QVERIFY(all.contains(at(53.2194, 6.5665)) && all.contains(at(41.3875, 9.1594)));
-
-        QCOMPARE(Map::regionFrame(map, QByteArrayView("Benelux")), benelux);
-        QCOMPARE(Map::regionFrame(map, QByteArrayView("Liste complète")), all);
-        QVERIFY(Map::regionFrame(map, QByteArrayView("Belgique")).isNull());
     }
 
     void reader_data()

@@ -459,7 +459,7 @@ private slots:
         MapView *map = nullptr;
         if (review) {
             QuizRecord record;
-            record.start(castles, 1);
+            record.start(RegionId::Luxembourg, castles, 1);
             for (int asked = 0; asked < castles.size(); ++asked) {
                 record.ask(1, asked);
                 record.show(QImage(40, 30, QImage::Format_RGB32), castles[asked].Name);

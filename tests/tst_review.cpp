@@ -102,7 +102,7 @@ private slots:
         image.fill(Qt::blue);
         image.setDevicePixelRatio(photoRatio);
         QuizRecord record;
-        record.start({{"LUX", "Beaufort"}}, 1);
+        record.start(RegionId::Luxembourg, {{"LUX", "Beaufort"}}, 1);
         record.ask(1, 0);
         record.show(image, "Beaufort", screenRatio);
         const QImage &thumbnail = record.questions().constFirst().thumbnail;
@@ -115,7 +115,7 @@ private slots:
     {
         TCastles list{{"LUX", "Ansembourg"}, {"LUX", "Beaufort"}, {"LUX", "Clervaux"}};
         QuizRecord record;
-        record.start(list, 1);
+        record.start(RegionId::Luxembourg, list, 1);
         QVERIFY(!record.hasAnswers());
         record.ask(1, 2);
         record.show(QImage(400, 300, QImage::Format_RGB32), "Clervaux");
@@ -140,7 +140,7 @@ private slots:
         QCOMPARE(record.missed(), QList<qint32>{2});
         QCOMPARE(record.askedBesidesMissed(), (QList<bool>{true, true, false}));
 
-        record.start(list, 2);
+        record.start(RegionId::Luxembourg, list, 2);
         QVERIFY(record.questions().isEmpty());
         QVERIFY(record.missed().isEmpty());
     }
@@ -163,7 +163,7 @@ private slots:
                                 card("Bourscheid", 49.9094, 6.0650)};
         const QImage photo(40, 30, QImage::Format_RGB32);
         QuizRecord record;
-        record.start(list, 2);
+        record.start(RegionId::Luxembourg, list, 2);
         record.ask(1, 0);
         record.show(photo, "Vianden");
         record.judge("Clervaux", false);
@@ -689,15 +689,41 @@ private slots:
         QCOMPARE(rig.recorder.titles().last(), QStringLiteral("Fin du quiz"));
     }
 
-    // The mistakes of a quiz over another list cannot be asked over this one.
-    void noReplayOverAnotherRegion()
+    // Neither Benelux nor France I castles in the catalogue: both lists are alike, unfilled entries alone.
+    static QList<QByteArray> noBeneluxNorFranceI() { return numberedLines("LUX", 'A', "Burg", 3); }
+
+    // One question of the region of `item`, answered wrong; over a list of unfilled entries, the draw must offer
+    // their empty name, so that "Aucune réponse correcte" is wrong.
+    static void missOneIn(TfTourelix &form, const QString &item)
     {
-        Rig rig(luxembourgLines(40));
-        TfTourelix &form = *rig.form;
+        trigger(form, item);
+        trigger(form, "mFileNew");
+        Random::global().seed(17);
         form.btStart->click();
         answer(form, false);
         form.btStart->click();
-        trigger(form, "mSettingsRegionAll");
+    }
+
+    // The mistakes of a quiz over another region cannot be asked over this one, even when both lists are alike.
+    void noReplayOverAnotherRegion_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("lines");
+        QTest::addColumn<QString>("played"); // the region's menu item
+        QTest::addColumn<QString>("other");
+        QTest::newRow("Luxembourg, then the whole list")
+            << luxembourgLines(40) << QStringLiteral("mSettingsRegionLU") << QStringLiteral("mSettingsRegionAll");
+        QTest::newRow("France I, then Benelux alike")
+            << noBeneluxNorFranceI() << QStringLiteral("mSettingsRegionF1") << QStringLiteral("mSettingsRegionBNL");
+    }
+    void noReplayOverAnotherRegion()
+    {
+        QFETCH(QList<QByteArray>, lines);
+        QFETCH(QString, played);
+        QFETCH(QString, other);
+        Rig rig(lines);
+        TfTourelix &form = *rig.form;
+        missOneIn(form, played);
+        trigger(form, other);
         trigger(form, "mFileNew");
         TfReview *review = openReview(form);
         QVERIFY(review);
@@ -707,11 +733,63 @@ private slots:
         QVERIFY(review->stReplay->text().contains(u"autre région"));
         review->close();
 
-        trigger(form, "mSettingsRegionLU");
+        trigger(form, played);
         trigger(form, "mFileNew");
         review = openReview(form);
         QVERIFY(review);
         QVERIFY(review->btReplay->isEnabled());
+    }
+
+    // The review's map is the region of the quiz recorded, its mistakes replayed or not, whatever region
+    // "Nouveau quiz" has taken since and whatever the lists hold.
+    void reviewMapIsTheRegionPlayed_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("lines");
+        QTest::addColumn<QString>("played"); // the region's menu item
+        QTest::addColumn<bool>("replayed");  // the mistake asked again, and answered right
+        QTest::addColumn<QString>("then");   // chosen next, with "Nouveau quiz", before the review; empty for none
+        QTest::addColumn<RegionId>("region");
+        const QString franceI = QStringLiteral("mSettingsRegionF1"), benelux = QStringLiteral("mSettingsRegionBNL");
+        const QList<QByteArray> threeCountries =
+            luxembourgLines(3) + numberedLines("BEL", 'A', "Burcht", 3) + numberedLines("FRA", '1', "Château", 3);
+        QTest::newRow("France I, alike Benelux")
+            << noBeneluxNorFranceI() << franceI << false << QString() << RegionId::France1;
+        QTest::newRow("France I alike Benelux, then Benelux")
+            << noBeneluxNorFranceI() << franceI << false << benelux << RegionId::France1;
+        QTest::newRow("France I alike Benelux, replayed")
+            << noBeneluxNorFranceI() << franceI << true << QString() << RegionId::France1;
+        QTest::newRow("Benelux, then France I") << threeCountries << benelux << false << franceI << RegionId::Benelux;
+    }
+    void reviewMapIsTheRegionPlayed()
+    {
+        QFETCH(QList<QByteArray>, lines);
+        QFETCH(QString, played);
+        QFETCH(bool, replayed);
+        QFETCH(QString, then);
+        QFETCH(RegionId, region);
+        Rig rig(lines);
+        TfTourelix &form = *rig.form;
+        missOneIn(form, played);
+        if (replayed) {
+            const QString caption = form.stQuiz->text();
+            QPointer<TfReview> review = openReview(form);
+            QVERIFY(review);
+            QCOMPARE(review->mvMap->region(), region);
+            review->btReplay->click();
+            QTRY_VERIFY(review.isNull());
+            answer(form, true);
+            form.btStart->click();
+            QCOMPARE(rig.recorder.titles(), QStringList{QStringLiteral("Fin du quiz")});
+            QCOMPARE(form.stQuiz->text(), caption);
+        }
+        if (!then.isEmpty()) {
+            trigger(form, then);
+            trigger(form, "mFileNew");
+        }
+        const TfReview *review = openReview(form);
+        QVERIFY(review);
+        QCOMPARE(review->tbReview->rowCount(), 1);
+        QCOMPARE(review->mvMap->region(), region);
     }
 };
 
