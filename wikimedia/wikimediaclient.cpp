@@ -136,51 +136,64 @@ QByteArray WikimediaClient::get(const QString &service, const QUrl &url, Kind ki
         throwIfInterrupted();
         const Reply reply = getFollowing(url, kind == Kind::Api ? m_settings.maxAnswerBytes : m_settings.maxFileBytes);
         throwIfInterrupted();
-        QString busy;
-        if (reply.failure.isEmpty()) {
-            if (reply.status == 429 || reply.status == 503) {
-                busy = QStringLiteral("HTTP %1").arg(reply.status);
-            } else if (reply.status >= 400) {
-                throw RequestFailed(RequestFailed::Refused,
-                                    QStringLiteral("%1 refuse la demande (HTTP %2)").arg(service).arg(reply.status));
-            } else if (kind == Kind::Api) {
-                *answer = Wikimedia::parseAnswer(reply.body);
-                const std::optional<Wikimedia::ApiError> error = Wikimedia::apiError(*answer);
-                if (!error)
-                    return reply.body;
-                if (error->code != u"maxlag")
-                    throw Wikimedia::ApiFailure(
-                        error->code, QStringLiteral("erreur de %1 : %2 (%3)").arg(service, error->info, error->code));
-                // Lagged: patience counts in time, not in tries.
-                const int ms = Wikimedia::retryDelayMs(reply.retryAfter, 1, m_settings.retry);
-                if (lagWaitedMs + ms > m_settings.retry.maxlagPatienceMs)
-                    throw RequestFailed(RequestFailed::Busy,
-                                        QStringLiteral("%1 est encore surchargé après %2 d'attente (maxlag)")
-                                            .arg(service, durationText(lagWaitedMs)));
-                lagWaitedMs += ms;
-                if (onWait)
-                    onWait(service, QString(), ms);
-                wait(ms);
-                continue;
-            } else {
-                return reply.body;
-            }
-        } else if (reply.failureKind == RequestFailed::Unreachable) {
-            throw RequestFailed(RequestFailed::Unreachable,
-                                QStringLiteral("%1 est injoignable (%2)").arg(service, reply.failure));
-        } else {
-            throw RequestFailed(reply.failureKind, reply.failure);
+        throwIfFailed(service, reply);
+        if (reply.status == 429 || reply.status == 503) {
+            waitWhileBusy(service, reply, ++tries);
+            continue;
         }
-
-        if (++tries >= m_settings.retry.maxTries)
-            throw RequestFailed(
-                RequestFailed::Busy,
-                QStringLiteral("%1 est encore occupé après %2 essais (%3)").arg(service).arg(tries).arg(busy));
-        const int ms = Wikimedia::retryDelayMs(reply.retryAfter, tries, m_settings.retry);
-        if (onWait)
-            onWait(service, busy, ms);
-        wait(ms);
+        if (reply.status >= 400)
+            throw RequestFailed(RequestFailed::Refused,
+                                QStringLiteral("%1 refuse la demande (HTTP %2)").arg(service).arg(reply.status));
+        if (kind == Kind::File)
+            return reply.body;
+        *answer = Wikimedia::parseAnswer(reply.body);
+        if (!waitedForLag(service, *answer, reply.retryAfter, lagWaitedMs))
+            return reply.body;
     }
+}
+
+void WikimediaClient::throwIfFailed(const QString &service, const Reply &reply)
+{
+    if (reply.failure.isEmpty())
+        return;
+    if (reply.failureKind == RequestFailed::Unreachable)
+        throw RequestFailed(RequestFailed::Unreachable,
+                            QStringLiteral("%1 est injoignable (%2)").arg(service, reply.failure));
+    throw RequestFailed(reply.failureKind, reply.failure);
+}
+
+void WikimediaClient::waitWhileBusy(const QString &service, const Reply &reply, int tries)
+{
+    const QString busy = QStringLiteral("HTTP %1").arg(reply.status);
+    if (tries >= m_settings.retry.maxTries)
+        throw RequestFailed(
+            RequestFailed::Busy,
+            QStringLiteral("%1 est encore occupé après %2 essais (%3)").arg(service).arg(tries).arg(busy));
+    const int ms = Wikimedia::retryDelayMs(reply.retryAfter, tries, m_settings.retry);
+    if (onWait)
+        onWait(service, busy, ms);
+    wait(ms);
+}
+
+bool WikimediaClient::waitedForLag(const QString &service, const QJsonObject &answer, const QByteArray &retryAfter,
+                                   qint64 &lagWaitedMs)
+{
+    const std::optional<Wikimedia::ApiError> error = Wikimedia::apiError(answer);
+    if (!error)
+        return false;
+    if (error->code != u"maxlag")
+        throw Wikimedia::ApiFailure(error->code,
+                                    QStringLiteral("erreur de %1 : %2 (%3)").arg(service, error->info, error->code));
+    // Lagged: patience counts in time, not in tries.
+    const int ms = Wikimedia::retryDelayMs(retryAfter, 1, m_settings.retry);
+    if (lagWaitedMs + ms > m_settings.retry.maxlagPatienceMs)
+        throw RequestFailed(RequestFailed::Busy, QStringLiteral("%1 est encore surchargé après %2 d'attente (maxlag)")
+                                                     .arg(service, durationText(lagWaitedMs)));
+    lagWaitedMs += ms;
+    if (onWait)
+        onWait(service, QString(), ms);
+    wait(ms);
+    return true;
 }
 
 QString WikimediaClient::addressRefusal(const QUrl &url)

@@ -89,6 +89,14 @@ private:
     };
 
     QByteArray get(const QString &service, const QUrl &url, Kind kind, QJsonObject *answer);
+    // Throws the failure of a request that gave no whole answer.
+    static void throwIfFailed(const QString &service, const Reply &reply);
+    // A busy server (429, 503) is waited out as it asks, for the policy's tries; the last throws.
+    void waitWhileBusy(const QString &service, const Reply &reply, int tries);
+    // An API error in `answer`: a lagged cluster is waited out within the policy's patience, which
+    // `lagWaitedMs` counts, any other thrown. False when the answer is no error.
+    bool waitedForLag(const QString &service, const QJsonObject &answer, const QByteArray &retryAfter,
+                      qint64 &lagWaitedMs);
     Reply getOnce(const QUrl &url, qint64 maxBytes);
     std::unique_ptr<QNetworkReply> startGet(const QUrl &url);
     // Awaits the end of the transfer in a local loop, `body` read as it comes, within `maxBytes` and the
