@@ -11,10 +11,10 @@
 #include "photos/cards.h"
 #include "photos/credits.h"
 #include "quiz/quizrecord.h"
+#include "urlcatcher.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QHelpEvent>
 #include <QLabel>
@@ -53,18 +53,6 @@ CastleCard card(int n, bool placed = true)
     card.introduction = QStringLiteral("Le Burg %1 est un château & une ruine.").arg(n);
     return card;
 }
-
-// Takes what would be opened in the browser.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> urls;
-
-public slots:
-    void open(const QUrl &url) { urls.append(url); }
-};
 
 // What a rich-text label shows, links and all as plain text.
 QString shown(const QLabel *label)
@@ -235,8 +223,7 @@ private slots:
         QTRY_VERIFY(map->isActiveWindow());
         QTest::keyClick(map->lbCastles, Qt::Key_Down);
         QCOMPARE(map->fcCard->stName->text(), QStringLiteral("Burg 2"));
-        UrlCatcher catcher;
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+        UrlCatcher catcher(QStringLiteral("https"));
         QStringList stops; // the card's, as Tab meets them
         for (int press = 0; press < 30 && (press == 0 || QApplication::focusWidget() != map->lbCastles); ++press) {
             QTest::keyClick(QApplication::focusWidget(), forward ? Qt::Key_Tab : Qt::Key_Backtab,
@@ -248,7 +235,6 @@ private slots:
             if (label == map->fcCard->stArticle || label->selectedText() == u"CC BY-SA 4.0")
                 QTest::keyClick(label, Qt::Key(openKey));
         }
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
         QCOMPARE(QApplication::focusWidget(), map->lbCastles);
         QList<QUrl> opened{QUrl(QStringLiteral("https://creativecommons.org/licenses/by-sa/4.0/deed.fr")),
                            QUrl(QStringLiteral("https://fr.wikipedia.org/wiki/Burg_2"))};
@@ -708,8 +694,7 @@ private slots:
         CastleCards cards;
         for (const auto &places : {std::span<const Place>(luxembourg), std::span<const Place>(others)})
             for (const Place &place : places)
-                cards.append(
-                    {place.name, QStringLiteral("Q1"), GeoPoint{place.latitude, place.longitude}, {}, {}, {}});
+                cards.append({place.name, QStringLiteral("Q1"), GeoPoint{place.latitude, place.longitude}, {}, {}, {}});
         writeCardsFile(cardsPath(folder), cards);
         const BoxRecorder recorder;
         const std::unique_ptr<TfTourelix> form = createForm();

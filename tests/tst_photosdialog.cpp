@@ -13,10 +13,10 @@
 #include "photos/folderstate.h"
 #include "picture/demophoto.h"
 #include "pictures.h"
+#include "urlcatcher.h"
 #include "wikimedia/wikimedia.h"
 
 #include <QAccessible>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
@@ -125,18 +125,6 @@ Wikimedia::Services servicesOf(const FakeWikimedia &server)
 {
     return {server.wikidataApi(), server.commonsApi(), server.wikipediaApi()};
 }
-
-// Receives what QDesktopServices would hand to the desktop.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> urls;
-
-public slots:
-    void open(const QUrl &url) { urls.append(url); }
-};
 
 } // namespace
 
@@ -686,11 +674,9 @@ private slots:
     void openFolder()
     {
         const PlayerFolder player;
-        UrlCatcher catcher;
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+        const UrlCatcher catcher(QStringLiteral("file"));
         Window window({});
         window.dialog->btOpenFolder->click();
-        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
         QCOMPARE(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(player.folder)});
     }
 
