@@ -49,6 +49,10 @@ protected:
 
 private:
     bool act(const QWidget *receiver, const QKeyEvent &key);
+    // Whether a key `receiver` gets is the quiz's to play: in the window or its open list of answers,
+    // neither a name being typed nor the menu bar, while the start button can be clicked.
+    bool isPlayKey(const QWidget *receiver, bool inWindow) const;
+    bool pauseOrStop(const QKeyEvent &key);
     bool chooseButton(int number);
     bool moveInList(int step);
 
@@ -58,42 +62,11 @@ private:
 bool KeyboardPlay::act(const QWidget *receiver, const QKeyEvent &key)
 {
     const bool inWindow = receiver->window() == &m_form;
-    const bool inOpenList = !inWindow && m_form.cobAnswers->view()->isVisible() &&
-                            receiver->window() == m_form.cobAnswers->view()->window();
-    if (!inWindow && !inOpenList)
+    if (!isPlayKey(receiver, inWindow))
         return false;
-    // Names are typed in their fields, and the menu bar walks its menus with these keys.
-    for (const QWidget *control : {receiver, static_cast<const QWidget *>(m_form.focusWidget())})
-        if (control &&
-            (control == m_form.edName1 || control == m_form.edName2 || qobject_cast<const QMenuBar *>(control)))
-            return false;
-    if (!m_form.btStart->isEnabled())
-        return false;
-
     const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
-    // During a show the start button says "Stop": the keys that would click it, or the focused
-    // button, pause and resume instead, and only Escape stops.
-    if (!m_form.btPause->isHidden() && inWindow && modifiers == Qt::NoModifier) {
-        QPushButton *target = nullptr;
-        switch (key.key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-        case Qt::Key_Space:
-            target = m_form.btPause;
-            break;
-        case Qt::Key_Escape:
-            target = m_form.btStart;
-            break;
-        default:
-            break;
-        }
-        if (target) {
-            // A held key must not flicker between pause and resumption.
-            if (!key.isAutoRepeat())
-                target->click();
-            return true;
-        }
-    }
+    if (!m_form.btPause->isHidden() && inWindow && modifiers == Qt::NoModifier && pauseOrStop(key))
+        return true;
     // French keyboards give the digits with Shift.
     if (key.key() >= Qt::Key_1 && key.key() <= Qt::Key_6 && (modifiers & ~Qt::ShiftModifier) == Qt::NoModifier)
         return chooseButton(key.key() - Qt::Key_0);
@@ -115,6 +88,43 @@ bool KeyboardPlay::act(const QWidget *receiver, const QKeyEvent &key)
     default:
         return false;
     }
+}
+
+bool KeyboardPlay::isPlayKey(const QWidget *receiver, bool inWindow) const
+{
+    const bool inOpenList = !inWindow && m_form.cobAnswers->view()->isVisible() &&
+                            receiver->window() == m_form.cobAnswers->view()->window();
+    if (!inWindow && !inOpenList)
+        return false;
+    // Names are typed in their fields, and the menu bar walks its menus with these keys.
+    for (const QWidget *control : {receiver, static_cast<const QWidget *>(m_form.focusWidget())})
+        if (control &&
+            (control == m_form.edName1 || control == m_form.edName2 || qobject_cast<const QMenuBar *>(control)))
+            return false;
+    return m_form.btStart->isEnabled();
+}
+
+// During a show the start button says "Stop": the keys that would click it, or the focused button,
+// pause and resume instead, and only Escape stops.
+bool KeyboardPlay::pauseOrStop(const QKeyEvent &key)
+{
+    QPushButton *target = nullptr;
+    switch (key.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        target = m_form.btPause;
+        break;
+    case Qt::Key_Escape:
+        target = m_form.btStart;
+        break;
+    default:
+        return false;
+    }
+    // A held key must not flicker between pause and resumption.
+    if (!key.isAutoRepeat())
+        target->click();
+    return true;
 }
 
 bool KeyboardPlay::chooseButton(int number)
