@@ -127,44 +127,39 @@ BothSizes bothSizes(const FittedPhoto &read)
     return sizes;
 }
 
-FittedPhoto readFitted(const QString &path, QSize frame)
+namespace {
+
+// A JPEG, decoded at the reduced scale that fits `frame`, never whole when larger. Throws Error.
+FittedPhoto readFittedJpeg(const QString &path, QSize frame)
 {
-    // Only a regular file is read: a named pipe would hold the import.
-    QString reason;
-    Lcl::OpenFile opened = Lcl::openRegularFile(path, &reason);
-    if (!opened.isOpen())
-        throw Error(photoLoadError(path, reason));
-    QFile file;
-    if (!file.open(opened.release(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
-        throw Error(photoLoadError(path, file.errorString()));
     FittedPhoto photo;
-    photo.format = QImageReader::imageFormat(&file);
-    if (photo.format == "jpeg") {
-        Jpeg::Header header;
-        const QImage stored = Jpeg::decodeScaled(
-            path,
-            [frame](const Jpeg::Header &found) {
-                // The fitted size, back in the stored picture's orientation.
-                return uprightSize(fittedSize(uprightSize(found.size, found.transformation), frame),
-                                   found.transformation);
-            },
-            &header);
-        photo.original = uprightSize(header.size, header.transformation);
-        photo.turned = header.transformation != QImageIOHandler::TransformationNone;
-        photo.place = header.place;
-        const QImage turned = turnUpright(stored, header.transformation);
-        // The reduced decode rounds its size up: fit to the size the whole picture fits to.
-        const QSize fitted = fittedSize(photo.original, frame);
-        photo.image =
-            turned.size() == fitted ? turned : turned.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        return photo;
-    }
-    if (photo.format.isEmpty())
-        throw Error(photoLoadError(path, QStringLiteral("ce n'est pas une image d'un format connu")));
-    if (const QString reason = notWholeReason(file, photo.format); !reason.isEmpty())
+    photo.format = "jpeg";
+    Jpeg::Header header;
+    const QImage stored = Jpeg::decodeScaled(
+        path,
+        [frame](const Jpeg::Header &found) {
+            // The fitted size, back in the stored picture's orientation.
+            return uprightSize(fittedSize(uprightSize(found.size, found.transformation), frame), found.transformation);
+        },
+        &header);
+    photo.original = uprightSize(header.size, header.transformation);
+    photo.turned = header.transformation != QImageIOHandler::TransformationNone;
+    photo.place = header.place;
+    const QImage turned = turnUpright(stored, header.transformation);
+    // The reduced decode rounds its size up: fit to the size the whole picture fits to.
+    const QSize fitted = fittedSize(photo.original, frame);
+    photo.image =
+        turned.size() == fitted ? turned : turned.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return photo;
+}
+
+// Any other format, read whole within the decoder's limits, then fitted to `frame`. Throws Error.
+FittedPhoto readFittedWhole(QFile &file, const QString &path, const QByteArray &format, QSize frame)
+{
+    if (const QString reason = notWholeReason(file, format); !reason.isEmpty())
         throw Error(photoLoadError(path, reason));
     file.seek(0);
-    QImageReader reader(&file, photo.format);
+    QImageReader reader(&file, format);
     reader.setAutoTransform(true);
     reader.setAllocationLimit(int(MaxDecodedBytes >> 20));
     if (const QSize stored = reader.size();
@@ -175,10 +170,32 @@ FittedPhoto readFitted(const QString &path, QSize frame)
     QImage image;
     if (!reader.read(&image))
         throw Error(photoLoadError(path, reader.errorString()));
+    FittedPhoto photo;
+    photo.format = format;
     photo.turned = reader.transformation() != QImageIOHandler::TransformationNone;
     photo.original = image.size();
     photo.image = fitInFrame(image, frame);
     return photo;
+}
+
+} // namespace
+
+FittedPhoto readFitted(const QString &path, QSize frame)
+{
+    // Only a regular file is read: a named pipe would hold the import.
+    QString reason;
+    Lcl::OpenFile opened = Lcl::openRegularFile(path, &reason);
+    if (!opened.isOpen())
+        throw Error(photoLoadError(path, reason));
+    QFile file;
+    if (!file.open(opened.release(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        throw Error(photoLoadError(path, file.errorString()));
+    const QByteArray format = QImageReader::imageFormat(&file);
+    if (format == "jpeg")
+        return readFittedJpeg(path, frame);
+    if (format.isEmpty())
+        throw Error(photoLoadError(path, QStringLiteral("ce n'est pas une image d'un format connu")));
+    return readFittedWhole(file, path, format, frame);
 }
 
 void writeJpeg(const QImage &image, const QString &path, const QString &folder)
