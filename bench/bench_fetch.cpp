@@ -54,9 +54,7 @@ Outcome runOnce(const Case &hostile)
     TerminalConsole console(outStream, errStream, false);
     FetchSettings settings;
     settings.folder = dir.path();
-    settings.services.wikidataApi = server.wikidataApi();
-    settings.services.commonsApi = server.commonsApi();
-    settings.services.wikipediaApi = server.wikipediaApi();
+    settings.services = server.services();
     settings.deadlineMs = hostile.deadlineMs;
 
     Outcome outcome;

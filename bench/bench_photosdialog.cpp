@@ -53,8 +53,7 @@ double closingMs(const QString &folder, bool stuck)
     server.onRequest = [&pending](const FakeWikimedia::Request &request) {
         pending = pending || request.kind == u"thumb";
     };
-    auto dialog = std::make_unique<TfPhotos>(
-        folder, Wikimedia::Services{server.wikidataApi(), server.commonsApi(), server.wikipediaApi()}, photosCommand());
+    auto dialog = std::make_unique<TfPhotos>(folder, server.services(), photosCommand());
     dialog->show();
     if (!QTest::qWaitFor([&dialog] { return !dialog->isWorking(); }, 30'000))
         qFatal("the folder was not read");

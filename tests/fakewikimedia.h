@@ -1,5 +1,7 @@
 #pragma once
 
+#include "wikimedia/wikimedia.h"
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QHash>
@@ -111,6 +113,8 @@ public:
     QUrl wikidataApi() const;
     QUrl commonsApi() const;
     QUrl wikipediaApi() const;
+    // The three above, as the fetch and the photos window take them.
+    Wikimedia::Services services() const { return {wikidataApi(), commonsApi(), wikipediaApi()}; }
     quint16 port() const { return m_server.serverPort(); }
 
     void addItem(const Item &item) { m_items.insert(item.id, item); }

@@ -78,9 +78,7 @@ Run fetch(const FakeWikimedia &server, const QString &folder, const std::functio
     TerminalConsole console(out, err, false);
     FetchSettings settings;
     settings.folder = folder;
-    settings.services.wikidataApi = server.wikidataApi();
-    settings.services.commonsApi = server.commonsApi();
-    settings.services.wikipediaApi = server.wikipediaApi();
+    settings.services = server.services();
     change(settings);
     run.code = fetchPhotos(settings, console);
     return run;
@@ -1173,10 +1171,7 @@ private slots:
         TerminalConsole console(outStream, errStream, true);
         FetchSettings settings;
         settings.folder = dir.path();
-        settings.services.wikidataApi = server.wikidataApi();
-        settings.services.commonsApi = server.commonsApi();
-        settings.services.wikipediaApi = server.wikipediaApi();
-        settings.services.wikipediaApi = server.wikipediaApi();
+        settings.services = server.services();
         QCOMPARE(fetchPhotos(settings, console), ExitCode::Success);
         const QString shown = QString(out).replace(u'\r', u'|');
         const QString wait =
@@ -1200,10 +1195,7 @@ private slots:
         ScriptedConsole console;
         FetchSettings settings;
         settings.folder = dir.path();
-        settings.services.wikidataApi = server.wikidataApi();
-        settings.services.commonsApi = server.commonsApi();
-        settings.services.wikipediaApi = server.wikipediaApi();
-        settings.services.wikipediaApi = server.wikipediaApi();
+        settings.services = server.services();
         QCOMPARE(fetchPhotos(settings, console), ExitCode::Success);
         QStringList shown;
         for (const ProgressStep &step : std::as_const(console.steps)) {
@@ -1233,10 +1225,7 @@ private slots:
         TerminalConsole console(outStream, errStream, true);
         FetchSettings settings;
         settings.folder = dir.path();
-        settings.services.wikidataApi = server.wikidataApi();
-        settings.services.commonsApi = server.commonsApi();
-        settings.services.wikipediaApi = server.wikipediaApi();
-        settings.services.wikipediaApi = server.wikipediaApi();
+        settings.services = server.services();
         QCOMPARE(fetchPhotos(settings, console), ExitCode::Success);
         QVERIFY2(lineReorderedOutsideIsolate(out + err).isEmpty(), qPrintable(lineReorderedOutsideIsolate(out + err)));
         const QString isolated = QChar(0x2068) + override + QChar(0x2069);

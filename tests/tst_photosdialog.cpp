@@ -121,11 +121,6 @@ struct Window
     TfPhotos *dialog = nullptr;
 };
 
-Wikimedia::Services servicesOf(const FakeWikimedia &server)
-{
-    return {server.wikidataApi(), server.commonsApi(), server.wikipediaApi()};
-}
-
 } // namespace
 
 class TestPhotosDialog : public QObject
@@ -144,7 +139,7 @@ private slots:
         const PlayerFolder player;
         FakeWikimedia server;
         server.answerDelayMs = 0; // one request at a time: no overlap to show
-        Window window(servicesOf(server));
+        Window window(server.services());
         const QList<QAction *> items = find<QMenu>(window.form.get(), "mFile")->actions();
         const qsizetype review = items.indexOf(window.form->mFileReview);
         QCOMPARE(items.value(review + 1), window.form->mFilePhotos);
@@ -306,7 +301,7 @@ private slots:
                         {FakeWikimedia::Coordinate{49.9347, 6.2072}}});
         const BoxRecorder recorder;
         const std::unique_ptr<TfTourelix> form = createForm();
-        form->setPhotoServices(servicesOf(server));
+        form->setPhotoServices(server.services());
         form->setPhotosCommand(Command);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
@@ -352,7 +347,7 @@ private slots:
             file.write(own);
         }
         QMap<QString, QByteArray> before = contentsOf(player.folder);
-        Window window(servicesOf(server));
+        Window window(server.services());
         QCOMPARE(window.row(Beaufort).value(2), QStringLiteral("à vous"));
 
         window.run("btFetch");
@@ -404,7 +399,7 @@ private slots:
         for (const TCastle &castle : std::as_const(all))
             castles.append({QString::fromUtf8(castle.Name), Wikimedia::countryItem(castle.Country)});
         const QHash<QString, FakeWikimedia::Expected> expected = server.addCatalogue(castles);
-        Window window(servicesOf(server));
+        Window window(server.services());
         window.run("btFetch");
         qsizetype fetched = 0;
         for (const auto &[name, country] : std::as_const(castles)) {
@@ -443,7 +438,7 @@ private slots:
             pending = pending || (request.kind == u"thumb" && request.key == u"Photo_Q5.jpg");
         };
         const QByteArray larochette = fileBytes(player.photo(Larochette));
-        Window window(servicesOf(server));
+        Window window(server.services());
         QSignalSpy ended(window.dialog, &TfPhotos::workEnded);
         window.dialog->btFetch->click();
         QTRY_VERIFY_WITH_TIMEOUT(pending, 60'000);
@@ -498,7 +493,7 @@ private slots:
             pending = pending || request.kind == u"thumb";
         };
         const QMap<QString, QByteArray> before = contentsOf(player.folder);
-        Window window(servicesOf(server));
+        Window window(server.services());
         QSignalSpy ended(window.dialog, &TfPhotos::workEnded);
         window.dialog->btFetch->click();
         QTRY_VERIFY_WITH_TIMEOUT(pending, 60'000);
@@ -658,7 +653,7 @@ private slots:
         server.answerDelayMs = 0;
         addCastle(server, Vianden, QStringLiteral("Q1"));
         server.addFault(QStringLiteral("wbgetentities"), FakeWikimedia::Fault::Maxlag, 2);
-        Window window(servicesOf(server));
+        Window window(server.services());
         QStringList waits; // the time-left label, as each wait left it
         auto *work = window.dialog->findChild<PhotoWork *>();
         QVERIFY(work);
