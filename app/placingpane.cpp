@@ -218,6 +218,29 @@ void PlacingPane::showAnswer(const GeoPoint &place)
 void PlacingPane::showSummary()
 {
     m_map->endPlacing();
+    const QStringList lines = scoreLines();
+    stSummary->setText(lines.join(u'\n'));
+    const QStringList farthest = farthestLines();
+    stFarthest->setText(farthest.isEmpty() ? QString()
+                                           : QStringLiteral("Les plus éloignés :\n") + farthest.join(u'\n'));
+    stTurn->setText(m_round.record().finished() ? QStringLiteral("Bilan de la partie")
+                                                : QStringLiteral("Bilan de la partie, arrêtée au château %1 sur %2")
+                                                      .arg(m_round.number())
+                                                      .arg(m_round.count()));
+    for (QWidget *each :
+         std::initializer_list<QWidget *>{stQuestion, imPlacePhoto, stDistance, stPoints, fcPlaced, btNext, btStop})
+        each->hide();
+    for (QWidget *each : std::initializer_list<QWidget *>{stTurn, stSummary, btReplay, btLeave})
+        each->show();
+    stFarthest->setVisible(!farthest.isEmpty());
+    btReplayFarthest->setVisible(!farthest.isEmpty());
+    btReplay->setDefault(true);
+    btReplay->setFocus(Qt::OtherFocusReason);
+    announce(stSummary, stTurn->text() + QStringLiteral(". ") + lines.join(QStringLiteral(". ")));
+}
+
+QStringList PlacingPane::scoreLines() const
+{
     const MapGame::PlacingRecord &record = m_round.record();
     QStringList lines;
     if (record.players() == 1) {
@@ -243,27 +266,16 @@ void PlacingPane::showSummary()
                       ? QStringLiteral("Égalité : %1 et %2 ont le même score.").arg(playerName(1), playerName(2))
                       : QStringLiteral("%1 a gagné !").arg(playerName(leader)));
     }
-    stSummary->setText(lines.join(u'\n'));
+    return lines;
+}
+
+QStringList PlacingPane::farthestLines() const
+{
     QStringList farthest;
-    for (const MapGame::PlacedCastle &castle : record.farthest(MapGame::PlacingRound::FarthestCount))
+    for (const MapGame::PlacedCastle &castle : m_round.record().farthest(MapGame::PlacingRound::FarthestCount))
         farthest << QStringLiteral("%1 : à %2")
                         .arg(QString::fromUtf8(castle.target.name), MapGame::distanceText(castle.distance));
-    stFarthest->setText(farthest.isEmpty() ? QString()
-                                           : QStringLiteral("Les plus éloignés :\n") + farthest.join(u'\n'));
-    stTurn->setText(record.finished() ? QStringLiteral("Bilan de la partie")
-                                      : QStringLiteral("Bilan de la partie, arrêtée au château %1 sur %2")
-                                            .arg(m_round.number())
-                                            .arg(m_round.count()));
-    for (QWidget *each :
-         std::initializer_list<QWidget *>{stQuestion, imPlacePhoto, stDistance, stPoints, fcPlaced, btNext, btStop})
-        each->hide();
-    for (QWidget *each : std::initializer_list<QWidget *>{stTurn, stSummary, btReplay, btLeave})
-        each->show();
-    stFarthest->setVisible(!farthest.isEmpty());
-    btReplayFarthest->setVisible(!farthest.isEmpty());
-    btReplay->setDefault(true);
-    btReplay->setFocus(Qt::OtherFocusReason);
-    announce(stSummary, stTurn->text() + QStringLiteral(". ") + lines.join(QStringLiteral(". ")));
+    return farthest;
 }
 
 void PlacingPane::leave()

@@ -46,6 +46,10 @@ private:
     void askNext();
     void showAnswer(const GeoPoint &place);
     void showSummary();
+    // The summary's score, player by player, and who won.
+    QStringList scoreLines() const;
+    // The castles placed farthest from where they stand, with their distance.
+    QStringList farthestLines() const;
     void replay(const QList<MapGame::Target> &targets);
     void leave();
     void showPhoto(const QByteArray &name);
