@@ -225,6 +225,9 @@ private:
     void describeFiles(const QStringList &titles, QStringList &leftOut);
     void judgeFile(Job &job, const QHash<QString, QString> &failed) const;
     void fetchPhoto(Job &job);
+    // The files of a castle's photo, or none with its failure told in `job`.
+    std::optional<PhotoFiles> downloadPhoto(Job &job);
+    PhotoCredit creditOf(const Job &job) const;
     void retryThrottled();
     QJsonObject api(const QString &service, const QUrl &endpoint, const Wikimedia::Parameters &parameters);
     void write(const QByteArray &name, const PhotoFiles &photo, const PhotoCredit &credit);
@@ -772,25 +775,46 @@ void Fetcher::fetchPhoto(Job &job)
 {
     if (job.result)
         return;
-    PhotoFiles photo;
+    const std::optional<PhotoFiles> photo = downloadPhoto(job);
+    if (!photo)
+        return;
+    const PhotoCredit credit = creditOf(job);
+    if (m_console.stopRequested())
+        throw RequestFailed(RequestFailed::Interrupted, QStringLiteral("interrompu"));
     try {
-        photo = photoFiles(m_client.download(Commons, job.thumb));
+        write(job.name, *photo, credit);
+    } catch (const Stop &) {
+        throw;
+    } catch (const Error &e) {
+        job.result = {Outcome::Failed, e.message()};
+        return;
+    }
+    job.result = {Outcome::Fetched, {}};
+}
+
+std::optional<PhotoFiles> Fetcher::downloadPhoto(Job &job)
+{
+    try {
+        return photoFiles(m_client.download(Commons, job.thumb));
     } catch (const RequestFailed &e) {
         if (e.kind() == RequestFailed::Busy) {
             // The media servers throttle for seconds to minutes: the others go on, this one is tried
             // again at the end.
             job.result = {Outcome::Failed, QStringLiteral("serveur d'images saturé, relancez plus tard")};
             m_throttled.append(&job - m_jobs.data());
-            return;
+            return std::nullopt;
         }
         if (e.kind() != RequestFailed::Refused && e.kind() != RequestFailed::Broken)
             throw;
         job.result = {Outcome::Failed, QStringLiteral("téléchargement échoué : %1").arg(e.message())};
-        return;
     } catch (const Error &e) {
         job.result = {Outcome::Failed, QStringLiteral("téléchargement échoué : %1").arg(e.message())};
-        return;
     }
+    return std::nullopt;
+}
+
+PhotoCredit Fetcher::creditOf(const Job &job) const
+{
     PhotoCredit credit;
     credit.name = job.name;
     credit.wikidataId = job.itemId;
@@ -801,17 +825,7 @@ void Fetcher::fetchPhoto(Job &job)
     // The licence asks for its address: the canonical one when the file's page gives none.
     if (credit.licenceUrl.isEmpty())
         credit.licenceUrl = licenceUrl(credit.licence);
-    if (m_console.stopRequested())
-        throw RequestFailed(RequestFailed::Interrupted, QStringLiteral("interrompu"));
-    try {
-        write(job.name, photo, credit);
-    } catch (const Stop &) {
-        throw;
-    } catch (const Error &e) {
-        job.result = {Outcome::Failed, e.message()};
-        return;
-    }
-    job.result = {Outcome::Fetched, {}};
+    return credit;
 }
 
 QJsonObject Fetcher::api(const QString &service, const QUrl &endpoint, const Wikimedia::Parameters &parameters)
