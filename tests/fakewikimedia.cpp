@@ -36,6 +36,28 @@ QByteArray json(const QJsonObject &object)
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
+// An action=query answer: the missing pages first, then the others in the order given; what was normalized,
+// redirected or warned of when anything was; `next` to go on, or a complete batch when it is empty.
+QByteArray queryAnswer(QJsonArray pages, const QList<QJsonObject> &found, const QJsonArray &normalized,
+                       const QJsonArray &redirects, const QJsonObject &warnings, const QJsonObject &next)
+{
+    for (const QJsonObject &page : found)
+        pages.append(page);
+    QJsonObject query{{"pages", pages}};
+    if (!normalized.isEmpty())
+        query.insert("normalized", normalized);
+    if (!redirects.isEmpty())
+        query.insert("redirects", redirects);
+    QJsonObject body{{"query", query}};
+    if (!warnings.isEmpty())
+        body.insert("warnings", warnings);
+    if (next.isEmpty())
+        body.insert("batchcomplete", true);
+    else
+        body.insert("continue", next);
+    return json(body);
+}
+
 const QString DocRef = QStringLiteral("See https://www.mediawiki.org/w/api.php for API usage.");
 
 QJsonObject statement(const QString &property, const QJsonObject &datavalue, const QString &datatype,
@@ -748,18 +770,7 @@ FakeWikimedia::Answer FakeWikimedia::commons(const Request &request) const
     std::sort(found.begin(), found.end(), [](const QJsonObject &a, const QJsonObject &b) {
         return a.value("pageid").toInt() < b.value("pageid").toInt();
     });
-    QJsonArray pages = missing;
-    for (const QJsonObject &page : found)
-        pages.append(page);
-    QJsonObject query{{"pages", pages}};
-    if (!normalized.isEmpty())
-        query.insert("normalized", normalized);
-    QJsonObject body{{"query", query}};
-    if (next.isEmpty())
-        body.insert("batchcomplete", true);
-    else
-        body.insert("continue", next);
-    reply.body = json(body);
+    reply.body = queryAnswer(missing, found, normalized, {}, {}, next);
     return reply;
 }
 
@@ -829,22 +840,7 @@ FakeWikimedia::Answer FakeWikimedia::wikipedia(const Request &request) const
         const QString text = m_articles.value(good[i].value("title").toString());
         good[i].insert("extract", plain ? text : QStringLiteral("<p><b>%1</b></p>").arg(text.toHtmlEscaped()));
     }
-    QJsonArray pages = missing;
-    for (const QJsonObject &page : std::as_const(good))
-        pages.append(page);
-    QJsonObject query{{"pages", pages}};
-    if (!normalized.isEmpty())
-        query.insert("normalized", normalized);
-    if (!redirects.isEmpty())
-        query.insert("redirects", redirects);
-    QJsonObject body{{"query", query}};
-    if (!warnings.isEmpty())
-        body.insert("warnings", warnings);
-    if (next.isEmpty())
-        body.insert("batchcomplete", true);
-    else
-        body.insert("continue", next);
-    reply.body = json(body);
+    reply.body = queryAnswer(missing, good, normalized, redirects, warnings, next);
     return reply;
 }
 
