@@ -25,6 +25,8 @@
 
 #include <chrono>
 
+#include <sys/stat.h>
+
 namespace {
 
 // Fails the test running, or ends the run outside a test (the benchmarks share these helpers).
@@ -204,6 +206,37 @@ QString text(const QObject &form, QAnyStringView control)
     if (const auto *combo = qobject_cast<const QComboBox *>(widget))
         return combo->currentText();
     qFatal("%s shows no text", qPrintable(control.toString()));
+}
+
+bool makeFileOfKind(QStringView kind, const QString &path)
+{
+    const auto writeRegular = [](const QString &at) {
+        QFile file(at);
+        return file.open(QIODevice::WriteOnly) && file.write("contents") == 8;
+    };
+    const auto makeFifo = [](const QString &at) { return ::mkfifo(QFile::encodeName(at).constData(), 0600) == 0; };
+    // Targets relative to the link's folder, so that a link made in the current folder leads where it says.
+    const QString beside = QFileInfo(path).fileName();
+    if (kind == u"regular")
+        return writeRegular(path);
+    if (kind == u"link")
+        return writeRegular(path + QStringLiteral(".file")) && QFile::link(beside + QStringLiteral(".file"), path);
+    if (kind == u"dangling")
+        return QFile::link(beside + QStringLiteral(".nowhere"), path);
+    if (kind == u"folder")
+        return QDir().mkdir(path);
+    if (kind == u"link to folder")
+        return QDir().mkdir(path + QStringLiteral(".folder")) && QFile::link(beside + QStringLiteral(".folder"), path);
+    if (kind == u"fifo")
+        return makeFifo(path);
+    if (kind == u"link to fifo")
+        return makeFifo(path + QStringLiteral(".pipe")) && QFile::link(beside + QStringLiteral(".pipe"), path);
+    if (kind == u"zero")
+        return QFile::link(QStringLiteral("/dev/zero"), path);
+    if (kind == u"loop")
+        return QFile::link(beside + QStringLiteral(".other"), path) &&
+               QFile::link(beside, path + QStringLiteral(".other"));
+    return kind == u"missing";
 }
 
 QStringList filesUnder(const QString &folder)

@@ -145,6 +145,12 @@ QString text(const QObject &form, QAnyStringView control);
 
 // Every file under `folder` (hidden ones, pipes and sockets too), relative to it, sorted.
 QStringList filesUnder(const QString &folder);
+
+// Makes at `path` a file of `kind`, what a folder may hold in place of a file, and whatever it leads to beside it:
+// "regular" (holding "contents"), "link" (to such a file), "dangling" (a link to nothing), "folder", "link to folder",
+// "fifo" (a named pipe), "link to fifo", "zero" (a link to /dev/zero), "loop" (a link to a link back to it) or
+// "missing" (nothing). False when it could not, or for any other kind.
+bool makeFileOfKind(QStringView kind, const QString &path);
 // The bytes of a file; empty when it cannot be read.
 QByteArray fileBytes(const QString &path);
 // Every file under `folder`, by path relative to it, with its bytes.

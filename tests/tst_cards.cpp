@@ -14,7 +14,6 @@
 #include <cmath>
 #include <limits>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -181,8 +180,7 @@ private slots:
     {
         // A writer never writes what its reader refuses.
         const double nan = std::numeric_limits<double>::quiet_NaN();
-        const CastleCards cards{{"A", {}, GeoPoint{nan, 2}, {}, {}, {}},
-                                {"B", {}, GeoPoint{91, 2}, {}, {}, {}}};
+        const CastleCards cards{{"A", {}, GeoPoint{nan, 2}, {}, {}, {}}, {"B", {}, GeoPoint{91, 2}, {}, {}, {}}};
         QStringList problems;
         const CastleCards read = parseCards(formatCards(cards), &problems);
         QCOMPARE(problems, QStringList());
@@ -435,20 +433,12 @@ private slots:
         WorkDir dir;
         QVERIFY(QDir().mkpath(dir.path() + QStringLiteral("/pics")));
         const QString path = dir.path() + QStringLiteral("/pics/") + file;
-        const QByteArray name = QFile::encodeName(path);
-        if (kind == u"fifo") {
-            QCOMPARE(::mkfifo(name.constData(), 0600), 0);
-        } else if (kind == u"zero") {
-            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
-        } else if (kind == u"loop") {
-            QVERIFY(QFile::link(path + QStringLiteral(".2"), path));
-            QVERIFY(QFile::link(path, path + QStringLiteral(".2")));
-        } else if (kind.startsWith(u'/')) {
+        if (kind.startsWith(u'/')) {
             if (::access(QFile::encodeName(kind).constData(), R_OK) != 0)
                 QSKIP("not readable here");
             QVERIFY(QFile::link(kind, path));
         } else {
-            QVERIFY(QDir().mkdir(path));
+            QVERIFY2(makeFileOfKind(kind, path), qPrintable(kind));
         }
         const bool cards = file == u"fiches.tsv";
         // Thrown when the file cannot be read at all, or else the first line left out.

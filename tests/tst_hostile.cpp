@@ -13,37 +13,24 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
-#include <sys/stat.h>
-
 namespace {
 
-// Puts the hostile thing of `kind` at `path` in the current folder: a named pipe, a link to
-// /dev/zero, a loop of links, a sparse file after `bytes`, or just `bytes`.
+// Puts the hostile thing of `kind` at `path` in the current folder: a sparse file after `bytes`, just `bytes`,
+// nothing, or a file of that kind (see makeFileOfKind).
 void make(const QString &kind, const QString &path, const QByteArray &bytes)
 {
-    const QByteArray name = QFile::encodeName(path);
-    if (kind == u"fifo") {
-        QCOMPARE(::mkfifo(name.constData(), 0600), 0);
-    } else if (kind == u"zero") {
-        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
-    } else if (kind == u"loop") {
-        // Link targets are relative to the link's folder.
-        const QString fileName = QFileInfo(path).fileName();
-        QVERIFY(QFile::link(fileName + QStringLiteral(".other"), path));
-        QVERIFY(QFile::link(fileName, path + QStringLiteral(".other")));
-    } else if (kind == u"sparse") {
+    if (kind == u"sparse") {
         QVERIFY(Hostile::writeSparseFile(path, bytes, qint64(1) << 30));
     } else if (kind == u"bytes") {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
     } else if (kind != u"none") {
-        QFAIL(qPrintable(QStringLiteral("unknown kind ") + kind));
+        QVERIFY2(makeFileOfKind(kind, path), qPrintable(kind));
     }
 }
 

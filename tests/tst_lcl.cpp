@@ -23,7 +23,6 @@
 
 #include <fcntl.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -290,13 +289,13 @@ private slots:
         QTest::newRow("dangling link") << QStringLiteral("dangling") << QStringLiteral("fichier introuvable");
         QTest::newRow("through a file") << QStringLiteral("through file")
                                         << QStringLiteral("un élément du chemin n'est pas un dossier");
-        QTest::newRow("directory") << QStringLiteral("directory") << QStringLiteral("c'est un dossier, pas un fichier");
+        QTest::newRow("directory") << QStringLiteral("folder") << QStringLiteral("c'est un dossier, pas un fichier");
         QTest::newRow("named pipe") << QStringLiteral("fifo")
                                     << QStringLiteral("ce n'est pas un fichier ordinaire (tube nommé)");
         QTest::newRow("link to a named pipe")
             << QStringLiteral("link to fifo") << QStringLiteral("ce n'est pas un fichier ordinaire (tube nommé)");
         QTest::newRow("link to /dev/zero")
-            << QStringLiteral("device") << QStringLiteral("ce n'est pas un fichier ordinaire (périphérique caractère)");
+            << QStringLiteral("zero") << QStringLiteral("ce n'est pas un fichier ordinaire (périphérique caractère)");
         QTest::newRow("socket") << QStringLiteral("socket")
                                 << QStringLiteral("ce n'est pas un fichier ordinaire (socket)");
         QTest::newRow("loop of links") << QStringLiteral("loop") << QStringLiteral("boucle de liens symboliques");
@@ -310,25 +309,10 @@ private slots:
         const WorkDir dir;
         QString path = QStringLiteral("target");
         const QByteArray name = QFile::encodeName(path);
-        if (kind == u"regular" || kind == u"link" || kind == u"through file" || kind == u"unreadable")
+        if (kind == u"through file" || kind == u"unreadable")
             dir.writeFile(QStringLiteral("file"), "contents");
-        if (kind == u"regular")
-            path = QStringLiteral("file");
-        else if (kind == u"link")
-            QVERIFY(QFile::link(QStringLiteral("file"), path));
-        else if (kind == u"dangling")
-            QVERIFY(QFile::link(QStringLiteral("nowhere"), path));
-        else if (kind == u"through file")
+        if (kind == u"through file")
             path = QStringLiteral("file/target");
-        else if (kind == u"directory")
-            QVERIFY(QDir().mkdir(path));
-        else if (kind == u"fifo")
-            QCOMPARE(::mkfifo(name.constData(), 0600), 0);
-        else if (kind == u"link to fifo") {
-            QCOMPARE(::mkfifo("pipe", 0600), 0);
-            QVERIFY(QFile::link(QStringLiteral("pipe"), path));
-        } else if (kind == u"device")
-            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
         else if (kind == u"socket") {
             const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
             QVERIFY(listener >= 0);
@@ -338,9 +322,6 @@ private slots:
             const int bound = ::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address);
             ::close(listener);
             QCOMPARE(bound, 0);
-        } else if (kind == u"loop") {
-            QVERIFY(QFile::link(QStringLiteral("loop2"), path));
-            QVERIFY(QFile::link(path, QStringLiteral("loop2")));
         } else if (kind == u"long name")
             path = QString(300, u'n');
         else if (kind == u"unreadable") {
@@ -348,7 +329,8 @@ private slots:
                 QSKIP("root reads any file");
             path = QStringLiteral("file");
             QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
-        }
+        } else
+            QVERIFY2(makeFileOfKind(kind, path), qPrintable(kind));
 
         QString why = QStringLiteral("unchanged");
         const Lcl::OpenFile file = Lcl::openRegularFile(path, &why);
@@ -376,8 +358,8 @@ private slots:
         QTest::newRow("empty file") << QStringLiteral("empty") << QByteArray();
         QTest::newRow("named pipe without a writer") << QStringLiteral("fifo") << QByteArray();
         QTest::newRow("link to a named pipe") << QStringLiteral("link to fifo") << QByteArray();
-        QTest::newRow("link to /dev/zero") << QStringLiteral("device") << QByteArray();
-        QTest::newRow("directory") << QStringLiteral("directory") << QByteArray();
+        QTest::newRow("link to /dev/zero") << QStringLiteral("zero") << QByteArray();
+        QTest::newRow("directory") << QStringLiteral("folder") << QByteArray();
         QTest::newRow("missing") << QStringLiteral("missing") << QByteArray();
     }
     void readFileHead()
@@ -386,21 +368,12 @@ private slots:
         QFETCH(QByteArray, head);
         const WorkDir dir;
         const QString path = QStringLiteral("target");
-        if (kind == u"regular")
-            dir.writeFile(path, "contents");
-        else if (kind == u"short")
+        if (kind == u"short")
             dir.writeFile(path, "abc");
         else if (kind == u"empty")
             dir.writeFile(path, {});
-        else if (kind == u"fifo")
-            QCOMPARE(::mkfifo("target", 0600), 0);
-        else if (kind == u"link to fifo") {
-            QCOMPARE(::mkfifo("pipe", 0600), 0);
-            QVERIFY(QFile::link(QStringLiteral("pipe"), path));
-        } else if (kind == u"device")
-            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
-        else if (kind == u"directory")
-            QVERIFY(QDir().mkdir(path));
+        else
+            QVERIFY2(makeFileOfKind(kind, path), qPrintable(kind));
         const Watchdog watchdog(QStringLiteral("reading the head of a ") + kind);
         QCOMPARE(Lcl::readFileHead(path, 4), head);
     }
@@ -454,8 +427,8 @@ private slots:
         QTest::newRow("regular file") << QStringLiteral("regular") << true;
         QTest::newRow("link to a regular file") << QStringLiteral("link") << true;
         QTest::newRow("named pipe") << QStringLiteral("fifo") << true;
-        QTest::newRow("directory") << QStringLiteral("directory") << false;
-        QTest::newRow("link to a directory") << QStringLiteral("link to directory") << false;
+        QTest::newRow("directory") << QStringLiteral("folder") << false;
+        QTest::newRow("link to a directory") << QStringLiteral("link to folder") << false;
         QTest::newRow("missing") << QStringLiteral("missing") << false;
         QTest::newRow("dangling link") << QStringLiteral("dangling") << false;
         QTest::newRow("loop of links") << QStringLiteral("loop") << false;
@@ -466,24 +439,7 @@ private slots:
         QFETCH(bool, exists);
         const WorkDir dir;
         const QString path = QStringLiteral("target");
-        if (kind == u"regular")
-            dir.writeFile(path, "x");
-        else if (kind == u"link") {
-            dir.writeFile(QStringLiteral("file"), "x");
-            QVERIFY(QFile::link(QStringLiteral("file"), path));
-        } else if (kind == u"fifo")
-            QCOMPARE(::mkfifo("target", 0600), 0);
-        else if (kind == u"directory")
-            QVERIFY(QDir().mkdir(path));
-        else if (kind == u"link to directory") {
-            QVERIFY(QDir().mkdir(QStringLiteral("folder")));
-            QVERIFY(QFile::link(QStringLiteral("folder"), path));
-        } else if (kind == u"dangling")
-            QVERIFY(QFile::link(QStringLiteral("nowhere"), path));
-        else if (kind == u"loop") {
-            QVERIFY(QFile::link(QStringLiteral("loop2"), path));
-            QVERIFY(QFile::link(path, QStringLiteral("loop2")));
-        }
+        QVERIFY2(makeFileOfKind(kind, path), qPrintable(kind));
         QCOMPARE(Lcl::fileExists(path), exists);
     }
 
