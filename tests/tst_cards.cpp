@@ -1,5 +1,5 @@
 // Each castle's card, pics/fiches.tsv: its format, its bounded reader fed hostile lines and files, and the
-// helpers that set and merge cards. The credits file shares the reader, and its hostile files too.
+// helpers that set and merge cards. The credits file shares the reader, its bounds and its hostile files.
 #include "fixture.h"
 #include "lcl/error.h"
 #include "photos/cards.h"
@@ -354,45 +354,57 @@ private slots:
         QCOMPARE(parser.records(), cards);
     }
 
-    // Whatever the file holds, what is kept of it is bounded: a few cards per castle, a few MiB read.
+    // Whatever either file holds, what is kept of it is bounded: a few records per castle, a few MiB read.
     void bounded_data()
     {
-        QTest::addColumn<qint64>("lines");      // card lines after the header
+        QTest::addColumn<QString>("file");      // in pics/
+        QTest::addColumn<qint64>("lines");      // record lines after the header
         QTest::addColumn<qint64>("sparseSize"); // or else a file of that many zero bytes
-        QTest::addColumn<qsizetype>("cards");
+        QTest::addColumn<qsizetype>("records");
         QTest::addColumn<QString>("problem"); // the last one
-        const QString tooMany = QStringLiteral("ligne %1 : plus de %2 fiches ; la suite du fichier est ignorée")
-                                    .arg(MaxCards + 2)
-                                    .arg(MaxCards);
-        QTest::newRow("as many as allowed") << qint64(MaxCards) << qint64(0) << MaxCards << QString();
-        QTest::newRow("one too many") << qint64(MaxCards + 1) << qint64(0) << MaxCards << tooMany;
-        QTest::newRow("200,000 lines") << qint64(200000) << qint64(0) << MaxCards << tooMany;
-        QTest::newRow("1.5 GB of zeros") << qint64(0) << qint64(1500) * 1000 * 1000 << qsizetype(0)
-                                         << QStringLiteral("plus de %1 Mio ; la suite du fichier est ignorée")
-                                                .arg(MaxCardsFileBytes / (1024 * 1024));
+        for (const char *name : {"fiches.tsv", "credits.tsv"}) {
+            const QString file = QString::fromLatin1(name);
+            const bool cards = file == u"fiches.tsv";
+            const qsizetype most = cards ? MaxCards : MaxCredits;
+            const QString tooMany = QStringLiteral("ligne %1 : plus de %2 %3 ; la suite du fichier est ignorée")
+                                        .arg(most + 2)
+                                        .arg(most)
+                                        .arg(cards ? QStringLiteral("fiches") : QStringLiteral("crédits"));
+            QTest::addRow("%s, as many as allowed", name) << file << qint64(most) << qint64(0) << most << QString();
+            QTest::addRow("%s, one too many", name) << file << qint64(most + 1) << qint64(0) << most << tooMany;
+            QTest::addRow("%s, 200,000 lines", name) << file << qint64(200000) << qint64(0) << most << tooMany;
+            QTest::addRow("%s, 1.5 GB of zeros", name)
+                << file << qint64(0) << qint64(1500) * 1000 * 1000 << qsizetype(0)
+                << QStringLiteral("plus de %1 Mio ; la suite du fichier est ignorée")
+                       .arg((cards ? MaxCardsFileBytes : MaxCreditsFileBytes) / (1024 * 1024));
+        }
     }
     void bounded()
     {
+        QFETCH(QString, file);
         QFETCH(qint64, lines);
         QFETCH(qint64, sparseSize);
-        QFETCH(qsizetype, cards);
+        QFETCH(qsizetype, records);
         QFETCH(QString, problem);
+        const bool cards = file == u"fiches.tsv";
         WorkDir dir;
         QVERIFY(QDir().mkpath(dir.path() + QStringLiteral("/pics")));
-        const QString path = cardsPath(dir.path());
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QString path = cards ? cardsPath(dir.path()) : creditsPath(dir.path());
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
         if (sparseSize > 0) {
-            QVERIFY(file.resize(sparseSize)); // sparse: costs no disk
+            QVERIFY(out.resize(sparseSize)); // sparse: costs no disk
         } else {
-            QByteArray text = Header;
+            QByteArray text =
+                cards ? Header : QByteArray("nom\twikidata\tpage_fichier\tauteur\tlicence\turl_licence\n");
             for (qint64 i = 0; i < lines; ++i)
-                text += "Castle " + QByteArray::number(i) + "\tQ1\t49.5\t6.25\t\t\t\n";
-            QCOMPARE(file.write(text), text.size());
+                text +=
+                    "Castle " + QByteArray::number(i) + (cards ? "\tQ1\t49.5\t6.25\t\t\t\n" : "\tQ1\tp\ta\tCC0\t\n");
+            QCOMPARE(out.write(text), text.size());
         }
-        file.close();
+        out.close();
         QStringList problems;
-        QCOMPARE(readCardsFile(path, &problems).size(), cards);
+        QCOMPARE(cards ? readCardsFile(path, &problems).size() : readCreditsFile(path, &problems).size(), records);
         if (problem.isEmpty()) {
             QCOMPARE(problems, QStringList());
         } else {

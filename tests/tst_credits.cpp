@@ -179,58 +179,6 @@ private slots:
         }
     }
 
-    // Whatever the file holds, what is kept of it is bounded: a few credits per castle, a few MiB read.
-    void bounded_data()
-    {
-        QTest::addColumn<qint64>("lines");      // credit lines after the header
-        QTest::addColumn<qint64>("sparseSize"); // or else a file of that many zero bytes
-        QTest::addColumn<qsizetype>("credits");
-        QTest::addColumn<QString>("problem"); // the last one
-        QTest::newRow("as many as allowed") << qint64(MaxCredits) << qint64(0) << MaxCredits << QString();
-        QTest::newRow("one too many") << qint64(MaxCredits + 1) << qint64(0) << MaxCredits
-                                      << QStringLiteral(
-                                             "ligne %1 : plus de %2 crédits ; la suite du fichier est ignorée")
-                                             .arg(MaxCredits + 2)
-                                             .arg(MaxCredits);
-        QTest::newRow("200,000 lines") << qint64(200000) << qint64(0) << MaxCredits
-                                       << QStringLiteral("ligne %1 : plus de %2 crédits ; la suite du fichier est "
-                                                         "ignorée")
-                                              .arg(MaxCredits + 2)
-                                              .arg(MaxCredits);
-        QTest::newRow("1.5 GB of zeros") << qint64(0) << qint64(1500) * 1000 * 1000 << qsizetype(0)
-                                         << QStringLiteral("plus de %1 Mio ; la suite du fichier est ignorée")
-                                                .arg(MaxCreditsFileBytes / (1024 * 1024));
-    }
-    void bounded()
-    {
-        QFETCH(qint64, lines);
-        QFETCH(qint64, sparseSize);
-        QFETCH(qsizetype, credits);
-        QFETCH(QString, problem);
-        WorkDir dir;
-        QVERIFY(QDir().mkpath(dir.path() + QStringLiteral("/pics")));
-        const QString path = creditsPath(dir.path());
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        if (sparseSize > 0) {
-            QVERIFY(file.resize(sparseSize)); // sparse: costs no disk
-        } else {
-            QByteArray text = "nom\twikidata\tpage_fichier\tauteur\tlicence\turl_licence\n";
-            for (qint64 i = 0; i < lines; ++i)
-                text += "Castle " + QByteArray::number(i) + "\tQ1\tp\ta\tCC0\t\n";
-            QCOMPARE(file.write(text), text.size());
-        }
-        file.close();
-        QStringList problems;
-        QCOMPARE(readCreditsFile(path, &problems).size(), credits);
-        if (problem.isEmpty()) {
-            QCOMPARE(problems, QStringList());
-        } else {
-            QVERIFY(!problems.isEmpty());
-            QVERIFY2(problems.last().endsWith(problem), qPrintable(problems.last()));
-        }
-    }
-
     // The credits of photos replaced by the user's own go; a file it could not read whole is left as
     // it is, and the reason named, rather than rewritten without the lines it could not read.
     void forget_data()
