@@ -415,11 +415,7 @@ FakeWikimedia::Answer FakeWikimedia::normalAnswer(const Request &request) const
         return wikipedia(request);
     if (request.kind == u"thumb")
         return thumb(request);
-    Answer missing;
-    missing.status = 404;
-    missing.contentType = "text/html";
-    missing.body = "<h1>Not Found</h1>";
-    return missing;
+    return htmlPage(404, "Not Found");
 }
 
 FakeWikimedia::Answer FakeWikimedia::faultAnswer(const Rule &rule, const Request &request) const
@@ -428,20 +424,14 @@ FakeWikimedia::Answer FakeWikimedia::faultAnswer(const Rule &rule, const Request
     const Fault fault = rule.fault;
     switch (fault) {
     case Fault::TooManyRequests:
-        reply.status = 429;
-        reply.contentType = "text/html";
-        reply.body = "<h1>Too many requests</h1>";
+        reply = htmlPage(429, "Too many requests");
         reply.headers.append(qMakePair(QByteArray("Retry-After"), QByteArray("1")));
         break;
     case Fault::Throttled:
-        reply.status = 429;
-        reply.contentType = "text/html";
-        reply.body = "<h1>Too many requests</h1>";
+        reply = htmlPage(429, "Too many requests");
         break;
     case Fault::Unavailable:
-        reply.status = 503;
-        reply.contentType = "text/html";
-        reply.body = "<h1>Service Temporarily Unavailable</h1>";
+        reply = htmlPage(503, "Service Temporarily Unavailable");
         reply.headers.append(qMakePair(QByteArray("Retry-After"), QByteArray("1")));
         break;
     case Fault::Maxlag:
@@ -498,6 +488,15 @@ FakeWikimedia::Answer FakeWikimedia::faultAnswer(const Rule &rule, const Request
     }
     }
     return reply;
+}
+
+FakeWikimedia::Answer FakeWikimedia::htmlPage(int status, const QByteArray &heading)
+{
+    Answer page;
+    page.status = status;
+    page.contentType = "text/html";
+    page.body = "<h1>" + heading + "</h1>";
+    return page;
 }
 
 // An error as api.php writes it: in the list form when the request names an error format (the text in
@@ -848,12 +847,8 @@ FakeWikimedia::Answer FakeWikimedia::thumb(const Request &request) const
 {
     Answer reply;
     const QString name = QString(request.key).replace(u'_', u' ');
-    if (!m_files.contains(name)) {
-        reply.status = 404;
-        reply.contentType = "text/html";
-        reply.body = "<h1>Not Found</h1>";
-        return reply;
-    }
+    if (!m_files.contains(name))
+        return htmlPage(404, "Not Found");
     const File &file = m_files[name];
     reply.contentType = file.mime.toLatin1();
     if (!file.bytes.isEmpty()) {

@@ -192,6 +192,8 @@ private:
     Answer errorAnswer(const Request &request, const QString &code, const QString &text,
                        const QJsonObject &data = {}) const;
     Answer tooManyValues(const Request &request, const char *parameter) const;
+    // A page of the servers' front ends, which answer so before the API does.
+    static Answer htmlPage(int status, const QByteArray &heading);
     void send(QTcpSocket *socket, const Answer &answer);
     void stream(QTcpSocket *socket, qint64 left, int dripMs);
 
