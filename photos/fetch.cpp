@@ -396,9 +396,8 @@ void Fetcher::listJobs(const TCastles &castles)
     }
     const qsizetype photosWanted =
         std::count_if(m_jobs.cbegin(), m_jobs.cend(), [](const Job &job) { return !job.photoThere; });
-    m_console.line(QStringLiteral("%1 châteaux au catalogue : %2 photos à chercher, %3 déjà là.")
-                       .arg(seen.size())
-                       .arg(photosWanted)
+    m_console.line(QStringLiteral("%1 au catalogue : %2 à chercher, %3 déjà là.")
+                       .arg(counted(seen.size(), "château", "châteaux"), counted(photosWanted, "photo", "photos"))
                        .arg(m_present));
 }
 

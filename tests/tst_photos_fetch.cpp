@@ -461,7 +461,8 @@ private slots:
         server.addItem({"Q1", Vianden, {"Q32"}, QStringLiteral("Photo Q1.jpg"), {{49.9361, 6.2019}}, "château"});
         const Run run = fetch(server, {dir.path()});
         QCOMPARE(run.code, ExitCode::Success);
-        QVERIFY2(run.out.contains(QStringLiteral("0 photos à chercher, 1 déjà là.")), qPrintable(run.out));
+        QVERIFY2(run.out.contains(QStringLiteral("1 château au catalogue : 0 photo à chercher, 1 déjà là.")),
+                 qPrintable(run.out));
         QVERIFY2(run.out.contains(QStringLiteral("Photos téléchargées : 0\nDéjà là : 1\nIntrouvables : 0\n")),
                  qPrintable(run.out));
         QCOMPARE(fileBytes(photoPath(dir.path(), "Château de Vianden")), own);
