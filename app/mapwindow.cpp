@@ -1,7 +1,9 @@
 #include "mapwindow.h"
 
 #include "castlecard.h"
+#include "castlesmodel.h"
 #include "catalogue/photopath.h"
+#include "itemviews.h"
 #include "lcl/error.h"
 #include "lcl/widgets/dialogs.h"
 #include "map/mapview.h"
@@ -13,13 +15,12 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
-#include <QSet>
-#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTimer>
@@ -37,39 +38,53 @@ TfMap::TfMap(const QString &folder, RegionId region, const TCastles &castles, QW
 {
     setObjectName(QStringLiteral("fMap"));
     setWindowTitle(QStringLiteral("Carte des châteaux"));
+    createWidgets();
+    createLayout();
+    connectSignals();
+    createWatcher();
+    load();
+    lbCastles->setFocus();
+}
 
+void TfMap::createWidgets()
+{
     stHint = new QLabel(this);
     stHint->setObjectName(QStringLiteral("stHint"));
     stHint->setTextFormat(Qt::PlainText);
     stHint->setWordWrap(true);
     btDownload = new QPushButton(QStringLiteral("Télécharger les photos réelles"), this);
     btDownload->setObjectName(QStringLiteral("btDownload"));
-    connect(btDownload, &QPushButton::clicked, this, &TfMap::downloadRequested);
     stProblems = new QLabel(this);
     stProblems->setObjectName(QStringLiteral("stProblems"));
     stProblems->setTextFormat(Qt::PlainText);
     stProblems->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    lbCastles = new QListWidget(this);
+    // The list and the map show one model and share its selection: the current row is the castle chosen.
+    m_model = new CastlesModel(this);
+    lbCastles = new CastleListView(this);
     lbCastles->setObjectName(QStringLiteral("lbCastles"));
     lbCastles->setAccessibleName(QStringLiteral("Châteaux"));
+    lbCastles->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lbCastles->setModel(m_model);
+    lbCastles->setMinimumWidth(220);
     mvMap = new MapView(this);
     mvMap->setObjectName(QStringLiteral("mvMap"));
-    mvMap->setRegion(region);
+    mvMap->setRegion(m_region);
+    mvMap->setModel(m_model);
+    mvMap->setSelectionModel(lbCastles->selectionModel());
     btShowAll = showAllButton(mvMap, this);
     fcCard = new CastleCardView(CastleCardView::Style::Full, this);
     // The borders' licence asks for their source to be named where they are shown.
     stMapCredit = new QLabel(QStringLiteral("Carte : © les contributeurs d'OpenStreetMap"), this);
     stMapCredit->setObjectName(QStringLiteral("stMapCredit"));
     stMapCredit->setTextFormat(Qt::PlainText);
+    btPlace = new QPushButton(QStringLiteral("Placer les châteaux"), this);
+    btPlace->setObjectName(QStringLiteral("btPlace"));
+    btPlace->setAutoDefault(false);
+    pnPlacing = new PlacingPane(mvMap, m_folder, m_cards, m_credits, this);
+}
 
-    connect(lbCastles, &QListWidget::currentRowChanged, this,
-            [this](int row) { Lcl::runGuarded([this, row] { chooseRow(row); }); });
-    connect(mvMap, &MapView::markChosen, this, [this](int mark) {
-        if (const int row = m_rowOfMark.value(mark, -1); row >= 0)
-            chooseInList(row);
-    });
-
-    lbCastles->setMinimumWidth(220);
+void TfMap::createLayout()
+{
     // The card scrolls rather than crowd its photo when the window is low; the links alone take the Tab.
     auto *cardScroll = new QScrollArea(this);
     cardScroll->setObjectName(QStringLiteral("sbCard"));
@@ -86,10 +101,6 @@ TfMap::TfMap(const QString &folder, RegionId region, const TCastles &castles, QW
     underMap->addWidget(stMapCredit);
     mapColumn->addLayout(underMap);
     // The round takes the card's place, at its width: the map keeps its place and size.
-    btPlace = new QPushButton(QStringLiteral("Placer les châteaux"), this);
-    btPlace->setObjectName(QStringLiteral("btPlace"));
-    btPlace->setAutoDefault(false);
-    pnPlacing = new PlacingPane(mvMap, m_folder, m_cards, m_credits, this);
     skSide = new QStackedWidget(this);
     skSide->setObjectName(QStringLiteral("skSide"));
     skSide->addWidget(cardScroll);
@@ -98,8 +109,6 @@ TfMap::TfMap(const QString &folder, RegionId region, const TCastles &castles, QW
     auto *side = new QVBoxLayout;
     side->addWidget(btPlace);
     side->addWidget(skSide, 1);
-    connect(btPlace, &QPushButton::clicked, this, [this] { Lcl::runGuarded([this] { startPlacing(); }); });
-    connect(pnPlacing, &PlacingPane::left, this, [this] { Lcl::runGuarded([this] { endPlacing(); }); });
     auto *row = new QHBoxLayout;
     row->addWidget(lbCastles);
     row->addLayout(mapColumn, 1);
@@ -119,9 +128,22 @@ TfMap::TfMap(const QString &folder, RegionId region, const TCastles &castles, QW
     setTabOrder(fcCard->stIntroduction, fcCard->stIntroductionCredit);
     setTabOrder(fcCard->stIntroductionCredit, fcCard->stArticle);
     resize(QSize(1100, 640).boundedTo(screen()->availableGeometry().size() * 9 / 10));
+}
 
-    // A download from the photos dialog or a run of tourelix-photos in a terminal writes the cards while the
-    // window is open: the folder is watched for the file's arrival, the file for a change in place.
+void TfMap::connectSignals()
+{
+    connect(btDownload, &QPushButton::clicked, this, &TfMap::downloadRequested);
+    // Chosen in the list, on the map or by the quiz alike.
+    connect(lbCastles->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { Lcl::runGuarded([this] { showCurrent(); }); });
+    connect(btPlace, &QPushButton::clicked, this, [this] { Lcl::runGuarded([this] { startPlacing(); }); });
+    connect(pnPlacing, &PlacingPane::left, this, [this] { Lcl::runGuarded([this] { endPlacing(); }); });
+}
+
+// A download from the photos dialog or a run of tourelix-photos in a terminal writes the cards while the window is
+// open: the folder is watched for the file's arrival, the file for a change in place.
+void TfMap::createWatcher()
+{
     m_watcher = new QFileSystemWatcher(this);
     m_settle = new QTimer(this);
     m_settle->setSingleShot(true);
@@ -134,11 +156,9 @@ TfMap::TfMap(const QString &folder, RegionId region, const TCastles &castles, QW
     connect(m_watcher, &QFileSystemWatcher::fileChanged, this, changed);
     connect(m_settle, &QTimer::timeout, this, [this] { Lcl::runGuarded([this] { filesChanged(); }); });
     watchFiles();
-    readFolder();
-    lbCastles->setFocus();
 }
 
-void TfMap::readFolder()
+void TfMap::load()
 {
     // Read now, not at start-up: the files may have changed since the last window.
     m_stamp = filesStamp();
@@ -151,7 +171,7 @@ void TfMap::readFolder()
         creditProblems.append(e.message());
     }
     showProblemLine(stProblems, problems + creditProblems);
-    placeCastles();
+    fillModel();
 }
 
 void TfMap::showRegion(RegionId region, const TCastles &castles)
@@ -162,7 +182,7 @@ void TfMap::showRegion(RegionId region, const TCastles &castles)
     if (skSide->currentWidget() == pnPlacing)
         return;
     mvMap->setRegion(region);
-    placeCastles();
+    fillModel();
 }
 
 void TfMap::watchFiles()
@@ -183,7 +203,7 @@ void TfMap::filesChanged()
     watchFiles();
     // A round's marks stay as they are: the files are read again as it ends.
     if (skSide->currentWidget() != pnPlacing && filesStamp() != m_stamp) // not only a photo, or a temporary file
-        readFolder();
+        load();
 }
 
 QString TfMap::filesStamp() const
@@ -200,54 +220,31 @@ QString TfMap::filesStamp() const
     return stamp;
 }
 
-void TfMap::placeCastles()
+void TfMap::fillModel()
 {
-    const QByteArray current = m_names.value(lbCastles->currentRow());
-    QSignalBlocker quiet(lbCastles);
-    lbCastles->clear();
-    m_names.clear();
-    m_markOfRow.clear();
-    m_rowOfMark.clear();
-    QList<MapMark> marks;
-    QSet<QByteArray> seen;
-    for (const TCastle &castle : std::as_const(m_castles)) {
-        if (castle.Name.isEmpty() || seen.contains(castle.Name))
-            continue;
-        seen.insert(castle.Name);
-        m_names.append(castle.Name);
-        const CastleCard *card = findCard(m_cards, castle.Name);
-        // Said after the name as the list or the map chooses the castle.
-        const QString description = castleDescription(card);
-        auto *item = new QListWidgetItem(QString::fromUtf8(castle.Name), lbCastles);
-        item->setData(Qt::AccessibleDescriptionRole, description);
-        if (card && card->place) {
-            m_markOfRow.append(int(marks.size()));
-            m_rowOfMark.append(int(m_names.size() - 1));
-            marks.append({QString::fromUtf8(castle.Name), card->place->latitude, card->place->longitude,
-                          MarkKind::Plain, description});
-        } else {
-            m_markOfRow.append(-1);
-        }
-    }
-    mvMap->setMarks(marks);
+    const QByteArray current = m_model->name(lbCastles->currentIndex().row());
+    m_model->setCastles(m_castles, m_cards, m_credits, m_folder);
     fcCard->clear();
+    showHint();
+    showCastle(current);
+}
+
+void TfMap::showHint()
+{
+    const int placed = m_model->placedCount(), listed = m_model->rowCount();
     stHint->clear();
-    if (marks.isEmpty())
+    if (placed == 0)
         stHint->setText(QStringLiteral("Aucun château de cette liste n'a encore sa place sur la carte : « Télécharger "
                                        "les photos réelles » (ce bouton, ou « Fichier › Photos des châteaux… ») fait "
                                        "venir la fiche de chaque château, avec sa place et sa photo."));
-    else if (marks.size() < m_names.size())
-        stHint->setText(
-            QStringLiteral("%1 châteaux sur %2 ont leur place sur la carte.").arg(marks.size()).arg(m_names.size()));
+    else if (placed < listed)
+        stHint->setText(QStringLiteral("%1 châteaux sur %2 ont leur place sur la carte.").arg(placed).arg(listed));
     stHint->setVisible(!stHint->text().isEmpty());
     // The map is empty until the cards come: the download is offered right here.
-    btDownload->setVisible(marks.isEmpty());
-    btPlace->setEnabled(!marks.isEmpty() && skSide->currentWidget() != pnPlacing);
-    btPlace->setToolTip(marks.isEmpty()
-                            ? QStringLiteral("Aucun château de cette liste n'a encore sa place sur la carte.")
-                            : QStringLiteral("Chaque château de la carte, un à la fois : où se trouve-t-il ?"));
-    quiet.unblock();
-    showCastle(current);
+    btDownload->setVisible(placed == 0);
+    btPlace->setEnabled(placed > 0 && skSide->currentWidget() != pnPlacing);
+    btPlace->setToolTip(placed == 0 ? QStringLiteral("Aucun château de cette liste n'a encore sa place sur la carte.")
+                                    : QStringLiteral("Chaque château de la carte, un à la fois : où se trouve-t-il ?"));
 }
 
 void TfMap::showCastle(const QByteArray &name)
@@ -255,54 +252,37 @@ void TfMap::showCastle(const QByteArray &name)
     // A round on the map is played apart from the quiz: choosing a castle would show where it is.
     if (skSide->currentWidget() == pnPlacing)
         return;
-    if (const qsizetype row = m_names.indexOf(name); !name.isEmpty() && row >= 0)
-        chooseInList(int(row));
-}
-
-void TfMap::chooseInList(int row)
-{
-    if (lbCastles->hasFocus()) {
-        lbCastles->setCurrentRow(row);
-        return;
-    }
-    // Qt's list tells a screen reader that its new item has the focus even when the list has not: the reader would
-    // leave the map, or the quiz, for it. Chosen from elsewhere, the row changes without a word.
-    {
-        const QSignalBlocker quiet(lbCastles->selectionModel());
-        lbCastles->setCurrentRow(row);
-    }
-    lbCastles->scrollToItem(lbCastles->item(row));
-    lbCastles->viewport()->update();
-    Lcl::runGuarded([this, row] { chooseRow(row); });
+    if (const int row = m_model->rowOf(name); row >= 0)
+        chooseRow(row);
 }
 
 void TfMap::chooseRow(int row)
 {
-    if (row < 0 || row >= m_names.size()) {
+    lbCastles->selectionModel()->setCurrentIndex(m_model->index(row, 0), QItemSelectionModel::ClearAndSelect);
+}
+
+void TfMap::showCurrent()
+{
+    const QModelIndex current = lbCastles->currentIndex();
+    if (!current.isValid()) {
         fcCard->clear();
-        mvMap->setChosen(-1);
         return;
     }
-    const QByteArray &name = m_names[row];
-    const PhotoCredit *credit = nullptr;
-    for (const PhotoCredit &each : std::as_const(m_credits))
-        if (each.name == name)
-            credit = &each;
-    fcCard->showCastle(name, findCard(m_cards, name), credit, photoPath(m_folder, name));
-    mvMap->setChosen(m_markOfRow.value(row, -1));
+    const int row = current.row();
+    fcCard->showCastle(m_model->name(row), m_model->card(row), m_model->credit(row),
+                       current.data(CastlesModel::PhotoPathRole).toString());
 }
 
 void TfMap::startPlacing()
 {
     QList<MapGame::Target> targets;
-    const QList<MapMark> &marks = mvMap->marks();
-    for (int mark = 0; mark < marks.size(); ++mark)
-        targets.append({m_names.value(m_rowOfMark.value(mark)), {marks[mark].latitude, marks[mark].longitude}});
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        if (const QVariant place = m_model->index(row, 0).data(Map::PlaceRole); place.isValid())
+            targets.append({m_model->name(row), place.value<GeoPoint>()});
     const QStringList players = m_playerNames ? m_playerNames() : QStringList();
     // Asked on the whole region, as it shows at first; what the list and the card would give away is put aside.
     lbCastles->setEnabled(false);
     btPlace->setEnabled(false);
-    mvMap->setChosen(-1);
     skSide->setCurrentWidget(pnPlacing);
     pnPlacing->startRound(targets, players.isEmpty() ? QStringList{QStringLiteral("Joueur 1")} : players,
                           MapGame::regionSpan(mvMap->frame()));
@@ -312,13 +292,13 @@ void TfMap::endPlacing()
 {
     skSide->setCurrentIndex(0);
     lbCastles->setEnabled(true);
-    btPlace->setEnabled(!mvMap->marks().isEmpty());
+    btPlace->setEnabled(m_model->placedCount() > 0);
     // What changed during the round shows now.
     if (mvMap->region() != m_region) {
         mvMap->setRegion(m_region);
-        placeCastles();
+        fillModel();
     }
     filesChanged();
-    chooseRow(lbCastles->currentRow());
+    showCurrent();
     lbCastles->setFocus();
 }

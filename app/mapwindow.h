@@ -13,11 +13,12 @@
 #include <functional>
 
 class CastleCardView;
+class CastlesModel;
 class MapView;
 class PlacingPane;
 class QFileSystemWatcher;
 class QLabel;
-class QListWidget;
+class QListView;
 class QPushButton;
 class QStackedWidget;
 class QTimer;
@@ -34,8 +35,9 @@ public:
     TfMap(const QString &folder, RegionId region, const TCastles &castles, QWidget *parent = nullptr);
 
     RegionId region() const { return m_region; }
-    // Reads the folder's cards and credits again and places the castles that have a place.
-    void readFolder();
+    // Reads the folder's cards and credits, again when asked, and places the castles that have a place; the castle
+    // chosen stays chosen.
+    void load();
     // Chooses the castle `name` in the list, its mark and its card, as the player would; nothing for a castle
     // the list lacks.
     void showCastle(const QByteArray &name);
@@ -45,7 +47,9 @@ public:
     void showRegion(RegionId region, const TCastles &castles);
 
     QLabel *stHint, *stProblems, *stMapCredit;
-    QListWidget *lbCastles;
+    // The list and the map are two views of one model, with one selection: the current row is the castle chosen.
+    CastlesModel *castles() const { return m_model; }
+    QListView *lbCastles;
     MapView *mvMap;
     QPushButton *btShowAll;
     QPushButton *btDownload; // shown while no castle has a place
@@ -59,10 +63,14 @@ signals:
     void downloadRequested();
 
 private:
-    void placeCastles();
+    void createWidgets();
+    void createLayout();
+    void connectSignals();
+    void createWatcher();
+    void fillModel();
+    void showHint();
     void chooseRow(int row);
-    // Makes `row` the list's current one, as chosen on the map or in the quiz.
-    void chooseInList(int row);
+    void showCurrent();
     // "Placer les châteaux": a round over the castles of the list that have a place.
     void startPlacing();
     void endPlacing();
@@ -76,9 +84,7 @@ private:
     TCastles m_castles;
     CastleCards m_cards;
     PhotoCredits m_credits;
-    QList<QByteArray> m_names; // by row of the list
-    QList<int> m_markOfRow;    // -1 for a castle without a place
-    QList<int> m_rowOfMark;
+    CastlesModel *m_model;
     std::function<QStringList()> m_playerNames;
     QString m_stamp;
     QFileSystemWatcher *m_watcher;

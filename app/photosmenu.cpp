@@ -57,7 +57,7 @@ void TfTourelix::mapDownloadClick()
 void TfTourelix::mapReadFolder()
 {
     if (m_map)
-        m_map->readFolder();
+        m_map->load();
 }
 
 TfMap *TfTourelix::mapWindow() const

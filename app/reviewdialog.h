@@ -11,8 +11,10 @@ class CastleCardView;
 class MapView;
 class QLabel;
 class QPushButton;
-class QTableWidget;
+class QSplitter;
+class QTableView;
 class QuizRecord;
+class ReviewModel;
 
 // "Bilan du quiz": one row per question of the recorded quiz, each player's score, who won a quiz of
 // two players once it is over, and the offer to replay the mistakes. Beside the table, the map of the quiz's
@@ -29,7 +31,10 @@ public:
     TfReview(const QuizRecord &record, const QStringList &names, const QString &noReplay,
              RegionId region = RegionId::All, const CastleCards &cards = {}, QWidget *parent = nullptr);
 
-    QTableWidget *tbReview;
+    // The table and the map are two views of one model, with one selection: the current row is the question
+    // chosen.
+    ReviewModel *questions() const { return m_model; }
+    QTableView *tbReview;
     QLabel *stScore1, *stScore2, *stResult, *stReplay;
     // What could not be read of the cards, in one line; hidden when all could (see showProblemLine).
     QLabel *stProblems;
@@ -43,14 +48,16 @@ signals:
     void replayRequested();
 
 private:
-    void fillRows(const QuizRecord &record, const QStringList &names);
-    void placeMarks(const QuizRecord &record, const QStringList &names);
-    void chooseRow(int row);
+    void createWidgets(RegionId region);
+    void createTable();
+    void createLayout();
+    void connectSignals();
+    void showScores(const QuizRecord &record, const QStringList &names);
+    void showResult(const QuizRecord &record, const QStringList &names);
+    void showCurrent();
 
-    CastleCards m_cards;
-    QList<QByteArray> m_names; // the castle of each row
-    QList<int> m_markOfRow;    // -1 for a castle without a place
-    QList<int> m_rowOfMark;    // a wrong row's answer, when it names a castle with a place, has a mark too
+    ReviewModel *m_model;
+    QSplitter *m_splitter = nullptr;
 };
 
 // "<n> bonnes réponses sur <m>", in the singular for none or one.

@@ -9,6 +9,7 @@
 
 #include "map/geography.h"
 #include "map/mapview.h"
+#include "tests/markmodel.h"
 
 #include <QApplication>
 #include <QFile>
@@ -125,14 +126,14 @@ void measureSteps(MapView &view, const std::function<void()> &paint, const std::
 
 void measurePaints(const Map::Geography &geography, RegionId region, const QString &what)
 {
-    QList<MapMark> marks;
+    QList<Mark> marks;
     for (int i = 0; i < 163; ++i)
         marks.append(
             {QStringLiteral("Château %1").arg(i), 42.5 + (i % 13) * 0.7, -4.0 + (i / 13) * 0.9, MarkKind(i % 3)});
     MapView view(geography);
     view.setRegion(region);
-    view.setMarks(marks);
-    view.setChosen(7);
+    setMarks(view, marks);
+    chooseRow(view, 7);
     view.resize(1600, 1200);
     const qreal ratio = view.devicePixelRatioF();
     QImage target(view.size() * ratio, QImage::Format_ARGB32_Premultiplied);

@@ -32,7 +32,7 @@ class MarkAccessible : public QAccessibleInterface
 public:
     MarkAccessible(MapView *view, int index) : m_view(view), m_index(index) {}
 
-    bool isValid() const override { return m_view && m_index < m_view->marks().size(); }
+    bool isValid() const override { return m_view && m_index < m_view->markCount(); }
     QObject *object() const override { return nullptr; }
     QWindow *window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
     QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(m_view); }
@@ -45,18 +45,18 @@ public:
     {
         if (!isValid())
             return {};
-        const MapMark &mark = m_view->marks().at(m_index);
         switch (kind) {
         case QAccessible::Name:
-            return mark.name;
+            return m_view->markName(m_index);
         case QAccessible::Description: {
             // The label drawn beside the mark (whose answer it is) is said first.
-            QString said = kindText(mark.kind);
-            if (!mark.label.isEmpty())
-                said = said.isEmpty() ? mark.label : mark.label + QStringLiteral(" : ") + said;
+            QString said = kindText(m_view->markKind(m_index));
+            const QString label = m_view->markLabel(m_index), description = m_view->markDescription(m_index);
+            if (!label.isEmpty())
+                said = said.isEmpty() ? label : label + QStringLiteral(" : ") + said;
             if (said.isEmpty())
-                return mark.description;
-            return mark.description.isEmpty() ? said : said + QStringLiteral(". ") + mark.description;
+                return description;
+            return description.isEmpty() ? said : said + QStringLiteral(". ") + description;
         }
         default:
             return {};
@@ -104,7 +104,7 @@ public:
     }
 
     // While a castle is placed the marks are hidden, from the screen reader too.
-    int childCount() const override { return view()->isPlacing() ? 0 : int(view()->marks().size()); }
+    int childCount() const override { return view()->isPlacing() ? 0 : view()->markCount(); }
     QAccessibleInterface *child(int index) const override
     {
         if (index < 0 || index >= childCount())

@@ -63,6 +63,9 @@ void MapView::endPlacing()
 {
     m_placing = Placing::Off;
     setAccessibleDescription(QString());
+    // The current row's ring again, where the view stands.
+    const QModelIndex current = currentIndex();
+    m_chosen = current.isValid() ? m_markOfRow.value(current.row(), -1) : -1;
     update();
 }
 

@@ -4,9 +4,11 @@
 #include "map/mapaccessible.h"
 #include "map/projection.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QEvent>
 #include <QHelpEvent>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -244,42 +246,140 @@ bool MapView::isSettled() const
     return m_background.isNull() || m_drawnView == viewport();
 }
 
-void MapView::setMarks(const QList<MapMark> &marks)
+MapView::~MapView()
 {
-    m_marks = marks;
-    m_markMetres.clear();
-    m_markMetres.reserve(marks.size());
-    for (const MapMark &mark : marks)
-        m_markMetres.append(Map::toLambert93(mark.latitude, mark.longitude));
+    // The model and the selection may be children of the view, destroyed after it.
+    for (const QMetaObject::Connection &connection : std::as_const(m_modelConnections))
+        disconnect(connection);
+    disconnect(m_currentConnection);
+}
+
+void MapView::setModel(QAbstractItemModel *model)
+{
+    if (model == m_model)
+        return;
+    for (const QMetaObject::Connection &connection : std::as_const(m_modelConnections))
+        disconnect(connection);
+    m_modelConnections.clear();
+    m_model = model;
+    if (model) {
+        // Few enough rows to read them all again on any change; the ring follows the current row.
+        const auto changed = [this] { readMarks(); };
+        m_modelConnections = {
+            connect(model, &QAbstractItemModel::modelReset, this, changed),
+            connect(model, &QAbstractItemModel::rowsInserted, this, changed),
+            connect(model, &QAbstractItemModel::rowsRemoved, this, changed),
+            connect(model, &QAbstractItemModel::rowsMoved, this, changed),
+            connect(model, &QAbstractItemModel::layoutChanged, this, changed),
+            connect(model, &QAbstractItemModel::dataChanged, this, changed),
+        };
+    }
+    if (!m_selection || m_selection->model() != model)
+        setSelectionModel(model ? new QItemSelectionModel(model, this) : nullptr);
+    readMarks();
+}
+
+void MapView::setSelectionModel(QItemSelectionModel *selection)
+{
+    if (selection == m_selection)
+        return;
+    disconnect(m_currentConnection);
+    // One made for a model before is dropped, as QAbstractItemView does.
+    if (m_selection && m_selection->parent() == this)
+        m_selection->deleteLater();
+    m_selection = selection;
+    if (selection)
+        m_currentConnection = connect(selection, &QItemSelectionModel::currentChanged, this,
+                                      [this](const QModelIndex &current) { followCurrent(current); });
     m_chosen = -1;
-    m_groupsScale = -1;
-    m_links.clear();
-    setAccessibleDescription(QString());
-    update();
+    followCurrent(currentIndex());
 }
 
-void MapView::setLinks(const QList<MapLink> &links)
+QModelIndex MapView::currentIndex() const
 {
-    m_links.clear();
-    for (const MapLink &link : links)
-        if (link.from >= 0 && link.from < m_marks.size() && link.to >= 0 && link.to < m_marks.size())
-            m_links.append(link);
+    return m_selection ? m_selection->currentIndex() : QModelIndex();
+}
+
+void MapView::readMarks()
+{
+    m_marks.clear();
+    m_markMetres.clear();
+    m_markOfRow.clear();
+    const int rows = m_model ? m_model->rowCount() : 0;
+    for (int row = 0; row < rows; ++row) {
+        const QModelIndex index = m_model->index(row, 0);
+        const QVariant place = index.data(Map::PlaceRole);
+        if (!place.canConvert<GeoPoint>())
+            continue;
+        const GeoPoint point = place.value<GeoPoint>();
+        m_markOfRow.insert(row, int(m_marks.size()));
+        m_marks.append({row, false});
+        m_markMetres.append(Map::toLambert93(point.latitude, point.longitude));
+        const QVariant linked = index.data(Map::LinkedPlaceRole);
+        if (!linked.canConvert<GeoPoint>())
+            continue;
+        const GeoPoint other = linked.value<GeoPoint>();
+        m_marks.append({row, true});
+        m_markMetres.append(Map::toLambert93(other.latitude, other.longitude));
+    }
+    m_groupsScale = -1;
+    // The current row keeps its ring where it still has a mark, without a zoom: nothing was chosen anew.
+    const QModelIndex current = currentIndex();
+    m_chosen = m_placing == Placing::Off && current.isValid() ? m_markOfRow.value(current.row(), -1) : -1;
+    setAccessibleDescription(m_chosen < 0 ? QString() : markName(m_chosen));
     update();
 }
 
-void MapView::setChosen(int index)
+// A choice made in the list, the table or on the map itself: the current row's mark is ringed and revealed.
+void MapView::followCurrent(const QModelIndex &current)
 {
     // While a castle is placed nothing is chosen: the ring, and the zoom to it, would show where one stands.
     if (m_placing != Placing::Off)
         return;
-    if (index < -1 || index >= m_marks.size())
-        index = -1;
+    const int index = current.isValid() ? m_markOfRow.value(current.row(), -1) : -1;
     if (index == m_chosen)
         return;
     m_chosen = index;
-    setAccessibleDescription(index < 0 ? QString() : m_marks[index].name);
+    setAccessibleDescription(index < 0 ? QString() : markName(index));
     reveal(index);
     update();
+}
+
+QModelIndex MapView::markIndex(int index) const
+{
+    return m_model && index >= 0 && index < m_marks.size() ? m_model->index(m_marks[index].row, 0) : QModelIndex();
+}
+
+QVariant MapView::markData(int index, int role) const
+{
+    return markIndex(index).data(role);
+}
+
+QString MapView::markName(int index) const
+{
+    if (isLinkedMark(index))
+        return markData(index, Map::LinkedNameRole).toString();
+    const QString name = markData(index, Map::NameRole).toString();
+    return name.isEmpty() ? markData(index, Qt::DisplayRole).toString() : name;
+}
+
+MarkKind MapView::markKind(int index) const
+{
+    if (isLinkedMark(index))
+        return MarkKind::Plain;
+    const int kind = markData(index, Map::KindRole).toInt();
+    return kind == int(MarkKind::Right) || kind == int(MarkKind::Wrong) ? MarkKind(kind) : MarkKind::Plain;
+}
+
+QString MapView::markLabel(int index) const
+{
+    return markData(index, Map::LabelRole).toString();
+}
+
+QString MapView::markDescription(int index) const
+{
+    return markData(index, isLinkedMark(index) ? int(Map::LinkedDescriptionRole) : int(Qt::AccessibleDescriptionRole))
+        .toString();
 }
 
 const QList<Map::MarkGroup> &MapView::groups() const
@@ -387,7 +487,7 @@ bool MapView::event(QEvent *event)
         const int group = index < 0 ? groupAt(help->pos()) : -1;
         // Names are plain text: a tool tip would read markup in them, and load the pictures they name.
         if (index >= 0)
-            QToolTip::showText(help->globalPos(), Qt::convertFromPlainText(m_marks[index].name), this);
+            QToolTip::showText(help->globalPos(), Qt::convertFromPlainText(markName(index)), this);
         else if (group >= 0)
             QToolTip::showText(help->globalPos(), Qt::convertFromPlainText(groupToolTip(m_groups[group].members)),
                                this);
@@ -404,7 +504,7 @@ QString MapView::groupToolTip(const QList<int> &members) const
     constexpr qsizetype Named = 8;
     QStringList names;
     for (qsizetype i = 0; i < std::min(members.size(), Named); ++i)
-        names.append(m_marks[members[i]].name);
+        names.append(markName(members[i]));
     if (members.size() > Named)
         names.append(QStringLiteral("…"));
     return QStringLiteral("%1 châteaux : %2").arg(members.size()).arg(names.join(QStringLiteral(", ")));
@@ -489,8 +589,7 @@ void MapView::paintEvent(QPaintEvent *)
     else
         paintDrawnMap(painter);
     if (m_placing == Placing::Off) {
-        if (!m_links.isEmpty())
-            paintLinks(painter);
+        paintLinks(painter);
         const QPointF centre(SpriteSize / 2.0, SpriteSize / 2.0),
             groupCentre(GroupSpriteSize / 2.0, GroupSpriteSize / 2.0);
         const QRectF shown =
@@ -503,13 +602,13 @@ void MapView::paintEvent(QPaintEvent *)
             if (group.members.size() > 1) {
                 painter.drawPixmap(at - groupCentre, groupSprite(int(group.members.size())));
             } else {
-                painter.drawPixmap(at - centre, m_sprites[int(m_marks[first].kind)][0]);
-                paintLabel(painter, at, m_marks[first].label, MarkRadius);
+                painter.drawPixmap(at - centre, m_sprites[int(markKind(first))][0]);
+                paintLabel(painter, at, markLabel(first), MarkRadius);
             }
         }
         if (m_chosen >= 0) {
-            painter.drawPixmap(markPosition(m_chosen) - centre, m_sprites[int(m_marks[m_chosen].kind)][1]);
-            paintLabel(painter, markPosition(m_chosen), m_marks[m_chosen].label, ChosenRadius + 4);
+            painter.drawPixmap(markPosition(m_chosen) - centre, m_sprites[int(markKind(m_chosen))][1]);
+            paintLabel(painter, markPosition(m_chosen), markLabel(m_chosen), ChosenRadius + 4);
         }
     } else {
         paintPlacing(painter);
@@ -551,8 +650,10 @@ void MapView::paintLinks(QPainter &painter) const
     const MapColors colors = mapColors(palette());
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    for (const MapLink &link : m_links) {
-        const QLineF line(markPosition(link.from), markPosition(link.to));
+    for (int mark = 0; mark < m_marks.size(); ++mark) {
+        if (!m_marks[mark].linked)
+            continue;
+        const QLineF line(markPosition(mark), markPosition(m_markOfRow.value(m_marks[mark].row)));
         painter.setPen(QPen(colors.outline, 4, Qt::SolidLine, Qt::RoundCap));
         painter.drawLine(line);
         painter.setPen(QPen(colors.mark(MarkKind::Wrong), 2, Qt::DashLine, Qt::RoundCap));
@@ -691,10 +792,12 @@ void MapView::fitGroup(int group)
 
 void MapView::choose(int index)
 {
-    setChosen(index);
-    emit markChosen(index);
-    // After the window's answer to the choice, which may move a list's selection.
-    markChosenForAccessibility(this, index);
+    const QModelIndex row = markIndex(index);
+    if (!row.isValid() || !m_selection)
+        return;
+    m_selection->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    // After the other views' answer to the choice; a linked mark's row rings its own mark.
+    markChosenForAccessibility(this, m_chosen);
 }
 
 // The mark next in the direction (dx, dy) from the chosen one: the nearest within 45° of it, else the

@@ -4,14 +4,18 @@
 #include "geo/geopoint.h"
 #include "map/geography.h"
 #include "map/markgroups.h"
+#include "map/markroles.h"
 #include "map/viewport.h"
 
 #include <QColor>
 #include <QHash>
 #include <QImage>
+#include <QItemSelectionModel>
 #include <QList>
+#include <QModelIndex>
 #include <QPixmap>
 #include <QPointF>
+#include <QPointer>
 #include <QRectF>
 #include <QString>
 #include <QTimer>
@@ -20,27 +24,6 @@
 class QPainter;
 class QPalette;
 class QPushButton;
-
-// What a mark says: a castle of the list, or an answer of a quiz. Each kind has its own shape, so that
-// colour is never the only clue: a plain mark is a disc, a right answer a triangle, a wrong one a cross.
-enum class MarkKind { Plain, Right, Wrong };
-
-struct MapMark
-{
-    QString name; // the castle's name, shown as the mark's tool tip and accessible description
-    double latitude = 0;
-    double longitude = 0;
-    MarkKind kind = MarkKind::Plain;
-    QString description{}; // what a screen reader says of the castle after its name
-    QString label{};       // a word drawn beside the mark when it stands alone (whose answer it is), or none
-};
-
-// A line drawn between two marks, by index: where the castle asked stands and what was answered instead.
-struct MapLink
-{
-    int from = -1;
-    int to = -1;
-};
 
 // The map's colours for a palette: light or dark as the palette is, each mark readable on land and sea.
 struct MapColors
@@ -57,13 +40,13 @@ struct MapColors
 };
 MapColors mapColors(const QPalette &palette);
 
-// The map of a region drawn with QPainter in Lambert-93, and the castles as marks. The viewport says what
-// is drawn where: the region's frame fits the widget with the aspect kept, and the wheel, `+` and `-`, a
-// double click and a drag zoom into it and pan; `0` or showAll() shows it whole again. A click on a mark,
-// or the arrow keys moving from mark to mark, choose it: it is ringed and markChosen(index) is emitted.
-// Marks that would overlap at the current zoom are drawn as one group with their count; a click on it
-// zooms to fit them, and the keys zoom in as far as the mark they choose needs to stand apart.
-// Accessible name "Carte".
+// The map of a region drawn with QPainter in Lambert-93, and a model's rows as marks (see Map::MarkRole): a view
+// of the model, as a list or a table is, sharing its selection model. The viewport says what is drawn where: the
+// region's frame fits the widget with the aspect kept, and the wheel, `+` and `-`, a double click and a drag zoom
+// into it and pan; `0` or showAll() shows it whole again. A click on a mark, or the arrow keys moving from mark to
+// mark, make its row the current one; the current row's mark is ringed, and the map zooms as far as it needs to
+// stand apart. Marks that would overlap at the current zoom are drawn as one group with their count; a click on
+// it zooms to fit them. Accessible name "Carte".
 class MapView : public QWidget
 {
     Q_OBJECT
@@ -72,6 +55,7 @@ public:
     explicit MapView(QWidget *parent = nullptr); // on the built-in map
     // On `geography`, which must outlive the view.
     explicit MapView(const Map::Geography &geography, QWidget *parent = nullptr);
+    ~MapView() override;
 
     // The frame and the countries set apart are the region's; the marks stay.
     void setRegion(RegionId region);
@@ -83,16 +67,26 @@ public:
     // Zoom times `factor` keeping the point under `position` (widget coordinates) in its place.
     void zoomAround(const QPointF &position, double factor);
 
-    // The marks, in this order; the chosen one is cleared.
-    void setMarks(const QList<MapMark> &marks);
-    const QList<MapMark> &marks() const { return m_marks; }
-    // Lines between marks, drawn under them; setMarks clears them.
-    void setLinks(const QList<MapLink> &links);
-    const QList<MapLink> &links() const { return m_links; }
+    // The rows to mark; a selection model of the view's own comes with it, until setSelectionModel gives another.
+    void setModel(QAbstractItemModel *model);
+    QAbstractItemModel *model() const { return m_model; }
+    // The current row's mark is ringed; choosing a mark makes its row current.
+    void setSelectionModel(QItemSelectionModel *selection);
+    QItemSelectionModel *selectionModel() const { return m_selection; }
+    QModelIndex currentIndex() const;
 
-    // Rings the mark `index` (-1 for none) without emitting markChosen: for a choice made elsewhere. The map
-    // zooms in or moves as far as needed for it to show apart from the others.
-    void setChosen(int index);
+    // The marks as drawn, by number: each row's that has a place, in the model's order, its linked mark after it.
+    int markCount() const { return int(m_marks.size()); }
+    // The row of the mark `index`.
+    QModelIndex markIndex(int index) const;
+    // Whether the mark `index` is its row's linked place, drawn with a line to the row's own mark.
+    bool isLinkedMark(int index) const { return index >= 0 && index < m_marks.size() && m_marks[index].linked; }
+    // What the mark says, from its row: its tool tip and accessible name, its kind, label and description.
+    QString markName(int index) const;
+    MarkKind markKind(int index) const;
+    QString markLabel(int index) const;
+    QString markDescription(int index) const;
+    // The ringed mark, the current row's own, or -1.
     int chosen() const { return m_chosen; }
 
     // Where the mark `index` stands, in widget coordinates.
@@ -134,8 +128,6 @@ public slots:
     void showAll();
 
 signals:
-    // The user chose the mark `index`, by a click or a key.
-    void markChosen(int index);
     // A click, without a drag, away from every mark, at `position` (widget coordinates).
     void pointClicked(const QPointF &position);
     // The zoom, the place shown or the size changed.
@@ -174,6 +166,9 @@ private:
     void clickAt(const QPointF &position);
     void fitGroup(int group);
     void choose(int index);
+    void readMarks();
+    void followCurrent(const QModelIndex &current);
+    QVariant markData(int index, int role) const;
     void reveal(int index);
     bool standsApart(int index, double scale) const;
     QString groupToolTip(const QList<int> &members) const;
@@ -186,9 +181,18 @@ private:
     // Follows the widget's size even before it is shown (a hidden widget gets its resize event only then).
     mutable Map::Viewport m_view;
     QList<QByteArray> m_regionCountries;
-    QList<MapMark> m_marks;
-    QList<QPointF> m_markMetres;
-    QList<MapLink> m_links;
+    QPointer<QAbstractItemModel> m_model;
+    QPointer<QItemSelectionModel> m_selection;
+    QList<QMetaObject::Connection> m_modelConnections;
+    QMetaObject::Connection m_currentConnection;
+    struct Mark
+    {
+        int row = -1;
+        bool linked = false; // the row's second place
+    };
+    QList<Mark> m_marks;
+    QList<QPointF> m_markMetres; // by mark
+    QHash<int, int> m_markOfRow; // the row's own mark
     int m_chosen = -1;
     // A press of the left button, until its release: a click, or a drag once it moves far enough.
     bool m_pressed = false;

@@ -9,6 +9,7 @@
 #include "fixture.h"
 #include "lcl/widgets/controls.h"
 #include "map/mapview.h"
+#include "markmodel.h"
 #include "photos/cards.h"
 
 #include <QAccessible>
@@ -18,7 +19,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -473,14 +474,14 @@ private slots:
             // The list follows without taking the screen reader away.
             for (const Heard &each : std::as_const(listener.heard))
                 QVERIFY(each.type != QAccessible::Focus || each.object == map->mvMap->objectName());
-            QCOMPARE(map->lbCastles->currentRow(), step.mark);
+            QCOMPARE(currentRow(map->lbCastles), step.mark);
             QCOMPARE(mapNode->focusChild(), mapNode->child(step.mark));
             QCOMPARE(mapNode->indexOfChild(mapNode->child(step.mark)), step.mark);
         }
         // Nor does the quiz, whose castle the window follows.
         listener.heard.clear();
         map->showCastle("Burg 1");
-        QCOMPARE(map->lbCastles->currentRow(), 0);
+        QCOMPARE(currentRow(map->lbCastles), 0);
         QCOMPARE(map->fcCard->stName->text(), QStringLiteral("Burg 1"));
         QCOMPARE(listener.lastFocus().object, QString());
         map->showCastle("Burg 3");

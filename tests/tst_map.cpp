@@ -8,6 +8,7 @@
 #include "map/markgroups.h"
 #include "map/projection.h"
 #include "map/viewport.h"
+#include "markmodel.h"
 
 #include <QAccessible>
 #include <QFile>
@@ -57,7 +58,7 @@ void turnWheel(QWidget *widget, const QPointF &position, int delta)
 
 // Castles of Luxembourg at places close to their own: 5 to 30 km apart, one blob on the Benelux map, and two
 // pairs that stand closer than a mark even at the deepest zoom (the two Ansembourg castles, Thüngen and the Bock).
-QList<MapMark> luxembourgCastles()
+QList<Mark> luxembourgCastles()
 {
     return {{QStringLiteral("Vianden"), 49.9347, 6.2025},
             {QStringLiteral("Bourscheid"), 49.9094, 6.0650},
@@ -508,9 +509,9 @@ private slots:
         MapView view;
         view.resize(700, 500);
         view.setRegion(RegionId(region));
-        view.setMarks({{QStringLiteral("ici"), latitude, longitude},
-                       {QStringLiteral("à l'est"), latitude, longitude + step},
-                       {QStringLiteral("au nord"), latitude + step, longitude}});
+        setMarks(view, {{QStringLiteral("ici"), latitude, longitude},
+                        {QStringLiteral("à l'est"), latitude, longitude + step},
+                        {QStringLiteral("au nord"), latitude + step, longitude}});
         const QPointF here = view.markPosition(0), east = view.markPosition(1), north = view.markPosition(2);
         QVERIFY(QRectF(view.rect()).contains(here));
         QVERIFY2(east.x() > here.x() + 5, qPrintable(QStringLiteral("%1 %2").arg(east.x()).arg(here.x())));
@@ -526,21 +527,21 @@ private slots:
         const QRectF frame = view.frame();
         QCOMPARE(frame, Map::regionFrame(Map::builtInGeography(), RegionId::France2));
         view.resize(900, 400);
-        const MapMark brest{QStringLiteral("Brest"), 48.3904, -4.4861};
-        view.setMarks({brest});
+        const Mark brest{QStringLiteral("Brest"), 48.3904, -4.4861};
+        setMarks(view, {brest});
         const QPointF alone = view.markPosition(0);
-        QList<MapMark> many;
+        QList<Mark> many;
         for (int i = 0; i < 163; ++i)
             many.append({QString::number(i), 42.5 + i * 0.05, -1.0 + i * 0.06});
         many.append(brest);
-        view.setMarks(many);
+        setMarks(view, many);
         QCOMPARE(view.frame(), frame);
         QCOMPARE(view.markPosition(int(many.size()) - 1), alone);
         // Brest, Strasbourg, Dunkirk and Corsica's tip within the widget, wide or tall, with the aspect kept.
-        view.setMarks({{QStringLiteral("Brest"), 48.3904, -4.4861},
-                       {QStringLiteral("Strasbourg"), 48.5734, 7.7521},
-                       {QStringLiteral("Dunkerque"), 51.0344, 2.3768},
-                       {QStringLiteral("Bonifacio"), 41.3875, 9.1594}});
+        setMarks(view, {{QStringLiteral("Brest"), 48.3904, -4.4861},
+                        {QStringLiteral("Strasbourg"), 48.5734, 7.7521},
+                        {QStringLiteral("Dunkerque"), 51.0344, 2.3768},
+                        {QStringLiteral("Bonifacio"), 41.3875, 9.1594}});
         QList<double> aspects;
         for (const QSize size : {QSize(900, 400), QSize(400, 900)}) {
             view.resize(size);
@@ -663,9 +664,9 @@ private slots:
     {
         BeneluxView shown;
         MapView &view = shown.view;
-        view.setMarks({{QStringLiteral("Vianden"), 49.9347, 6.2025}});
+        setMarks(view, {{QStringLiteral("Vianden"), 49.9347, 6.2025}});
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QSignalSpy chosen(&view, &MapView::markChosen);
+        QSignalSpy chosen(view.selectionModel(), &QItemSelectionModel::currentChanged);
         view.zoomAround(view.markPosition(0), 4);
         const QPoint from = view.markPosition(0).toPoint();
         const QPointF metres = view.viewport().toMetres(from);
@@ -770,7 +771,7 @@ private slots:
     {
         BeneluxView shown;
         MapView &view = shown.view;
-        view.setMarks(luxembourgCastles().first(5) + QList<MapMark>{{QStringLiteral("Gravensteen"), 51.0573, 3.7204}});
+        setMarks(view, luxembourgCastles().first(5) + QList<Mark>{{QStringLiteral("Gravensteen"), 51.0573, 3.7204}});
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QCOMPARE(membersOf(view.groups()), (QList<QList<int>>{{0, 1, 2, 3, 4}, {5}}));
         const QPointF group = view.viewport().toPixels(view.groups()[0].centre);
@@ -790,7 +791,7 @@ private slots:
                 ink += pixelAt(image, group + QPointF(dx, dy)) == Lcl::readableOn(colors.marks[0]);
         QVERIFY2(ink >= 8, qPrintable(QString::number(ink)));
 
-        QSignalSpy chosen(&view, &MapView::markChosen);
+        QSignalSpy chosen(view.selectionModel(), &QItemSelectionModel::currentChanged);
         QTest::mouseClick(&view, Qt::LeftButton, {}, group.toPoint());
         QCOMPARE(chosen.size(), 0);
         QVERIFY(view.viewport().zoom() > 4);
@@ -811,18 +812,18 @@ private slots:
     {
         BeneluxView shown;
         MapView &view = shown.view;
-        QList<MapMark> marks = luxembourgCastles();
+        QList<Mark> marks = luxembourgCastles();
         marks.append({{QStringLiteral("Gravensteen"), 51.0573, 3.7204},
                       {QStringLiteral("Muiderslot"), 52.3337, 5.0714},
                       {QStringLiteral("Bouillon"), 49.7936, 5.0669}});
-        view.setMarks(marks);
+        setMarks(view, marks);
         QVERIFY(groupsOfSeveral(view) > 0);
         QList<int> reached{0}, frontier{0};
         while (!frontier.isEmpty()) {
             const int from = frontier.takeFirst();
             for (const Qt::Key key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down}) {
                 view.showAll();
-                view.setChosen(from);
+                chooseRow(view, from);
                 QTest::keyClick(&view, key);
                 const int to = view.chosen();
                 if (to == from)
@@ -859,7 +860,7 @@ private slots:
         QFETCH(QString, change);
         BeneluxView shown;
         MapView &view = shown.view;
-        view.setMarks(luxembourgCastles());
+        setMarks(view, luxembourgCastles());
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         view.zoomAround(view.viewport().toPixels(at(50.5, 4.5)), 2);
         view.redraw();
@@ -895,27 +896,27 @@ private slots:
         MapView view;
         view.resize(700, 600);
         view.setRegion(RegionId::Luxembourg);
-        view.setMarks({{QStringLiteral("Vianden"), 49.9347, 6.2025},
-                       {QStringLiteral("Bourscheid"), 49.9097, 6.0650, MarkKind::Right},
-                       {QStringLiteral("Beaufort"), 49.8350, 6.2906, MarkKind::Wrong}});
+        setMarks(view, {{QStringLiteral("Vianden"), 49.9347, 6.2025},
+                        {QStringLiteral("Bourscheid"), 49.9097, 6.0650, MarkKind::Right},
+                        {QStringLiteral("Beaufort"), 49.8350, 6.2906, MarkKind::Wrong}});
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QSignalSpy chosen(&view, &MapView::markChosen);
+        QSignalSpy chosen(view.selectionModel(), &QItemSelectionModel::currentChanged);
         for (int index : {2, 0, 1}) {
             QTest::mouseClick(&view, Qt::LeftButton, {}, view.markPosition(index).toPoint());
             QCOMPARE(chosen.size(), 1);
-            QCOMPARE(chosen.takeFirst().at(0).toInt(), index);
+            QCOMPARE(chosen.takeFirst().at(0).value<QModelIndex>().row(), index);
             QCOMPARE(view.chosen(), index);
-            QCOMPARE(view.accessibleDescription(), view.marks()[index].name);
+            QCOMPARE(view.accessibleDescription(), view.markName(index));
         }
         // Away from every mark nothing is chosen anew.
         QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(3, 3));
         QCOMPARE(chosen.size(), 0);
         QCOMPARE(view.chosen(), 1);
-        // A choice made elsewhere rings the mark without a signal.
-        view.setChosen(2);
+        // A choice made elsewhere, in the selection the map shares with a list, rings the mark.
+        chooseRow(view, 2);
         QCOMPARE(view.chosen(), 2);
-        QCOMPARE(chosen.size(), 0);
+        QCOMPARE(view.accessibleDescription(), QStringLiteral("Beaufort"));
     }
 
     void keysMoveBetweenMarks()
@@ -924,13 +925,13 @@ private slots:
         view.resize(700, 600);
         view.setRegion(RegionId::Luxembourg);
         // West, east and north of a middle one.
-        view.setMarks({{QStringLiteral("milieu"), 49.75, 6.10},
-                       {QStringLiteral("ouest"), 49.75, 5.90},
-                       {QStringLiteral("est"), 49.76, 6.35},
-                       {QStringLiteral("nord"), 50.05, 6.12}});
+        setMarks(view, {{QStringLiteral("milieu"), 49.75, 6.10},
+                        {QStringLiteral("ouest"), 49.75, 5.90},
+                        {QStringLiteral("est"), 49.76, 6.35},
+                        {QStringLiteral("nord"), 50.05, 6.12}});
         QCOMPARE(view.accessibleName(), QStringLiteral("Carte"));
         QCOMPARE(view.focusPolicy(), Qt::StrongFocus);
-        QSignalSpy chosen(&view, &MapView::markChosen);
+        QSignalSpy chosen(view.selectionModel(), &QItemSelectionModel::currentChanged);
         QTest::keyClick(&view, Qt::Key_Right);
         QCOMPARE(view.chosen(), 0);
         QTest::keyClick(&view, Qt::Key_Right);
@@ -944,7 +945,7 @@ private slots:
         QTest::keyClick(&view, Qt::Key_Up);
         QCOMPARE(view.chosen(), 3);
         QCOMPARE(chosen.size(), 5);
-        QCOMPARE(chosen.last().at(0).toInt(), 3);
+        QCOMPARE(chosen.last().at(0).value<QModelIndex>().row(), 3);
     }
 
     // "Placer les châteaux": the marks hide, the cross moves by keys and is placed by Return or a click, and the
@@ -954,13 +955,13 @@ private slots:
         MapView view;
         view.resize(700, 600);
         view.setRegion(RegionId::Luxembourg);
-        view.setMarks({{QStringLiteral("Vianden"), 49.9350, 6.2017}, {QStringLiteral("Schengen"), 49.4706, 6.3661}});
+        setMarks(view, {{QStringLiteral("Vianden"), 49.9350, 6.2017}, {QStringLiteral("Schengen"), 49.4706, 6.3661}});
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         const QPointF vianden = view.markPosition(0), schengen = view.markPosition(1);
         QList<GeoPoint> placed;
         connect(&view, &MapView::placeChosen, this, [&placed](const GeoPoint &place) { placed.append(place); });
-        QSignalSpy chosen(&view, &MapView::markChosen);
+        QSignalSpy chosen(view.selectionModel(), &QItemSelectionModel::currentChanged);
 
         QAccessibleInterface *const readable = QAccessible::queryAccessibleInterface(&view);
         QCOMPARE(readable->childCount(), 2);
@@ -970,9 +971,10 @@ private slots:
         QCOMPARE(readable->childCount(), 0);
         // A choice made elsewhere (the quiz beside, a download ending) neither rings nor zooms.
         const Map::Viewport whole = view.viewport();
-        view.setChosen(0);
+        chooseRow(view, 0);
         QCOMPARE(view.chosen(), -1);
         QVERIFY(view.viewport() == whole);
+        chosen.clear();
         const QPointF middle(view.width() / 2.0, view.height() / 2.0);
         QVERIFY2(QLineF(view.crossPosition(), middle).length() < 0.5,
                  qPrintable(QString::number(view.crossPosition().x())));
@@ -1004,6 +1006,7 @@ private slots:
         QCOMPARE(view.markAt(schengen), -1);
         view.endPlacing();
         QCOMPARE(view.markAt(schengen), 1);
+        QCOMPARE(view.chosen(), 0); // the current row's ring again
         QCOMPARE(readable->childCount(), 2);
         QTest::mouseClick(&view, Qt::LeftButton, {}, schengen.toPoint());
         QCOMPARE(chosen.size(), 1);
@@ -1060,7 +1063,7 @@ private slots:
         MapView view;
         view.resize(600, 600);
         view.setRegion(RegionId::France1);
-        view.setMarks({{QStringLiteral("Paris"), 48.8566, 2.3522}, {QStringLiteral("golfe"), 45.5, -3.5}});
+        setMarks(view, {{QStringLiteral("Paris"), 48.8566, 2.3522}, {QStringLiteral("golfe"), 45.5, -3.5}});
         const QImage image = view.grab().toImage();
         const MapColors colors = mapColors(view.palette());
         auto pixelNear = [&](int index) {
@@ -1071,7 +1074,7 @@ private slots:
         QCOMPARE(pixelNear(1).rgb(), colors.sea.rgb());
         QCOMPARE(pixelAt(image, view.markPosition(0)).rgb(), colors.mark(MarkKind::Plain).rgb());
         // Switzerland is a neighbour on France's map.
-        view.setMarks({{QStringLiteral("Berne"), 46.95, 7.45}});
+        setMarks(view, {{QStringLiteral("Berne"), 46.95, 7.45}});
         QCOMPARE(pixelAt(view.grab().toImage(), view.markPosition(0) + QPointF(0, 25)).rgb(), colors.neighbour.rgb());
     }
 };

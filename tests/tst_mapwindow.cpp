@@ -8,6 +8,7 @@
 #include "app/tourelix.h"
 #include "fixture.h"
 #include "map/mapview.h"
+#include "markmodel.h"
 #include "photos/cards.h"
 #include "photos/credits.h"
 #include "quiz/quizrecord.h"
@@ -18,11 +19,11 @@
 #include <QDir>
 #include <QHelpEvent>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
@@ -91,14 +92,6 @@ QString markTip(MapView *map, int index)
     return tip;
 }
 
-int rowOf(const QListWidget *list, const QString &name)
-{
-    for (int row = 0; row < list->count(); ++row)
-        if (list->item(row)->text() == name)
-            return row;
-    return -1;
-}
-
 } // namespace
 
 class TestMapWindow : public QObject
@@ -133,17 +126,17 @@ private slots:
         QCOMPARE(map->mvMap->accessibleName(), QStringLiteral("Carte"));
         QCOMPARE(map->mvMap->region(), RegionId::Luxembourg);
         QStringList listed;
-        for (int row = 0; row < map->lbCastles->count(); ++row)
-            listed << map->lbCastles->item(row)->text();
+        for (int row = 0; row < map->lbCastles->model()->rowCount(); ++row)
+            listed << cellText(map->lbCastles, row);
         QCOMPARE(listed, (QStringList{QStringLiteral("Burg 1"), QStringLiteral("Burg 2"), QStringLiteral("Burg 3")}));
-        QCOMPARE(map->mvMap->marks().size(), 2);
+        QCOMPARE(map->mvMap->markCount(), 2);
         QVERIFY(map->stProblems->isHidden());
         // The borders' source, named as their licence asks.
         QVERIFY(map->stMapCredit->isVisible());
         QCOMPARE(map->stMapCredit->textFormat(), Qt::PlainText);
         QVERIFY(map->stMapCredit->text().contains(u"© les contributeurs d'OpenStreetMap"));
 
-        map->lbCastles->setCurrentRow(rowOf(map->lbCastles, QStringLiteral("Burg 1")));
+        setCurrentRow(map->lbCastles, rowOf(map->lbCastles, QStringLiteral("Burg 1")));
         const CastleCardView *card = map->fcCard;
         QCOMPARE(card->stName->text(), QStringLiteral("Burg 1"));
         QCOMPARE(card->stDescription->text(), QStringLiteral("château n° 1 <b>du test</b>")); // never markup
@@ -161,13 +154,13 @@ private slots:
         QCOMPARE(map->mvMap->chosen(), 0);
 
         // A castle without a place has its card, and no mark ringed.
-        map->lbCastles->setCurrentRow(rowOf(map->lbCastles, QStringLiteral("Burg 3")));
+        setCurrentRow(map->lbCastles, rowOf(map->lbCastles, QStringLiteral("Burg 3")));
         QCOMPARE(card->stName->text(), QStringLiteral("Burg 3"));
         QCOMPARE(map->mvMap->chosen(), -1);
         QVERIFY(shown(card->stPhotoCredit).isEmpty()); // a photo of the player's own has no credit
 
         QTest::mouseClick(map->mvMap, Qt::LeftButton, {}, map->mvMap->markPosition(1).toPoint());
-        QCOMPARE(map->lbCastles->currentItem()->text(), QStringLiteral("Burg 2"));
+        QCOMPARE(currentText(map->lbCastles), QStringLiteral("Burg 2"));
         QCOMPARE(card->stName->text(), QStringLiteral("Burg 2"));
         QCOMPARE(map->mvMap->chosen(), 1);
 
@@ -290,22 +283,22 @@ private slots:
         TfMap *map = openMap(form);
         QVERIFY(map);
         for (const bool right : {false, true}) {
-            map->lbCastles->setCurrentRow(-1);
+            setCurrentRow(map->lbCastles, -1);
             form.btStart->click(); // "Départ", then "Question"
             const QString asked = QString::fromUtf8(form.aCastles[form.iCastle].Name);
             QCOMPARE(map->mvMap->chosen(), -1); // the map gives no answer away
             answer(form, right);
             form.btStart->click(); // "Réponse"
             QCOMPARE(map->fcCard->stName->text(), asked);
-            QCOMPARE(map->lbCastles->currentItem()->text(), asked);
-            QCOMPARE(map->mvMap->marks().value(map->mvMap->chosen()).name, asked);
+            QCOMPARE(currentText(map->lbCastles), asked);
+            QCOMPARE(map->mvMap->markName(map->mvMap->chosen()), asked);
         }
 
         trigger(form, "mFileSlideshow");
         form.tiVQTimer();
         const QString slide = QString::fromUtf8(form.aCastles[0].Name);
         QCOMPARE(map->fcCard->stName->text(), slide);
-        QCOMPARE(map->mvMap->marks().value(map->mvMap->chosen()).name, slide);
+        QCOMPARE(map->mvMap->markName(map->mvMap->chosen()), slide);
         form.tiVQTimer();
         QCOMPARE(map->fcCard->stName->text(), QString::fromUtf8(form.aCastles[1].Name));
         form.btStart->click(); // "Stop"
@@ -338,7 +331,7 @@ private slots:
             hinted);
         QVERIFY(map->stHint->isVisible());
         QCOMPARE(map->btDownload->isVisible(), hinted);
-        QCOMPARE(map->mvMap->marks().size(), placed ? 1 : 0);
+        QCOMPARE(map->mvMap->markCount(), placed ? 1 : 0);
     }
 
     // A cards file the window cannot read whole is named in one line: the good cards still show. The review
@@ -374,7 +367,7 @@ private slots:
         QVERIFY2(map->stProblems->isVisible(), qPrintable(line + map->stHint->text()));
         QVERIFY2(line.contains(u"fiches.tsv") && line.contains(problem), qPrintable(line));
         QVERIFY(!line.contains(u'\n'));
-        QCOMPARE(map->mvMap->marks().size(), marks);
+        QCOMPARE(map->mvMap->markCount(), marks);
         QVERIFY(rig.recorder.boxes.isEmpty());
 
         TfTourelix &form = *rig.form;
@@ -401,7 +394,7 @@ private slots:
         TfMap *map = openMap(*rig.form);
         QVERIFY(map);
         const Watchdog watchdog(QStringLiteral("the card of a castle whose photo is a pipe"));
-        map->lbCastles->setCurrentRow(0);
+        setCurrentRow(map->lbCastles, 0);
         QCOMPARE(map->fcCard->stName->text(), QStringLiteral("Burg 1"));
         QVERIFY(map->fcCard->imPhoto->pixmap().isNull());
         QVERIFY2(map->fcCard->imPhoto->text().contains(u"Burg 1.jpg"), qPrintable(map->fcCard->imPhoto->text()));
@@ -462,7 +455,7 @@ private slots:
         }
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QCOMPARE(map->marks().size(), castles.size());
+        QCOMPARE(map->markCount(), castles.size());
         const QString shown = QString::fromUtf8(name);
         QCOMPARE(shownTip(markTip(map, 0)),
                  grouped.isEmpty() ? shown : QStringLiteral("2 châteaux : %1, %2").arg(shown, grouped));
@@ -480,6 +473,49 @@ private slots:
         QVERIFY2(map.stProblems->text().contains(u"quiz <b>gras"), qPrintable(map.stProblems->text()));
         const QString tip = shownTip(map.stProblems->toolTip());
         QVERIFY2(tip.contains(u"quiz <b>gras"), qPrintable(tip));
+    }
+
+    // The list and the map are two views of one model with one selection: a row without a place has no mark and
+    // the rows after it keep theirs; reading the cards again keeps the castle chosen, its mark ringed wherever the
+    // new marks put it.
+    void listAndMapShareTheChoice()
+    {
+        Rig rig(luxembourgLines(4));
+        writeCardsFile(cardsPath(rig.dir.path()), {card(1, false), card(2), card(3, false), card(4)});
+        TfMap *map = openMap(*rig.form);
+        QVERIFY(map);
+        MapView *view = map->mvMap;
+        QCOMPARE(view->selectionModel(), map->lbCastles->selectionModel());
+        QCOMPARE(view->markCount(), 2);
+        QCOMPARE(view->markIndex(0).row(), 1);
+        QCOMPARE(view->markIndex(1).row(), 3);
+        setCurrentRow(map->lbCastles, 3);
+        QCOMPARE(view->chosen(), 1);
+        QCOMPARE(view->markName(1), QStringLiteral("Burg 4"));
+        setCurrentRow(map->lbCastles, 2);
+        QCOMPARE(view->chosen(), -1);
+        QCOMPARE(map->fcCard->stName->text(), QStringLiteral("Burg 3"));
+        view->zoomAround(view->markPosition(0), 8);
+        QTest::mouseClick(view, Qt::LeftButton, {}, view->markPosition(0).toPoint());
+        QCOMPARE(currentRow(map->lbCastles), 1);
+        QCOMPARE(view->chosen(), 0);
+        QCOMPARE(map->fcCard->stName->text(), QStringLiteral("Burg 2"));
+
+        // Burg 1 gains its place: the marks after it move on by one, the castle chosen stays with its own.
+        writeCardsFile(cardsPath(rig.dir.path()), {card(1), card(2), card(3, false), card(4)});
+        map->load();
+        QCOMPARE(view->markCount(), 3);
+        QCOMPARE(currentRow(map->lbCastles), 1);
+        QCOMPARE(view->chosen(), 1);
+        QCOMPARE(view->markName(1), QStringLiteral("Burg 2"));
+        QCOMPARE(map->fcCard->stName->text(), QStringLiteral("Burg 2"));
+        // Burg 2 loses it: still listed and chosen, with its card, and no mark ringed.
+        writeCardsFile(cardsPath(rig.dir.path()), {card(1), card(2, false), card(3, false), card(4)});
+        map->load();
+        QCOMPARE(view->markCount(), 2);
+        QCOMPARE(currentRow(map->lbCastles), 1);
+        QCOMPARE(view->chosen(), -1);
+        QCOMPARE(map->fcCard->stName->text(), QStringLiteral("Burg 2"));
     }
 
     // After a change of region and "Nouveau quiz", the first click of the item shows the new region's map,
@@ -502,7 +538,7 @@ private slots:
         if (before != u"none") {
             TfMap *old = openMap(form);
             QVERIFY(old);
-            old->lbCastles->setCurrentRow(1);
+            setCurrentRow(old->lbCastles, 1);
             if (before == u"closed")
                 QTest::keyClick(old, Qt::Key_Escape);
         }
@@ -516,10 +552,10 @@ private slots:
         QCOMPARE(map->region(), RegionId::Benelux);
         QCOMPARE(map->mvMap->region(), RegionId::Benelux);
         QVERIFY(rowOf(map->lbCastles, QStringLiteral("Burcht 1")) >= 0);
-        QCOMPARE(map->mvMap->marks().size(), 2);
+        QCOMPARE(map->mvMap->markCount(), 2);
         // The castle chosen on the old map stays chosen when the new list holds it.
         if (before == u"open") {
-            QCOMPARE(map->lbCastles->currentItem()->text(), QStringLiteral("Burg 2"));
+            QCOMPARE(currentText(map->lbCastles), QStringLiteral("Burg 2"));
             QCOMPARE(map->fcCard->stName->text(), QStringLiteral("Burg 2"));
         }
         QCOMPARE(form.findChildren<TfMap *>().size(), 1);
@@ -547,8 +583,8 @@ private slots:
         writeCardsFile(path, {card(1, false)});
         TfMap *map = openMap(*rig.form);
         QVERIFY(map);
-        map->lbCastles->setCurrentRow(0);
-        QCOMPARE(map->mvMap->marks().size(), 0);
+        setCurrentRow(map->lbCastles, 0);
+        QCOMPARE(map->mvMap->markCount(), 0);
         QCOMPARE(map->fcCard->stDescription->text(), QStringLiteral("château n° 1 <b>du test</b>"));
 
         CastleCards cards{card(1), card(2), card(3)};
@@ -563,8 +599,8 @@ private slots:
             QVERIFY(QFile::remove(path));
         }
         QTRY_COMPARE(map->fcCard->stDescription->text(), description);
-        QCOMPARE(map->mvMap->marks().size(), marks);
-        QCOMPARE(map->lbCastles->currentRow(), 0);
+        QCOMPARE(map->mvMap->markCount(), marks);
+        QCOMPARE(currentRow(map->lbCastles), 0);
         QCOMPARE(map->stHint->isVisible(), marks == 0);
     }
 
@@ -581,11 +617,11 @@ private slots:
         QCOMPARE(map->skSide->currentWidget(), map->pnPlacing);
         writeCardsFile(path, {card(1), card(2), card(3)});
         QTest::qWait(1000);
-        QCOMPARE(map->mvMap->marks().size(), 2);
+        QCOMPARE(map->mvMap->markCount(), 2);
         QCOMPARE(map->skSide->currentWidget(), map->pnPlacing);
         QTest::mouseClick(map->pnPlacing->btStop, Qt::LeftButton);
         QTest::mouseClick(map->pnPlacing->btLeave, Qt::LeftButton);
-        QCOMPARE(map->mvMap->marks().size(), 3);
+        QCOMPARE(map->mvMap->markCount(), 3);
     }
 
     // On the demo folder with the cards of a few castles of Luxembourg at their places: every mark stands on the
@@ -633,14 +669,13 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         TfMap *map = openMap(*form);
         QVERIFY(map);
-        QCOMPARE(map->lbCastles->count(), 40);
+        QCOMPARE(map->lbCastles->model()->rowCount(), 40);
         QCOMPARE(map->stHint->text(), QStringLiteral("5 châteaux sur 40 ont leur place sur la carte."));
-        const QList<MapMark> &marks = map->mvMap->marks();
-        QCOMPARE(marks.size(), 5);
+        QCOMPARE(map->mvMap->markCount(), 5);
         QList<QPair<double, QString>> byLongitude;
-        for (int mark = 0; mark < marks.size(); ++mark) {
+        for (int mark = 0; mark < map->mvMap->markCount(); ++mark) {
             QVERIFY(QRectF(map->mvMap->rect()).contains(map->mvMap->markPosition(mark)));
-            byLongitude.append({map->mvMap->markPosition(mark).x(), marks[mark].name});
+            byLongitude.append({map->mvMap->markPosition(mark).x(), map->mvMap->markName(mark)});
         }
         std::sort(byLongitude.begin(), byLongitude.end());
         QStringList westToEast;
@@ -650,7 +685,7 @@ private slots:
                  (QStringList{QStringLiteral("Clervaux"), QStringLiteral("Bourscheid"), QStringLiteral("Vianden"),
                               QStringLiteral("Larochette"), QStringLiteral("Beaufort")}));
 
-        map->lbCastles->setCurrentRow(rowOf(map->lbCastles, QStringLiteral("Château de Vianden")));
+        setCurrentRow(map->lbCastles, rowOf(map->lbCastles, QStringLiteral("Château de Vianden")));
         QVERIFY(!map->fcCard->imPhoto->pixmap().isNull());
         QVERIFY(map->fcCard->stIntroduction->isVisible());
         QTRY_VERIFY(map->mvMap->isSettled()); // the map drawn for its size, not the scaled one of a resize
@@ -706,8 +741,8 @@ private slots:
         QVERIFY(map);
         MapView *view = map->mvMap;
         QCOMPARE(view->region(), RegionId::Benelux);
-        QCOMPARE(view->marks().size(), qsizetype(std::size(luxembourg) + std::size(others)));
-        map->lbCastles->setCurrentRow(rowOf(map->lbCastles, QStringLiteral("Muiderslot")));
+        QCOMPARE(view->markCount(), qsizetype(std::size(luxembourg) + std::size(others)));
+        setCurrentRow(map->lbCastles, rowOf(map->lbCastles, QStringLiteral("Muiderslot")));
         view->showAll();
         // The largest group: castles of Luxembourg.
         QList<int> grouped;
@@ -717,7 +752,7 @@ private slots:
         QVERIFY2(grouped.size() >= 5, qPrintable(QString::number(grouped.size())));
         for (const int mark : grouped)
             QVERIFY(std::any_of(std::begin(luxembourg), std::end(luxembourg), [&](const Place &place) {
-                return view->marks()[mark].name == QString::fromUtf8(place.name);
+                return view->markName(mark) == QString::fromUtf8(place.name);
             }));
         QTRY_VERIFY(view->isSettled());
         if (const QString shot = qEnvironmentVariable("TOURELIX_SCREENSHOT"); !shot.isEmpty())
@@ -752,18 +787,17 @@ private slots:
         QVERIFY(review);
         QVERIFY(QTest::qWaitForWindowExposed(review));
 
-        QCOMPARE(review->tbReview->rowCount(), 2);
-        const QList<MapMark> &marks = review->mvMap->marks();
-        QCOMPARE(marks.size(), 1);
-        QCOMPARE(marks[0].name, QString::fromUtf8(first));
+        QCOMPARE(review->tbReview->model()->rowCount(), 2);
+        QCOMPARE(review->mvMap->markCount(), 1);
+        QCOMPARE(review->mvMap->markName(0), QString::fromUtf8(first));
         review->tbReview->selectRow(1);
         QCOMPARE(review->mvMap->chosen(), -1);
         const CastleCardView *card = review->fcCard;
         QCOMPARE(card->castle(), QByteArray());
         QVERIFY(card->stName->text().isEmpty());
         QVERIFY(!card->stArticle->isVisibleTo(review));
-        for (int column = 0; column < review->tbReview->columnCount(); ++column)
-            QVERIFY(!review->tbReview->item(1, column)->text().contains(asked));
+        for (int column = 0; column < review->tbReview->model()->columnCount(); ++column)
+            QVERIFY(!cellText(review->tbReview, 1, column).contains(asked));
         QVERIFY(!review->mvMap->accessibleDescription().contains(asked));
     }
 
@@ -790,18 +824,21 @@ private slots:
         QVERIFY(review);
         QVERIFY(QTest::qWaitForWindowExposed(review));
 
-        const QList<MapMark> &marks = review->mvMap->marks();
+        const MapView *view = review->mvMap;
         // The wrong answer names a castle with a place: it is marked too, with a line to the right one.
         const bool named = !confused.isEmpty() && confused.startsWith("Burg ");
-        QCOMPARE(marks.size(), named ? 3 : 2);
-        QCOMPARE(review->mvMap->links().size(), named ? 1 : 0);
-        if (named)
-            QVERIFY(marks[2].name.startsWith(QString::fromUtf8(confused) + QStringLiteral(" : répondu au lieu de")));
-        QCOMPARE(review->mvMap->region(), RegionId::Luxembourg);
-        QCOMPARE(marks[0].name, QString::fromUtf8(first));
-        QCOMPARE(marks[0].kind, MarkKind::Right);
-        QCOMPARE(marks[1].name, QString::fromUtf8(second));
-        QCOMPARE(marks[1].kind, MarkKind::Wrong);
+        QCOMPARE(view->markCount(), named ? 3 : 2);
+        QCOMPARE(view->isLinkedMark(2), named);
+        if (named) {
+            QVERIFY(
+                view->markName(2).startsWith(QString::fromUtf8(confused) + QStringLiteral(" : répondu au lieu de")));
+            QCOMPARE(view->markIndex(2).row(), 1);
+        }
+        QCOMPARE(view->region(), RegionId::Luxembourg);
+        QCOMPARE(view->markName(0), QString::fromUtf8(first));
+        QCOMPARE(view->markKind(0), MarkKind::Right);
+        QCOMPARE(view->markName(1), QString::fromUtf8(second));
+        QCOMPARE(view->markKind(1), MarkKind::Wrong);
         QCOMPARE(review->mvMap->chosen(), -1);
 
         review->tbReview->selectRow(1);
@@ -811,9 +848,9 @@ private slots:
         if (confused == first)
             return; // its mark and the castle answered stand on one spot: a click cannot tell them apart
         // A click on a group zooms in until the marks stand apart.
-        for (int click = 0; click < 4 && review->tbReview->currentRow() != 0; ++click)
+        for (int click = 0; click < 4 && currentRow(review->tbReview) != 0; ++click)
             QTest::mouseClick(review->mvMap, Qt::LeftButton, {}, review->mvMap->markPosition(0).toPoint());
-        QCOMPARE(review->tbReview->currentRow(), 0);
+        QCOMPARE(currentRow(review->tbReview), 0);
         QCOMPARE(review->mvMap->chosen(), 0);
         QCOMPARE(review->fcCard->stName->text(), QString::fromUtf8(first));
     }

@@ -8,6 +8,7 @@
 #include "fakewikimedia.h"
 #include "fixture.h"
 #include "map/mapview.h"
+#include "markmodel.h"
 #include "photos/cards.h"
 #include "photos/credits.h"
 #include "photos/folderstate.h"
@@ -309,7 +310,7 @@ private slots:
         TfMap *map = form->mapWindow();
         QVERIFY(map);
         QVERIFY(QTest::qWaitForWindowExposed(map));
-        QVERIFY(map->mvMap->marks().isEmpty());
+        QCOMPARE(map->mvMap->markCount(), 0);
         QVERIFY(map->stHint->text().contains(u"« Télécharger les photos réelles »"));
         QVERIFY(map->btDownload->isVisible());
         QCOMPARE(map->btDownload->text(), QStringLiteral("Télécharger les photos réelles"));
@@ -324,8 +325,8 @@ private slots:
         QVERIFY2(find<QPlainTextEdit>(dialog, "meReport")->toPlainText().contains(u"Photos téléchargées : 1"),
                  qPrintable(find<QPlainTextEdit>(dialog, "meReport")->toPlainText()));
         QCOMPARE(form->mapWindow(), map);
-        QCOMPARE(map->mvMap->marks().size(), 1);
-        QCOMPARE(map->mvMap->marks()[0].name, QString::fromUtf8(Vianden));
+        QCOMPARE(map->mvMap->markCount(), 1);
+        QCOMPARE(map->mvMap->markName(0), QString::fromUtf8(Vianden));
         QVERIFY(map->btDownload->isHidden());
         QVERIFY(recorder.boxes.isEmpty());
     }

@@ -8,6 +8,7 @@
 #include "fixture.h"
 #include "lcl/widgets/announce.h"
 #include "map/mapview.h"
+#include "markmodel.h"
 #include "photos/cards.h"
 #include "wikimedia/article.h"
 
@@ -15,7 +16,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStackedWidget>
@@ -79,8 +80,8 @@ QString announced(const QWidget *window)
 QHash<QString, QPoint> markPlaces(const MapView *map)
 {
     QHash<QString, QPoint> places;
-    for (int i = 0; i < map->marks().size(); ++i)
-        places.insert(map->marks()[i].name, map->markPosition(i).toPoint());
+    for (int i = 0; i < map->markCount(); ++i)
+        places.insert(map->markName(i), map->markPosition(i).toPoint());
     return places;
 }
 
@@ -119,7 +120,7 @@ private slots:
         QVERIFY(map->btPlace->isEnabled());
         QCOMPARE(map->btPlace->text(), QStringLiteral("Placer les châteaux"));
 
-        map->lbCastles->setCurrentRow(-1);
+        setCurrentRow(map->lbCastles, -1);
         QTest::mouseClick(map->btPlace, Qt::LeftButton);
         QCOMPARE(map->skSide->currentWidget(), pane);
         QCOMPARE(view->geometry(), mapPlace); // only the side pane changes
@@ -146,7 +147,7 @@ private slots:
                 const Map::Viewport before = view->viewport();
                 emit rig.form->castleShown(castle.toUtf8());
                 QVERIFY(view->viewport() == before);
-                QCOMPARE(map->lbCastles->currentRow(), -1);
+                QCOMPARE(currentRow(map->lbCastles), -1);
                 QCOMPARE(view->chosen(), -1);
             }
             if (number == 2) {

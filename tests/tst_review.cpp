@@ -7,6 +7,7 @@
 #include "lcl/error.h"
 #include "lcl/widgets/controls.h"
 #include "map/mapview.h"
+#include "markmodel.h"
 #include "photos/cards.h"
 #include "quiz/proposals.h"
 #include "quiz/quizlogic.h"
@@ -17,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -24,7 +26,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSet>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 
 namespace {
@@ -44,12 +46,13 @@ TfReview *openReview(const TfTourelix &form)
 QHash<QString, QString> row(const TfReview &review, int index)
 {
     QHash<QString, QString> cells;
-    const QTableWidget *table = review.tbReview;
+    const QAbstractItemModel *table = review.tbReview->model();
     for (int column = 0; column < table->columnCount(); ++column) {
-        const QString header = table->horizontalHeaderItem(column)->text();
-        const QTableWidgetItem *item = table->item(index, column);
-        const QPixmap thumbnail = item->data(Qt::DecorationRole).value<QPixmap>();
-        cells.insert(header, thumbnail.isNull() ? item->text() : QStringLiteral("%1 px").arg(thumbnail.width()));
+        const QString header = table->headerData(column, Qt::Horizontal).toString();
+        const QModelIndex item = table->index(index, column);
+        const QPixmap thumbnail = item.data(Qt::DecorationRole).value<QPixmap>();
+        cells.insert(header,
+                     thumbnail.isNull() ? item.data().toString() : QStringLiteral("%1 px").arg(thumbnail.width()));
     }
     return cells;
 }
@@ -57,15 +60,25 @@ QHash<QString, QString> row(const TfReview &review, int index)
 // A cell's tint, or an invalid colour when it has none of its own.
 QColor tint(const TfReview &review, int index, const QString &header)
 {
-    const QTableWidget *table = review.tbReview;
+    const QAbstractItemModel *table = review.tbReview->model();
     for (int column = 0; column < table->columnCount(); ++column) {
-        if (table->horizontalHeaderItem(column)->text() != header)
+        if (table->headerData(column, Qt::Horizontal).toString() != header)
             continue;
-        const QBrush brush = table->item(index, column)->background();
+        const QBrush brush = table->index(index, column).data(Qt::BackgroundRole).value<QBrush>();
         return brush.style() == Qt::NoBrush ? QColor() : brush.color();
     }
     return {};
 }
+
+// The review's questions without the castles answered instead.
+class WithoutLinks : public QIdentityProxyModel
+{
+public:
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        return role == Map::LinkedPlaceRole ? QVariant() : QIdentityProxyModel::data(index, role);
+    }
+};
 
 } // namespace
 
@@ -178,13 +191,17 @@ private slots:
         review.show();
         QVERIFY(QTest::qWaitForWindowExposed(&review));
 
-        const QList<MapMark> &marks = review.mvMap->marks();
+        MapView *view = review.mvMap;
         QStringList names, labels;
         QList<MarkKind> kinds;
-        for (const MapMark &mark : marks) {
-            names << mark.name;
-            labels << mark.label;
-            kinds << mark.kind;
+        QList<int> rows, linked;
+        for (int mark = 0; mark < view->markCount(); ++mark) {
+            names << view->markName(mark);
+            labels << view->markLabel(mark);
+            kinds << view->markKind(mark);
+            rows << view->markIndex(mark).row();
+            if (view->isLinkedMark(mark))
+                linked << mark;
         }
         QCOMPARE(names, (QStringList{QStringLiteral("Vianden"), QStringLiteral("Clervaux : répondu au lieu de Vianden"),
                                      QStringLiteral("Beaufort"), QStringLiteral("Larochette"),
@@ -193,17 +210,16 @@ private slots:
                                       QStringLiteral("Anne"), QStringLiteral("Anne")}));
         QCOMPARE(kinds, (QList<MarkKind>{MarkKind::Wrong, MarkKind::Plain, MarkKind::Right, MarkKind::Wrong,
                                          MarkKind::Plain}));
-        QAccessibleInterface *map = QAccessible::queryAccessibleInterface(review.mvMap);
+        // Each linked mark is its question's, drawn with a line to the question's own mark.
+        QCOMPARE(rows, (QList<int>{0, 0, 1, 2, 2}));
+        QCOMPARE(linked, (QList<int>{1, 4}));
+        QAccessibleInterface *map = QAccessible::queryAccessibleInterface(view);
         QVERIFY(map->child(2)->text(QAccessible::Description).startsWith(u"Bruno : bonne réponse"));
-        const QList<MapLink> &links = review.mvMap->links();
-        QCOMPARE(links.size(), 2);
-        QCOMPARE((QList<int>{links[0].from, links[0].to, links[1].from, links[1].to}), (QList<int>{1, 0, 4, 3}));
 
         // The line is drawn: along it, the wrong answers' colour.
-        const auto onLine = [&review](const MapLink &link) {
-            const QImage shot = review.mvMap->grab().toImage();
-            const QColor ink = mapColors(review.mvMap->palette()).mark(MarkKind::Wrong);
-            const QPointF a = review.mvMap->markPosition(link.from), b = review.mvMap->markPosition(link.to);
+        const auto onLine = [view](const QPointF &a, const QPointF &b) {
+            const QImage shot = view->grab().toImage();
+            const QColor ink = mapColors(view->palette()).mark(MarkKind::Wrong);
             int inked = 0;
             for (int step = 6; step <= 14; ++step) {
                 const QPoint at = (a + (b - a) * (step / 20.0)).toPoint() * shot.devicePixelRatio();
@@ -214,14 +230,22 @@ private slots:
             }
             return inked;
         };
-        QVERIFY(onLine(links[1]) >= 2);
-        review.mvMap->setLinks({});
-        QCOMPARE(onLine(MapLink{4, 3}), 0);
+        const QPointF answered = view->markPosition(4), asked = view->markPosition(3);
+        QVERIFY(onLine(answered, asked) >= 2);
 
-        // The castle answered leads to its row.
-        QTest::mouseClick(review.mvMap, Qt::LeftButton, {}, review.mvMap->markPosition(4).toPoint());
-        QCOMPARE(review.tbReview->currentRow(), 2);
+        // The castle answered leads to its question's row.
+        QTest::mouseClick(view, Qt::LeftButton, {}, answered.toPoint());
+        QCOMPARE(currentRow(review.tbReview), 2);
+        QCOMPARE(view->chosen(), 3);
         QCOMPARE(review.fcCard->stName->text(), QStringLiteral("Larochette"));
+
+        // Without the linked places, no line.
+        WithoutLinks unlinked;
+        unlinked.setSourceModel(view->model());
+        view->setModel(&unlinked);
+        QCOMPARE(view->markCount(), 3);
+        QCOMPARE(onLine(answered, asked), 0);
+        view->setModel(nullptr);
     }
 
     // Nothing answered yet: a box says so, no empty table.
@@ -324,7 +348,7 @@ private slots:
         TfReview *review = openReview(form);
         QVERIFY(review);
         QCOMPARE(review->windowTitle(), QStringLiteral("Bilan du quiz"));
-        QCOMPARE(review->tbReview->rowCount(), 4);
+        QCOMPARE(review->tbReview->model()->rowCount(), 4);
         const auto shownAnswer = [](const QByteArray &expected, const QByteArray &name) {
             return expected == name
                        ? QString::fromUtf8(name)
@@ -435,11 +459,11 @@ private slots:
         review->tbReview->setFocus();
         review->tbReview->selectRow(0);
         QTest::keyClick(review->tbReview, Qt::Key_Down);
-        QCOMPARE(review->tbReview->currentRow(), 1);
+        QCOMPARE(currentRow(review->tbReview), 1);
 
         QTest::keyClick(review->tbReview, Qt::Key(key), modifiers);
         QVERIFY(QApplication::focusWidget() != review->tbReview);
-        QCOMPARE(review->tbReview->currentRow(), 1);
+        QCOMPARE(currentRow(review->tbReview), 1);
         QList<QWidget *> stops{QApplication::focusWidget()};
         for (int press = 0; press < 8 && !stops.contains(review->tbReview); ++press) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
@@ -448,7 +472,7 @@ private slots:
         for (QWidget *control : std::initializer_list<QWidget *>{review->mvMap, review->fcCard->stArticle,
                                                                  review->btReplay, review->btClose, review->tbReview})
             QVERIFY2(stops.count(control) == 1, qPrintable(control->objectName()));
-        QCOMPARE(review->tbReview->currentRow(), 1);
+        QCOMPARE(currentRow(review->tbReview), 1);
     }
 
     void reviewAfterTheEnd_data()
@@ -514,7 +538,7 @@ private slots:
         QCOMPARE(review->windowTitle(), QStringLiteral("Bilan du quiz"));
         QCOMPARE(review->windowModality(), Qt::NonModal);
         QVERIFY(!QApplication::activeModalWidget());
-        QCOMPARE(review->tbReview->rowCount(), int(plan.size()));
+        QCOMPARE(review->tbReview->model()->rowCount(), int(plan.size()));
         QCOMPARE(review->stScore1->text(), scores.value(0));
         QCOMPARE(review->stScore2->isHidden(), players == 1);
         if (players == 2)
@@ -644,7 +668,7 @@ private slots:
                 shown.append(open);
         QCOMPARE(shown.size(), 1);
         review = shown.constFirst();
-        QCOMPARE(review->tbReview->rowCount(), int(missed.size()));
+        QCOMPARE(review->tbReview->model()->rowCount(), int(missed.size()));
         QVERIFY(!review->btReplay->isEnabled());
         QCOMPARE(review->stReplay->text(), QStringLiteral("Aucune erreur à rejouer."));
         // The menu's review takes its place rather than opening a second one.
@@ -652,7 +676,7 @@ private slots:
         review = openReview(form);
         QVERIFY(review);
         QTRY_VERIFY(before.isNull() || !before->isVisible());
-        QCOMPARE(review->tbReview->rowCount(), int(missed.size()));
+        QCOMPARE(review->tbReview->model()->rowCount(), int(missed.size()));
     }
 
     // The first replayed photo is missing: the replay goes on with the next click, as a quiz does
@@ -727,7 +751,7 @@ private slots:
         trigger(form, "mFileNew");
         TfReview *review = openReview(form);
         QVERIFY(review);
-        QCOMPARE(review->tbReview->rowCount(), 1); // the last quiz is still there to review
+        QCOMPARE(review->tbReview->model()->rowCount(), 1); // the last quiz is still there to review
         QVERIFY(!review->btReplay->isEnabled());
         QVERIFY(!review->stReplay->isHidden());
         QVERIFY(review->stReplay->text().contains(u"autre région"));
