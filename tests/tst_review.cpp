@@ -812,7 +812,7 @@ private slots:
         }
         const TfReview *review = openReview(form);
         QVERIFY(review);
-        QCOMPARE(review->tbReview->rowCount(), 1);
+        QCOMPARE(review->tbReview->model()->rowCount(), 1);
         QCOMPARE(review->mvMap->region(), region);
     }
 };
