@@ -90,7 +90,16 @@ ReviewModel::Row ReviewModel::makeRow(const QuizRecord &record, int index, const
     row.texts[int(Column::Expected)] = expectedText(question);
     if (!question.thumbnail.isNull())
         row.thumbnail = QPixmap::fromImage(question.thumbnail);
-    switch (question.outcome) {
+    setVerdict(row, question.outcome);
+    // The question on screen keeps its castle to itself: no card, no mark, no name in a tool tip.
+    if (question.outcome != Outcome::Awaiting && !question.name.isEmpty())
+        setCastle(row, question, record.players() == 2 ? names.value(question.player - 1) : QString(), cards);
+    return row;
+}
+
+void ReviewModel::setVerdict(Row &row, AskedQuestion::Outcome outcome)
+{
+    switch (outcome) {
     case Outcome::Right:
         row.texts[int(Column::Verdict)] = QStringLiteral("✔ Correcte");
         row.tint = RightTint;
@@ -113,17 +122,19 @@ ReviewModel::Row ReviewModel::makeRow(const QuizRecord &record, int index, const
         break;
     }
     // A mistake colours its whole row; otherwise only the verdict.
-    row.wholeRowTinted = question.outcome != Outcome::Right;
-    // The question on screen keeps its castle to itself: no card, no mark, no name in a tool tip.
-    if (question.outcome == Outcome::Awaiting || question.name.isEmpty())
-        return row;
+    row.wholeRowTinted = outcome != Outcome::Right;
+}
+
+// What the card and the map show of the castle asked; `player` labels its marks.
+void ReviewModel::setCastle(Row &row, const AskedQuestion &question, const QString &player, const CastleCards &cards)
+{
     row.castle = question.name;
     const CastleCard *card = findCard(cards, question.name);
     if (card)
         row.card = *card;
     // Said after the cell as the row is chosen, as the card beside the table shows it.
     row.description = castleDescription(card);
-    row.label = record.players() == 2 ? names.value(question.player - 1) : QString();
+    row.label = player;
     // A wrong answer that names a castle with a place marks it too, with a line to the right one.
     const CastleCard *given = question.outcome != Outcome::Wrong || question.given == question.name
                                   ? nullptr
@@ -134,7 +145,6 @@ ReviewModel::Row ReviewModel::makeRow(const QuizRecord &record, int index, const
             QStringLiteral("%1 : répondu au lieu de %2").arg(fromBytes(question.given), fromBytes(question.name));
         row.linkedDescription = castleDescription(given);
     }
-    return row;
 }
 
 int ReviewModel::rowCount(const QModelIndex &parent) const

@@ -3,6 +3,7 @@
 #include "geo/geopoint.h"
 #include "map/markroles.h"
 #include "photos/cards.h"
+#include "quiz/quizrecord.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -12,8 +13,6 @@
 #include <QStringList>
 
 #include <optional>
-
-class QuizRecord;
 
 // The questions of a quiz as "Bilan du quiz" shows them, one row a question: its number, the player (with two
 // players only), the photo, the answer given, the right one and the verdict, tinted by the verdict, each cell
@@ -60,6 +59,8 @@ private:
         QString linkedName, linkedDescription;
     };
     Row makeRow(const QuizRecord &record, int index, const QStringList &names, const CastleCards &cards) const;
+    static void setVerdict(Row &row, AskedQuestion::Outcome outcome);
+    static void setCastle(Row &row, const AskedQuestion &question, const QString &player, const CastleCards &cards);
     QVariant cellData(const Row &row, Column column, int role) const;
     QVariant markData(const Row &row, int role) const;
 

@@ -312,14 +312,18 @@ void MapView::readMarks()
         if (!place.canConvert<GeoPoint>())
             continue;
         const GeoPoint point = place.value<GeoPoint>();
+        const int kind = index.data(Map::KindRole).toInt();
+        const QString label = index.data(Map::LabelRole).toString();
         m_markOfRow.insert(row, int(m_marks.size()));
-        m_marks.append({row, false});
+        m_marks.append({row, false,
+                        kind == int(MarkKind::Right) || kind == int(MarkKind::Wrong) ? MarkKind(kind) : MarkKind::Plain,
+                        label});
         m_markMetres.append(Map::toLambert93(point.latitude, point.longitude));
         const QVariant linked = index.data(Map::LinkedPlaceRole);
         if (!linked.canConvert<GeoPoint>())
             continue;
         const GeoPoint other = linked.value<GeoPoint>();
-        m_marks.append({row, true});
+        m_marks.append({row, true, MarkKind::Plain, label});
         m_markMetres.append(Map::toLambert93(other.latitude, other.longitude));
     }
     m_groupsScale = -1;
@@ -361,19 +365,6 @@ QString MapView::markName(int index) const
         return markData(index, Map::LinkedNameRole).toString();
     const QString name = markData(index, Map::NameRole).toString();
     return name.isEmpty() ? markData(index, Qt::DisplayRole).toString() : name;
-}
-
-MarkKind MapView::markKind(int index) const
-{
-    if (isLinkedMark(index))
-        return MarkKind::Plain;
-    const int kind = markData(index, Map::KindRole).toInt();
-    return kind == int(MarkKind::Right) || kind == int(MarkKind::Wrong) ? MarkKind(kind) : MarkKind::Plain;
-}
-
-QString MapView::markLabel(int index) const
-{
-    return markData(index, Map::LabelRole).toString();
 }
 
 QString MapView::markDescription(int index) const

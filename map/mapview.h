@@ -83,8 +83,14 @@ public:
     bool isLinkedMark(int index) const { return index >= 0 && index < m_marks.size() && m_marks[index].linked; }
     // What the mark says, from its row: its tool tip and accessible name, its kind, label and description.
     QString markName(int index) const;
-    MarkKind markKind(int index) const;
-    QString markLabel(int index) const;
+    MarkKind markKind(int index) const
+    {
+        return index >= 0 && index < m_marks.size() ? m_marks[index].kind : MarkKind::Plain;
+    }
+    QString markLabel(int index) const
+    {
+        return index >= 0 && index < m_marks.size() ? m_marks[index].label : QString();
+    }
     QString markDescription(int index) const;
     // The ringed mark, the current row's own, or -1.
     int chosen() const { return m_chosen; }
@@ -185,10 +191,13 @@ private:
     QPointer<QItemSelectionModel> m_selection;
     QList<QMetaObject::Connection> m_modelConnections;
     QMetaObject::Connection m_currentConnection;
+    // Kind and label read once, for the paint of every frame.
     struct Mark
     {
         int row = -1;
         bool linked = false; // the row's second place
+        MarkKind kind = MarkKind::Plain;
+        QString label;
     };
     QList<Mark> m_marks;
     QList<QPointF> m_markMetres; // by mark

@@ -15,6 +15,7 @@
 #include <QHelpEvent>
 #include <QPainterPath>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTest>
 #include <QTextDocumentFragment>
 #include <QToolTip>
@@ -917,6 +918,49 @@ private slots:
         chooseRow(view, 2);
         QCOMPARE(view.chosen(), 2);
         QCOMPARE(view.accessibleDescription(), QStringLiteral("Beaufort"));
+    }
+
+    // The marks follow the model: rows inserted and removed, a place given or taken away, a kind changed. The ring
+    // stays on the current row's mark, whatever number the marks give it now.
+    void followsTheModel()
+    {
+        MapView view;
+        view.resize(700, 600);
+        view.setRegion(RegionId::Luxembourg);
+        QStandardItemModel *model = setMarks(
+            view, {{QStringLiteral("Vianden"), 49.9347, 6.2025}, {QStringLiteral("Schengen"), 49.4706, 6.3661}});
+        const auto ringsCurrent = [&view] {
+            const int row = view.currentIndex().row();
+            for (int mark = 0; mark < view.markCount(); ++mark)
+                if (!view.isLinkedMark(mark) && view.markIndex(mark).row() == row)
+                    return view.chosen() == mark;
+            return view.chosen() == -1;
+        };
+        chooseRow(view, 1);
+        QCOMPARE(view.chosen(), 1);
+        auto *placeless = new QStandardItem(QStringLiteral("Bock"));
+        model->insertRow(0, placeless);
+        QCOMPARE(view.markCount(), 2);
+        QCOMPARE(view.markIndex(0).row(), 1);
+        QCOMPARE(view.markName(view.chosen()), QStringLiteral("Schengen"));
+        QVERIFY(ringsCurrent());
+        placeless->setData(QVariant::fromValue(GeoPoint{49.6117, 6.1372}), Map::PlaceRole);
+        QCOMPARE(view.markCount(), 3);
+        QCOMPARE(view.markName(0), QStringLiteral("Bock"));
+        QCOMPARE(view.chosen(), 2);
+        QVERIFY(ringsCurrent());
+        placeless->setData(int(MarkKind::Wrong), Map::KindRole);
+        QCOMPARE(view.markKind(0), MarkKind::Wrong);
+        model->removeRow(2);
+        QCOMPARE(view.markCount(), 2);
+        QVERIFY(ringsCurrent());
+        model->item(1)->setData(QVariant(), Map::PlaceRole);
+        QCOMPARE(view.markCount(), 1);
+        QCOMPARE(view.markName(0), QStringLiteral("Bock"));
+        QVERIFY(ringsCurrent());
+        model->clear();
+        QCOMPARE(view.markCount(), 0);
+        QCOMPARE(view.chosen(), -1);
     }
 
     void keysMoveBetweenMarks()
