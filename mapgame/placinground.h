@@ -26,7 +26,7 @@ struct PlacedCastle
     int player = 1; // 1 or 2
     Target target;
     std::optional<GeoPoint> answer; // where the player put it; none while it is asked
-    double distance = 0;                 // metres on the ellipsoid, once answered
+    double distance = 0;            // metres on the ellipsoid, once answered
     int points = 0;
 
     bool answered() const { return answer.has_value(); }

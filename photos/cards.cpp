@@ -192,7 +192,7 @@ void CardsParser::take(const Tsv::Line &line)
                                        : QStringLiteral("latitude sans longitude"));
     if (!latitude.isEmpty())
         card.place = GeoPoint{readDegrees(latitude, 90, QStringLiteral("latitude")),
-                                   readDegrees(longitude, 180, QStringLiteral("longitude"))};
+                              readDegrees(longitude, 180, QStringLiteral("longitude"))};
     card.description = boundedText(line.text(4), MaxDescriptionBytes);
     const QString article = line.text(5);
     card.article = articleLink(article);

@@ -15,12 +15,12 @@
 // What the quiz can teach about a castle: where it stands, what it is, and where to read more.
 struct CastleCard
 {
-    QByteArray name;                    // the castle, byte for byte as the catalogue names it
-    QString wikidataId;                 // "Q…", the item the facts come from; empty for a place from a photo
+    QByteArray name;               // the castle, byte for byte as the catalogue names it
+    QString wikidataId;            // "Q…", the item the facts come from; empty for a place from a photo
     std::optional<GeoPoint> place; // none when neither Wikidata nor a photo told it
-    QString description;                // Wikidata's French description, plain text
-    QString article;      // the French Wikipedia article's address (see Wikimedia::articleAddress), or empty
-    QString introduction; // the article's introduction as boundedIntroduction() leaves it
+    QString description;           // Wikidata's French description, plain text
+    QString article;               // the French Wikipedia article's address (see Wikimedia::articleAddress), or empty
+    QString introduction;          // the article's introduction as boundedIntroduction() leaves it
 
     friend bool operator==(const CastleCard &, const CastleCard &) = default;
 };

@@ -52,9 +52,9 @@ ImportPlan planImport(const QStringList &photos, const QList<QByteArray> &names)
 struct FittedPhoto
 {
     QImage image;
-    QSize original;                     // upright, before fitting
-    QByteArray format;                  // told by the file's content
-    bool turned = false;                // its EXIF orientation turned it
+    QSize original;                // upright, before fitting
+    QByteArray format;             // told by the file's content
+    bool turned = false;           // its EXIF orientation turned it
     std::optional<GeoPoint> place; // where a JPEG says it was taken (EXIF GPS)
 };
 

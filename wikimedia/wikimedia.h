@@ -1,7 +1,7 @@
 #pragma once
 
-#include "lcl/error.h"
 #include "geo/geopoint.h"
+#include "lcl/error.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -73,14 +73,14 @@ QString countryItem(QByteArrayView country);
 // A Wikidata item found for a castle name, with what the choice needs.
 struct Candidate
 {
-    QString id;                         // "Q…", the item's own: a redirected id's target
-    QString asked;                      // the id asked for (`id`, or one redirected to it)
-    QString frenchLabel;                // empty when it has none
-    QStringList countries;              // items of its country statements (P17), deprecated ones left out
-    QString image;                      // its image (P18), a Commons file name; empty when it has none
+    QString id;                    // "Q…", the item's own: a redirected id's target
+    QString asked;                 // the id asked for (`id`, or one redirected to it)
+    QString frenchLabel;           // empty when it has none
+    QStringList countries;         // items of its country statements (P17), deprecated ones left out
+    QString image;                 // its image (P18), a Commons file name; empty when it has none
     std::optional<GeoPoint> place; // its coordinate location (P625) on the Earth, best rank first
-    QString description;                // French, plain text; empty when it has none
-    QString articleTitle;               // of its French Wikipedia article (frwiki sitelink), or empty
+    QString description;           // French, plain text; empty when it has none
+    QString articleTitle;          // of its French Wikipedia article (frwiki sitelink), or empty
 };
 
 // Why no candidate was kept, in the order the rule looks at them.
