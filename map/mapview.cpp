@@ -419,9 +419,8 @@ void MapView::reveal(int index)
     if (index < 0 || index >= m_markMetres.size() || !viewport().isValid() || !isVisible())
         return;
     Map::Viewport view = viewport();
-    const double fitScale = view.scale() / view.zoom();
     double zoom = view.zoom();
-    while (zoom < Map::Viewport::MaxZoom && !standsApart(index, fitScale * zoom))
+    while (zoom < Map::Viewport::MaxZoom && !standsApart(index, view.scaleAt(zoom)))
         zoom = std::min(zoom * std::sqrt(ZoomStep), Map::Viewport::MaxZoom);
     const QPointF metres = m_markMetres[index];
     const QPointF at = view.toPixels(metres);
@@ -545,7 +544,8 @@ void MapView::paintBackground(qreal ratio)
     const QTransform transform = viewport().transform();
     // What lies outside the widget is left out before drawing (the path of all Europe's coasts is long);
     // the rest is mapped to pixels here, which the raster engine fills faster than a transformed path.
-    const QRectF visible = transform.inverted().mapRect(QRectF(rect()).adjusted(-2, -2, 2, 2));
+    const double slack = 2 / viewport().scale();
+    const QRectF visible = viewport().visibleMetres().adjusted(-slack, -slack, slack, slack);
     const qreal least = 0.5 / ratio;
     painter.setPen(Qt::NoPen);
     for (const Map::Country &country : m_geography.countries) {

@@ -31,6 +31,8 @@ public:
     QPointF centre() const { return m_centre; }
     // Pixels per metre.
     double scale() const;
+    // Pixels per metre at `zoom`, the centre aside.
+    double scaleAt(double zoom) const { return fitScale() * zoom; }
     bool isValid() const { return !m_frame.isEmpty() && !m_size.isEmpty(); }
     bool showsAll() const { return m_zoom <= 1; }
 
