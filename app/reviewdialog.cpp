@@ -163,15 +163,15 @@ void TfReview::createLayout()
     underMap->addWidget(mapCredit);
     sideLayout->addLayout(underMap);
     sideLayout->addWidget(fcCard);
-    m_splitter = new QSplitter(Qt::Horizontal, this);
-    m_splitter->setObjectName(QStringLiteral("spReview"));
-    m_splitter->setChildrenCollapsible(false);
-    m_splitter->addWidget(tbReview);
-    m_splitter->addWidget(side);
-    m_splitter->setStretchFactor(0, 3);
-    m_splitter->setStretchFactor(1, 2);
+    auto *splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setObjectName(QStringLiteral("spReview"));
+    splitter->setChildrenCollapsible(false);
+    splitter->addWidget(tbReview);
+    splitter->addWidget(side);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_splitter, 1);
+    layout->addWidget(splitter, 1);
     layout->addWidget(stScore1);
     layout->addWidget(stScore2);
     layout->addWidget(stResult);
@@ -180,7 +180,7 @@ void TfReview::createLayout()
     layout->addLayout(buttons);
     // Within the screen, frame and all.
     resize(QSize(1040, 560).boundedTo(screen()->availableGeometry().size() * 9 / 10));
-    m_splitter->setSizes({width() * 3 / 5, width() * 2 / 5});
+    splitter->setSizes({width() * 3 / 5, width() * 2 / 5});
 }
 
 void TfReview::connectSignals()

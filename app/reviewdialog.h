@@ -11,7 +11,6 @@ class CastleCardView;
 class MapView;
 class QLabel;
 class QPushButton;
-class QSplitter;
 class QTableView;
 class QuizRecord;
 class ReviewModel;
@@ -57,7 +56,6 @@ private:
     void showCurrent();
 
     ReviewModel *m_model;
-    QSplitter *m_splitter = nullptr;
 };
 
 // "<n> bonnes réponses sur <m>", in the singular for none or one.
