@@ -302,6 +302,7 @@ QModelIndex MapView::currentIndex() const
 
 void MapView::readMarks()
 {
+    const bool wasLinked = isLinkedMark(m_chosen);
     m_marks.clear();
     m_markMetres.clear();
     m_markOfRow.clear();
@@ -327,20 +328,30 @@ void MapView::readMarks()
         m_markMetres.append(Map::toLambert93(other.latitude, other.longitude));
     }
     m_groupsScale = -1;
-    // The current row keeps its ring where it still has a mark, without a zoom: nothing was chosen anew.
+    // The current row keeps its ring where it still has a mark, on its linked mark if that was the one chosen,
+    // without a zoom: nothing was chosen anew.
     const QModelIndex current = currentIndex();
     m_chosen = m_placing == Placing::Off && current.isValid() ? m_markOfRow.value(current.row(), -1) : -1;
+    if (wasLinked && m_chosen >= 0 && isLinkedMark(m_chosen + 1))
+        ++m_chosen;
     setAccessibleDescription(m_chosen < 0 ? QString() : markName(m_chosen));
     update();
 }
 
-// A choice made in the list, the table or on the map itself: the current row's mark is ringed and revealed.
+// A choice made in the list or the table: the current row's own mark is ringed and revealed. A mark of that row
+// chosen on the map, its linked one too, keeps the ring.
 void MapView::followCurrent(const QModelIndex &current)
 {
     // While a castle is placed nothing is chosen: the ring, and the zoom to it, would show where one stands.
     if (m_placing != Placing::Off)
         return;
-    const int index = current.isValid() ? m_markOfRow.value(current.row(), -1) : -1;
+    if (current.isValid() && m_chosen >= 0 && m_marks[m_chosen].row == current.row())
+        return;
+    ring(current.isValid() ? m_markOfRow.value(current.row(), -1) : -1);
+}
+
+void MapView::ring(int index)
+{
     if (index == m_chosen)
         return;
     m_chosen = index;
@@ -786,8 +797,11 @@ void MapView::choose(int index)
     const QModelIndex row = markIndex(index);
     if (!row.isValid() || !m_selection)
         return;
+    // The mark chosen, not its row's own, is where the ring and the next arrow start: rung before the row is
+    // made current, the map keeps it.
+    ring(index);
     m_selection->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    // After the other views' answer to the choice; a linked mark's row rings its own mark.
+    // After the other views' answer to the choice.
     markChosenForAccessibility(this, m_chosen);
 }
 

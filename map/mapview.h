@@ -44,9 +44,9 @@ MapColors mapColors(const QPalette &palette);
 // of the model, as a list or a table is, sharing its selection model. The viewport says what is drawn where: the
 // region's frame fits the widget with the aspect kept, and the wheel, `+` and `-`, a double click and a drag zoom
 // into it and pan; `0` or showAll() shows it whole again. A click on a mark, or the arrow keys moving from mark to
-// mark, make its row the current one; the current row's mark is ringed, and the map zooms as far as it needs to
-// stand apart. Marks that would overlap at the current zoom are drawn as one group with their count; a click on
-// it zooms to fit them. Accessible name "Carte".
+// mark, make its row the current one; the mark chosen (the current row's own when chosen elsewhere) is ringed, and
+// the map zooms as far as it needs to stand apart. Marks that would overlap at the current zoom are drawn as one group
+// with their count; a click on it zooms to fit them. Accessible name "Carte".
 class MapView : public QWidget
 {
     Q_OBJECT
@@ -92,7 +92,7 @@ public:
         return index >= 0 && index < m_marks.size() ? m_marks[index].label : QString();
     }
     QString markDescription(int index) const;
-    // The ringed mark, the current row's own, or -1.
+    // The ringed mark, or -1: the one chosen on the map, else the current row's own.
     int chosen() const { return m_chosen; }
 
     // Where the mark `index` stands, in widget coordinates.
@@ -174,6 +174,7 @@ private:
     void choose(int index);
     void readMarks();
     void followCurrent(const QModelIndex &current);
+    void ring(int index);
     QVariant markData(int index, int role) const;
     void reveal(int index);
     bool standsApart(int index, double scale) const;

@@ -7,6 +7,8 @@
 #include <QItemSelectionModel>
 #include <QStandardItemModel>
 
+#include <optional>
+
 // A castle on the map as the suites write it: one row of a model, its place and what it says.
 struct Mark
 {
@@ -16,6 +18,9 @@ struct Mark
     MarkKind kind = MarkKind::Plain;
     QString description{};
     QString label{};
+    // The row's linked place (a wrong answer's castle), if it has one.
+    std::optional<GeoPoint> linkedPlace{};
+    QString linkedName{};
 };
 
 // `marks` as the rows of a model that `view` shows and owns, each with its place.
@@ -28,6 +33,10 @@ inline QStandardItemModel *setMarks(MapView &view, const QList<Mark> &marks)
         item->setData(int(mark.kind), Map::KindRole);
         item->setData(mark.description, Qt::AccessibleDescriptionRole);
         item->setData(mark.label, Map::LabelRole);
+        if (mark.linkedPlace) {
+            item->setData(QVariant::fromValue(*mark.linkedPlace), Map::LinkedPlaceRole);
+            item->setData(mark.linkedName, Map::LinkedNameRole);
+        }
         model->appendRow(item);
     }
     QAbstractItemModel *old = view.model();

@@ -21,6 +21,7 @@
 #include <QToolTip>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <numbers>
 
 namespace {
@@ -990,6 +991,82 @@ private slots:
         QCOMPARE(view.chosen(), 3);
         QCOMPARE(chosen.size(), 5);
         QCOMPARE(chosen.last().at(0).value<QModelIndex>().row(), 3);
+    }
+
+    // A wrong answer's linked mark lies between the others: the arrows, or clicks, reach it and ring it (its
+    // row made current, the screen reader's focus on it), and the next arrow goes on from it, so that every mark
+    // is reached in turn. A row chosen elsewhere rings its own mark.
+    void linkedMarkKeepsTheRing_data()
+    {
+        QTest::addColumn<int>("key"); // 0: the marks are clicked
+        QTest::addColumn<bool>("alongLongitude");
+        QTest::addColumn<QStringList>("visits");
+        const QStringList eastward{QStringLiteral("Clervaux"), QStringLiteral("Beaufort"), QStringLiteral("Larochette"),
+                                   QStringLiteral("Vianden")};
+        QStringList westward = eastward;
+        std::reverse(westward.begin(), westward.end());
+        QTest::newRow("right") << int(Qt::Key_Right) << true << eastward;
+        QTest::newRow("left") << int(Qt::Key_Left) << true << westward;
+        QTest::newRow("down") << int(Qt::Key_Down) << false << eastward;
+        QTest::newRow("up") << int(Qt::Key_Up) << false << westward;
+        QTest::newRow("clicks") << 0 << true << QStringList{QStringLiteral("Vianden"),  QStringLiteral("Beaufort"),
+                                                            QStringLiteral("Clervaux"), QStringLiteral("Beaufort"),
+                                                            QStringLiteral("Vianden"),  QStringLiteral("Larochette")};
+    }
+    void linkedMarkKeepsTheRing()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, alongLongitude);
+        QFETCH(QStringList, visits);
+        MapView view;
+        view.resize(700, 600);
+        view.setRegion(RegionId::Luxembourg);
+        // In a row, eastward or southward: Vianden's answer, Beaufort, is second.
+        const auto place = [alongLongitude](int step) {
+            return alongLongitude ? GeoPoint{49.75, 5.90 + 0.15 * step} : GeoPoint{50.05 - 0.12 * step, 6.10};
+        };
+        const GeoPoint clervaux = place(0), beaufort = place(1), larochette = place(2), vianden = place(3);
+        setMarks(view, {{QStringLiteral("Clervaux"), clervaux.latitude, clervaux.longitude, MarkKind::Right},
+                        {QStringLiteral("Vianden"),
+                         vianden.latitude,
+                         vianden.longitude,
+                         MarkKind::Wrong,
+                         {},
+                         {},
+                         beaufort,
+                         QStringLiteral("Beaufort")},
+                        {QStringLiteral("Larochette"), larochette.latitude, larochette.longitude, MarkKind::Right}});
+        const QStringList marks{QStringLiteral("Clervaux"), QStringLiteral("Vianden"), QStringLiteral("Beaufort"),
+                                QStringLiteral("Larochette")};
+        QCOMPARE(view.markCount(), marks.size());
+        view.show();
+        view.activateWindow();
+        QTRY_VERIFY(view.isActiveWindow());
+        view.setFocus();
+        QAccessibleInterface *map = QAccessible::queryAccessibleInterface(&view);
+
+        if (key != 0)
+            chooseRow(view, view.markIndex(int(marks.indexOf(visits.first()))).row());
+        for (const QString &name : visits) {
+            const int mark = int(marks.indexOf(name));
+            if (key == 0)
+                QTest::mouseClick(&view, Qt::LeftButton, {}, view.markPosition(mark).toPoint());
+            else if (name != visits.first())
+                QTest::keyClick(&view, Qt::Key(key));
+            QCOMPARE(view.markName(view.chosen()), name);
+            QCOMPARE(view.chosen(), mark);
+            QCOMPARE(view.currentIndex().row(), view.markIndex(mark).row());
+            QCOMPARE(view.accessibleDescription(), name);
+            QCOMPARE(map->focusChild(), map->child(mark));
+        }
+        if (key != 0) {
+            QTest::keyClick(&view, Qt::Key(key)); // nothing further
+            QCOMPARE(view.markName(view.chosen()), visits.last());
+        }
+
+        chooseRow(view, 0);
+        chooseRow(view, 1);
+        QCOMPARE(view.markName(view.chosen()), QStringLiteral("Vianden"));
     }
 
     // "Placer les châteaux": the marks hide, the cross moves by keys and is placed by Return or a click, and the

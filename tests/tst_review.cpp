@@ -233,11 +233,15 @@ private slots:
         const QPointF answered = view->markPosition(4), asked = view->markPosition(3);
         QVERIFY(onLine(answered, asked) >= 2);
 
-        // The castle answered leads to its question's row.
+        // The castle answered leads to its question's row, and keeps the ring.
         QTest::mouseClick(view, Qt::LeftButton, {}, answered.toPoint());
         QCOMPARE(currentRow(review.tbReview), 2);
-        QCOMPARE(view->chosen(), 3);
+        QCOMPARE(view->chosen(), 4);
         QCOMPARE(review.fcCard->stName->text(), QStringLiteral("Larochette"));
+        // The row chosen again in the table rings its own mark.
+        setCurrentRow(review.tbReview, 0);
+        setCurrentRow(review.tbReview, 2);
+        QCOMPARE(view->chosen(), 3);
 
         // Without the linked places, no line.
         WithoutLinks unlinked;
