@@ -16,6 +16,7 @@
 #include <QFileSystemWatcher>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
@@ -30,6 +31,25 @@ namespace {
 
 // Writers replace a file in a few steps (a temporary file, then a rename): the window reads once they are done.
 constexpr int SettleMsec = 300;
+
+// A button that Return does not press from elsewhere in the window (it is no default), but does once it has
+// the focus, as Space does: a player who tabs to it expects either key to work.
+class FocusedReturnButton : public QPushButton
+{
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+            !(event->modifiers() & ~Qt::KeypadModifier)) {
+            click();
+            return;
+        }
+        QPushButton::keyPressEvent(event);
+    }
+};
 
 } // namespace
 
@@ -77,7 +97,7 @@ void TfMap::createWidgets()
     stMapCredit = new QLabel(QStringLiteral("Carte : © les contributeurs d'OpenStreetMap"), this);
     stMapCredit->setObjectName(QStringLiteral("stMapCredit"));
     stMapCredit->setTextFormat(Qt::PlainText);
-    btPlace = new QPushButton(QStringLiteral("Placer les châteaux"), this);
+    btPlace = new FocusedReturnButton(QStringLiteral("Placer les châteaux"), this);
     btPlace->setObjectName(QStringLiteral("btPlace"));
     btPlace->setAutoDefault(false);
     pnPlacing = new PlacingPane(mvMap, m_folder, m_cards, m_credits, this);

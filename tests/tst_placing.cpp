@@ -204,6 +204,37 @@ private slots:
         QVERIFY(view->markAt(places.value(QStringLiteral("Château de Vianden"))) >= 0);
     }
 
+    // "Placer les châteaux" by the keyboard alone: Return or Enter once it has the focus, as Space; Return from the
+    // list starts no round.
+    void placeButtonKeys_data()
+    {
+        QTest::addColumn<bool>("onButton");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("starts");
+        QTest::newRow("Return on the button") << true << int(Qt::Key_Return) << int(Qt::NoModifier) << true;
+        QTest::newRow("keypad Enter on the button") << true << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << true;
+        QTest::newRow("Space on the button") << true << int(Qt::Key_Space) << int(Qt::NoModifier) << true;
+        QTest::newRow("Return in the list") << false << int(Qt::Key_Return) << int(Qt::NoModifier) << false;
+    }
+    void placeButtonKeys()
+    {
+        QFETCH(bool, onButton);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, starts);
+        Rig rig(lines(6));
+        writeCards(rig.dir.path(), 6);
+        TfMap *map = openMap(*rig.form);
+        QVERIFY(map);
+        QWidget *target = onButton ? static_cast<QWidget *>(map->btPlace) : map->lbCastles;
+        target->setFocus();
+        QTRY_VERIFY(target->hasFocus());
+        QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(map->skSide->currentWidget() == map->pnPlacing, starts);
+        QCOMPARE(map->mvMap->isAsking(), starts);
+    }
+
     // Two players take turns by the names of the main window; the summary gives each total and who won.
     void twoPlayersTakeTurns()
     {
