@@ -55,6 +55,15 @@ CastleCard card(int n, bool placed = true)
     return card;
 }
 
+// The cards of "Burg 1" to "Burg <count>", each with its place, as the cards file of `folder`.
+void writePlacedCards(const QString &folder, int count)
+{
+    CastleCards cards;
+    for (int n = 1; n <= count; ++n)
+        cards.append(card(n));
+    writeCardsFile(cardsPath(folder), cards);
+}
+
 // What a rich-text label shows, links and all as plain text.
 QString shown(const QLabel *label)
 {
@@ -276,10 +285,7 @@ private slots:
     {
         Rig rig(luxembourgLines(40));
         TfTourelix &form = *rig.form;
-        CastleCards cards;
-        for (int n = 1; n <= 40; ++n)
-            cards.append(card(n));
-        writeCardsFile(cardsPath(rig.dir.path()), cards);
+        writePlacedCards(rig.dir.path(), 40);
         TfMap *map = openMap(form);
         QVERIFY(map);
         for (const bool right : {false, true}) {
@@ -772,10 +778,7 @@ private slots:
     {
         Rig rig(luxembourgLines(40));
         TfTourelix &form = *rig.form;
-        CastleCards cards;
-        for (int n = 1; n <= 40; ++n)
-            cards.append(card(n));
-        writeCardsFile(cardsPath(rig.dir.path()), cards);
+        writePlacedCards(rig.dir.path(), 40);
         form.btStart->click(); // "Départ"
         const QByteArray first = form.aCastles[form.iCastle].Name;
         answer(form, true);
@@ -807,10 +810,7 @@ private slots:
     {
         Rig rig(luxembourgLines(40));
         TfTourelix &form = *rig.form;
-        CastleCards cards;
-        for (int n = 1; n <= 40; ++n)
-            cards.append(card(n));
-        writeCardsFile(cardsPath(rig.dir.path()), cards);
+        writePlacedCards(rig.dir.path(), 40);
         form.btStart->click(); // "Départ"
         const QByteArray first = form.aCastles[form.iCastle].Name;
         answer(form, true);
