@@ -20,10 +20,8 @@ void CastlesModel::setCastles(const TCastles &castles, const CastleCards &cards,
         Entry entry{castle.Name, {}, {}, {}, photoPath(folder, castle.Name)};
         if (const CastleCard *card = findCard(cards, castle.Name))
             entry.card = *card;
-        // The last credit of a name is the one in force, as the files are written.
-        for (const PhotoCredit &credit : credits)
-            if (credit.name == castle.Name)
-                entry.credit = credit;
+        if (const PhotoCredit *credit = findCredit(credits, castle.Name))
+            entry.credit = *credit;
         entry.description = castleDescription(entry.card ? &*entry.card : nullptr);
         m_entries.append(entry);
     }

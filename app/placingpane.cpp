@@ -201,11 +201,8 @@ void PlacingPane::showAnswer(const GeoPoint &place)
         m_round.record().players() == 2 ? playerName(placed->player) + QStringLiteral(" : ") : QString();
     points += QStringLiteral(" — total %1%2").arg(whose, MapGame::pointsText(m_round.record().total(placed->player)));
     stPoints->setText(points);
-    const PhotoCredit *credit = nullptr;
-    for (const PhotoCredit &each : m_credits)
-        if (each.name == target.name)
-            credit = &each;
-    fcPlaced->showCastle(target.name, findCard(m_cards, target.name), credit, photoPath(m_folder, target.name));
+    fcPlaced->showCastle(target.name, findCard(m_cards, target.name), findCredit(m_credits, target.name),
+                         photoPath(m_folder, target.name));
     imPlacePhoto->hide(); // the card shows it
     for (QWidget *each : std::initializer_list<QWidget *>{stDistance, stPoints, fcPlaced, btNext})
         each->show();

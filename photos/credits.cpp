@@ -73,6 +73,15 @@ void setCredit(PhotoCredits &credits, const PhotoCredit &credit)
     credits.append(credit);
 }
 
+const PhotoCredit *findCredit(const PhotoCredits &credits, QByteArrayView name)
+{
+    const PhotoCredit *found = nullptr;
+    for (const PhotoCredit &credit : credits)
+        if (credit.name == name)
+            found = &credit;
+    return found;
+}
+
 void forgetCredits(const QString &folder, const QSet<QByteArray> &names)
 {
     const QString path = creditsPath(folder);

@@ -63,6 +63,10 @@ void writeCreditsFile(const QString &path, const PhotoCredits &credits);
 // Puts `credit` in place of the one for the same castle, or appends it.
 void setCredit(PhotoCredits &credits, const PhotoCredit &credit);
 
+// The credit of the castle `name`, or null. A file read may name a castle twice: its last line is the one in
+// force, as the files are written.
+const PhotoCredit *findCredit(const PhotoCredits &credits, QByteArrayView name);
+
 // Removes the credits of `names` from the folder's credits file, which is left alone when it holds none
 // of them. Throws Error naming the file when it cannot be read, holds lines it could not read (they would
 // be lost), or cannot be written.
